@@ -1,0 +1,139 @@
+#include "engine/base/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+std::string ToText(bool v) { return v ? "True" : "False"; }
+std::string ToText(int v) { return std::to_string(v); }
+std::string ToText(long v) { return std::to_string(v); }
+std::string ToText(long long v) { return std::to_string(v); }
+std::string ToText(unsigned v) { return std::to_string(v); }
+std::string ToText(unsigned long v) { return std::to_string(v); }
+std::string ToText(unsigned long long v) { return std::to_string(v); }
+std::string ToText(char v) { return std::string(1, v); }
+
+namespace {
+template <typename T>
+std::string Shortest(T v) {
+    if (std::isnan(v)) {
+        return "NaN";
+    }
+    if (std::isinf(v)) {
+        return v > 0 ? "Infinity" : "-Infinity";
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof(buf), v);
+    std::string s(buf, res.ptr);
+    if (s == "-0") {
+        s = "0";
+    }
+    // Exponent form as "1E+20" rather than "1e+20".
+    for (auto& c : s) {
+        if (c == 'e') {
+            c = 'E';
+        }
+    }
+    return s;
+}
+}  // namespace
+
+std::string ToText(float v) { return Shortest(v); }
+std::string ToText(double v) { return Shortest(v); }
+
+std::string FormatNumber(double v, std::string_view spec) {
+    // Supports the custom forms "0", "00", "0.0", "0.00", "#.##" style digit counts.
+    auto dot = spec.find('.');
+    std::string_view intPart = spec.substr(0, dot);
+    std::string_view fracPart = dot == std::string_view::npos ? std::string_view{} : spec.substr(dot + 1);
+    for (char c : spec) {
+        if (c != '0' && c != '#' && c != '.') {
+            return ToText(v);
+        }
+    }
+    int minInt = 0;
+    for (char c : intPart) {
+        minInt += c == '0';
+    }
+    int fracDigits = static_cast<int>(fracPart.size());
+    int minFrac = 0;
+    for (char c : fracPart) {
+        minFrac += c == '0';
+    }
+    char buf[128];
+    std::snprintf(buf, sizeof(buf), "%.*f", fracDigits, v);
+    std::string s(buf);
+    // Trim optional ('#') fraction digits.
+    if (fracDigits > minFrac) {
+        auto p = s.find('.');
+        if (p != std::string::npos) {
+            std::size_t keep = p + 1 + static_cast<std::size_t>(minFrac);
+            while (s.size() > keep && s.back() == '0') {
+                s.pop_back();
+            }
+            if (s.back() == '.') {
+                s.pop_back();
+            }
+        }
+    }
+    bool negative = !s.empty() && s[0] == '-';
+    std::string digits = negative ? s.substr(1) : s;
+    auto p = digits.find('.');
+    std::size_t intLen = p == std::string::npos ? digits.size() : p;
+    if (intLen == 1 && digits[0] == '0' && minInt == 0) {
+        digits.erase(0, 1);
+    }
+    while (static_cast<int>(intLen) < minInt) {
+        digits.insert(digits.begin(), '0');
+        ++intLen;
+    }
+    return negative ? "-" + digits : digits;
+}
+
+std::string FormatList(std::string_view format, const std::vector<std::string>& args,
+                       const std::vector<double>* numbers) {
+    std::string out;
+    out.reserve(format.size() + 16);
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c == '{') {
+            if (i + 1 < format.size() && format[i + 1] == '{') {
+                out += '{';
+                ++i;
+                continue;
+            }
+            auto close = format.find('}', i);
+            if (close == std::string_view::npos) {
+                out.append(format.substr(i));
+                break;
+            }
+            std::string_view inner = format.substr(i + 1, close - i - 1);
+            std::string_view spec;
+            auto colon = inner.find(':');
+            if (colon != std::string_view::npos) {
+                spec = inner.substr(colon + 1);
+                inner = inner.substr(0, colon);
+            }
+            std::size_t index = 0;
+            auto [ptr, ec] = std::from_chars(inner.data(), inner.data() + inner.size(), index);
+            if (ec != std::errc() || ptr != inner.data() + inner.size() || index >= args.size()) {
+                out.append(format.substr(i, close - i + 1));
+            } else if (!spec.empty() && numbers != nullptr && index < numbers->size()) {
+                out += FormatNumber((*numbers)[index], spec);
+            } else {
+                out += args[index];
+            }
+            i = close;
+        } else if (c == '}' && i + 1 < format.size() && format[i + 1] == '}') {
+            out += '}';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/base/delegate.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+#include "engine/base/event.h"
+
+namespace engine {
+namespace {
+
+struct Counter {
+    int value = 0;
+    void Add(int v) { value += v; }
+    void Sub(int v) { value -= v; }
+};
+
+int g_free = 0;
+void FreeAdd(int v) { g_free += v; }
+void FreeSub(int v) { g_free -= v; }
+
+TEST(Delegate, SameMethodSameObjectIsEqualAndHashesEqual) {
+    Counter a, b;
+    auto d1 = Delegate<void(int)>::Bind<&Counter::Add>(&a);
+    auto d2 = Delegate<void(int)>::Bind<&Counter::Add>(&a);
+    EXPECT_EQ(d1, d2);
+    EXPECT_EQ(d1.Hash(), d2.Hash());
+    EXPECT_NE(d1, (Delegate<void(int)>::Bind<&Counter::Add>(&b)));
+    EXPECT_NE(d1, (Delegate<void(int)>::Bind<&Counter::Sub>(&a)));
+    d1(3);
+    EXPECT_EQ(a.value, 3);
+    std::unordered_set<Delegate<void(int)>> set{d1, d2};
+    EXPECT_EQ(set.size(), 1u);
+}
+
+TEST(Delegate, ClosuresAreNewIdentitiesEachTime) {
+    int x = 0;
+    auto make = [&] { return Delegate<void(int)>([&x](int v) { x += v; }); };
+    auto c1 = make();
+    auto c2 = make();
+    EXPECT_NE(c1, c2);
+    EXPECT_EQ(c1, c1);
+    auto copy = c1;
+    EXPECT_EQ(copy, c1);
+    c1(2);
+    c2(3);
+    EXPECT_EQ(x, 5);
+    // A capture-less lambda is a closure too, not a free function.
+    Delegate<void(int)> n1([](int) {});
+    Delegate<void(int)> n2([](int) {});
+    EXPECT_NE(n1, n2);
+}
+
+TEST(Delegate, FreeFunctionsCompareByFunction) {
+    Delegate<void(int)> p1(&FreeAdd), p2(&FreeAdd), p3(&FreeSub);
+    EXPECT_EQ(p1, p2);
+    EXPECT_NE(p1, p3);
+    EXPECT_EQ(Delegate<void(int)>::Bind<&FreeAdd>(), Delegate<void(int)>::Bind<&FreeAdd>());
+    g_free = 0;
+    p1(4);
+    p3(1);
+    EXPECT_EQ(g_free, 3);
+    EXPECT_FALSE(Delegate<void(int)>());
+}
+
+TEST(Event, RaisesInSubscriptionOrderAndIgnoresDuplicates) {
+    std::vector<int> order;
+    struct Rec {
+        std::vector<int>* out;
+        int id;
+        void On(int) { out->push_back(id); }
+    };
+    Rec r1{&order, 1}, r2{&order, 2}, r3{&order, 3};
+    Event<int> e;
+    e.Raise(0);  // nobody subscribed: nothing happens
+    e.Subscribe(Delegate<void(int)>::Bind<&Rec::On>(&r2));
+    e.Subscribe(Delegate<void(int)>::Bind<&Rec::On>(&r1));
+    e.Subscribe(Delegate<void(int)>::Bind<&Rec::On>(&r2));
+    e.Subscribe(Delegate<void(int)>::Bind<&Rec::On>(&r3));
+    e.Raise(0);
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
+    order.clear();
+    e.Unsubscribe(Delegate<void(int)>::Bind<&Rec::On>(&r1));
+    e.Raise(0);
+    EXPECT_EQ(order, (std::vector<int>{2, 3}));
+}
+
+}  // namespace
+}  // namespace engine
