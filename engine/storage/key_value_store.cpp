@@ -1,0 +1,504 @@
+#include "engine/storage/key_value_store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int BUSY_TIMEOUT = 250;  // milliseconds; only readers of a read-only instance can hold us up
+
+// A string_view of an empty string may carry a null pointer, which SQLite would bind as NULL.
+const char* TextOrEmpty(std::string_view text) {
+    return text.data() ? text.data() : "";
+}
+
+// Resets a statement when the call that used it ends, so no read snapshot stays open between calls.
+class StatementReset {
+  public:
+    explicit StatementReset(sqlite3_stmt* stmt) : _stmt(stmt) {}
+    ~StatementReset() {
+        if (_stmt) {
+            sqlite3_reset(_stmt);
+        }
+    }
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+  private:
+    sqlite3_stmt* _stmt;
+};
+
+bool IsDamageCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string Describe(sqlite3* db, int rc) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return Format("{0} (code {1})", message, rc);
+}
+
+std::string TimestampSuffix() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+// Runs a statement and returns the text of the first column of its first row.
+int QueryText(sqlite3* db, const char* sql, std::string& result) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        result = text ? reinterpret_cast<const char*>(text) : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        result.clear();
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+}  // namespace
+
+const char* StoreStateName(StoreState state) {
+    switch (state) {
+        case StoreState::Closed:
+            return "Closed";
+        case StoreState::ReadWrite:
+            return "ReadWrite";
+        case StoreState::ReadOnly:
+            return "ReadOnly";
+        case StoreState::Failed:
+            return "Failed";
+    }
+    return "Unknown";
+}
+
+fs::path KeyValueStore::DefaultDataFolder() {
+    // Relative values are to be ignored by the XDG rules.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
+        return fs::path(xdg) / DATA_FOLDER_NAME;
+    }
+    const char* home = std::getenv("HOME");
+    std::string homeText = home ? home : "";
+    if (homeText.empty()) {
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir) {
+            homeText = found->pw_dir;
+        }
+    }
+    if (homeText.empty()) {
+        return fs::path(DATA_FOLDER_NAME);
+    }
+    return fs::path(homeText) / ".local" / "share" / DATA_FOLDER_NAME;
+}
+
+KeyValueStore::~KeyValueStore() {
+    Close();
+}
+
+void KeyValueStore::Fail(const std::string& message) const {
+    _lastError = message;
+    Log::Error(message);
+}
+
+bool KeyValueStore::Open(const fs::path& folder) {
+    Close();
+    _folder = folder;
+    _lastError.clear();
+    _state = StoreState::Failed;
+
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        Fail(
+            Format("KeyValueStore: cannot create the data folder '{0}': {1}", folder.string(), ec.message()));
+        return false;
+    }
+
+    fs::path lockPath = folder / LOCK_FILE_NAME;
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Fail(Format("KeyValueStore: cannot open the lock file '{0}': {1}", lockPath.string(),
+                    std::strerror(errno)));
+        return false;
+    }
+    // flock locks belong to the open file description, so a second store in this same process conflicts
+    // too (unlike fcntl record locks).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        if (err != EWOULDBLOCK) {
+            Fail(Format("KeyValueStore: cannot lock '{0}': {1}", lockPath.string(), std::strerror(err)));
+            return false;
+        }
+        Fail(
+            Format("KeyValueStore: the store in '{0}' is already open in another instance (lock '{1}'); "
+                   "this instance is read-only and will not write",
+                   folder.string(), lockPath.string()));
+        std::string reason = _lastError;
+        if (OpenDatabase(true) != OpenResult::Ok) {
+            CloseDatabase();
+            return false;
+        }
+        _lastError = reason;
+        _state = StoreState::ReadOnly;
+        return true;
+    }
+    _lockFd = fd;
+
+    OpenResult result = OpenDatabase(false);
+    if (result == OpenResult::Damaged) {
+        if (!MoveDamagedAside(std::string(_lastError))) {
+            Close();
+            _state = StoreState::Failed;
+            return false;
+        }
+        result = OpenDatabase(false);
+        if (result == OpenResult::Damaged) {
+            Fail(Format("KeyValueStore: the fresh database '{0}' could not be set up: {1}",
+                        DatabasePath().string(), _lastError));
+        }
+    }
+    if (result != OpenResult::Ok) {
+        CloseDatabase();
+        return false;
+    }
+    _state = StoreState::ReadWrite;
+    return true;
+}
+
+KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly) {
+    CloseDatabase();
+    fs::path dbPath = DatabasePath();
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(dbPath.c_str(), &_db, flags, nullptr);
+    auto failed = [&](const char* what, int code) {
+        std::string text = Describe(_db, code);
+        _lastError = Format("KeyValueStore: {0} '{1}' failed: {2}", what, dbPath.string(), text);
+        if (IsDamageCode(code) && !readOnly) {
+            // The caller moves the file aside and logs one line naming both paths.
+            _lastError = text;
+            return OpenResult::Damaged;
+        }
+        Log::Error(_lastError);
+        return OpenResult::Failed;
+    };
+    if (rc != SQLITE_OK) {
+        return failed("opening", rc);
+    }
+    sqlite3_extended_result_codes(_db, 1);
+    sqlite3_busy_timeout(_db, BUSY_TIMEOUT);
+
+    std::string text;
+    if (!readOnly) {
+        rc = QueryText(_db, "PRAGMA journal_mode=WAL", text);
+        if (rc != SQLITE_OK) {
+            return failed("setting up", rc);
+        }
+        if (text != "wal") {
+            Log::Warning(Format("KeyValueStore: '{0}' stays in journal mode '{1}' instead of WAL",
+                                dbPath.string(), text));
+        }
+        rc = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            return failed("setting up", rc);
+        }
+    }
+    // A quick check reads every page once: cheap at this size and it catches a truncated or overwritten
+    // file at start instead of at some later read.
+    rc = QueryText(_db, "PRAGMA quick_check", text);
+    if (rc != SQLITE_OK) {
+        return failed("checking", rc);
+    }
+    if (text != "ok") {
+        _lastError = Format("integrity check failed: {0}", text);
+        if (readOnly) {
+            Fail(Format("KeyValueStore: checking '{0}' failed: {1}", dbPath.string(), _lastError));
+            return OpenResult::Failed;
+        }
+        return OpenResult::Damaged;
+    }
+    if (!readOnly) {
+        rc = sqlite3_exec(
+            _db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)",
+            nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            return failed("creating the table in", rc);
+        }
+    }
+    // The unchanged-value guard keeps a repeated set from dirtying a page and writing a WAL frame.
+    const char* upsert =
+        "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET "
+        "type = excluded.type, value = excluded.value "
+        "WHERE type IS NOT excluded.type OR value IS NOT excluded.value";
+    bool prepared =
+        Prepare("SELECT type, value FROM prefs WHERE key = ?1", &_select) &&
+        (readOnly || (Prepare(upsert, &_upsert) && Prepare("DELETE FROM prefs WHERE key = ?1", &_delete) &&
+                      Prepare("DELETE FROM prefs", &_deleteAll)));
+    if (!prepared) {
+        // A readable database whose table has another shape is not ours to use.
+        rc = sqlite3_errcode(_db);
+        std::string reason = Format("unexpected table layout: {0}", Describe(_db, rc));
+        if (readOnly) {
+            Fail(Format("KeyValueStore: opening '{0}' failed: {1}", dbPath.string(), reason));
+            return OpenResult::Failed;
+        }
+        _lastError = reason;
+        return OpenResult::Damaged;
+    }
+    return OpenResult::Ok;
+}
+
+bool KeyValueStore::Prepare(const char* sql, sqlite3_stmt** stmt) {
+    return sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
+}
+
+void KeyValueStore::CloseDatabase() {
+    for (sqlite3_stmt** stmt : {&_select, &_upsert, &_delete, &_deleteAll}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (_db) {
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+}
+
+bool KeyValueStore::MoveDamagedAside(const std::string& reason) {
+    CloseDatabase();
+    fs::path dbPath = DatabasePath();
+    std::string base = dbPath.string() + ".damaged-" + TimestampSuffix();
+    fs::path aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside.string() + "-wal", ec); ++n) {
+        aside = base + "-" + std::to_string(n);
+    }
+    if (::rename(dbPath.c_str(), aside.c_str()) != 0) {
+        Fail(Format("KeyValueStore: '{0}' is not a valid database ({1}) and could not be moved to '{2}': {3}",
+                    dbPath.string(), reason, aside.string(), std::strerror(errno)));
+        return false;
+    }
+    // A journal left beside the damaged file would be replayed into the fresh one; keep it with the file
+    // it belongs to.
+    for (const char* sidecar : {"-wal", "-journal"}) {
+        fs::path from = dbPath.string() + sidecar;
+        if (fs::exists(from, ec)) {
+            fs::rename(from, aside.string() + sidecar, ec);
+            if (ec) {
+                fs::remove(from, ec);
+            }
+        }
+    }
+    fs::remove(dbPath.string() + "-shm", ec);
+    Fail(Format(
+        "KeyValueStore: '{0}' is not a valid database ({1}); moved it to '{2}' and started a fresh store",
+        dbPath.string(), reason, aside.string()));
+    return true;
+}
+
+void KeyValueStore::Close() {
+    CloseDatabase();
+    if (_lockFd >= 0) {
+        ::close(_lockFd);  // releases the lock
+        _lockFd = -1;
+    }
+    _state = StoreState::Closed;
+}
+
+bool KeyValueStore::Find(std::string_view key, ValueType& type) const {
+    if (!_select) {
+        return false;
+    }
+    sqlite3_reset(_select);
+    sqlite3_bind_text(_select, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(_select);
+    if (rc == SQLITE_ROW) {
+        type = static_cast<ValueType>(sqlite3_column_int(_select, 0));
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        Fail(Format("KeyValueStore: reading '{0}' from '{1}' failed: {2}", std::string(key),
+                    DatabasePath().string(), Describe(_db, rc)));
+    }
+    return false;
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const {
+    StatementReset reset(_select);
+    ValueType type{};
+    return Find(key, type);
+}
+
+std::int32_t KeyValueStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    StatementReset reset(_select);
+    ValueType type{};
+    if (!Find(key, type) || type != ValueType::Int || sqlite3_column_type(_select, 1) != SQLITE_INTEGER) {
+        return defaultValue;
+    }
+    sqlite3_int64 value = sqlite3_column_int64(_select, 1);
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        return defaultValue;  // only a hand-edited file can hold this
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
+    StatementReset reset(_select);
+    ValueType type{};
+    if (!Find(key, type) || type != ValueType::Float) {
+        return defaultValue;
+    }
+    int column = sqlite3_column_type(_select, 1);
+    if (column != SQLITE_FLOAT && column != SQLITE_INTEGER) {
+        return defaultValue;
+    }
+    return static_cast<float>(sqlite3_column_double(_select, 1));
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    StatementReset reset(_select);
+    ValueType type{};
+    if (!Find(key, type) || type != ValueType::String || sqlite3_column_type(_select, 1) != SQLITE_TEXT) {
+        return std::string(defaultValue);
+    }
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(_select, 1));
+    int size = sqlite3_column_bytes(_select, 1);
+    return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+}
+
+bool KeyValueStore::CheckWritable(std::string_view operation, std::string_view key) {
+    if (_state == StoreState::ReadWrite) {
+        return true;
+    }
+    Fail(Format("KeyValueStore: refused to {0} '{1}': the store in '{2}' is {3}", operation, std::string(key),
+                _folder.string(), StoreStateName(_state)));
+    return false;
+}
+
+bool KeyValueStore::StepWrite(sqlite3_stmt* stmt, std::string_view operation, std::string_view key) {
+    StatementReset reset(stmt);
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
+        return true;
+    }
+    Fail(Format("KeyValueStore: could not {0} '{1}' in '{2}': {3}", operation, std::string(key),
+                DatabasePath().string(), Describe(_db, rc)));
+    return false;
+}
+
+bool KeyValueStore::SetInt(std::string_view key, std::int32_t value) {
+    if (!CheckWritable("store", key)) {
+        return false;
+    }
+    sqlite3_bind_text(_upsert, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(_upsert, 2, static_cast<int>(ValueType::Int));
+    sqlite3_bind_int(_upsert, 3, value);
+    return StepWrite(_upsert, "store", key);
+}
+
+bool KeyValueStore::SetFloat(std::string_view key, float value) {
+    if (!CheckWritable("store", key)) {
+        return false;
+    }
+    if (std::isnan(value)) {
+        // SQLite turns NaN into NULL, which would read back as the caller's default.
+        Fail(Format("KeyValueStore: refused to store NaN under '{0}'", std::string(key)));
+        return false;
+    }
+    sqlite3_bind_text(_upsert, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(_upsert, 2, static_cast<int>(ValueType::Float));
+    sqlite3_bind_double(_upsert, 3, static_cast<double>(value));
+    return StepWrite(_upsert, "store", key);
+}
+
+bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    if (!CheckWritable("store", key)) {
+        return false;
+    }
+    sqlite3_bind_text(_upsert, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(_upsert, 2, static_cast<int>(ValueType::String));
+    sqlite3_bind_text(_upsert, 3, TextOrEmpty(value), static_cast<int>(value.size()), SQLITE_STATIC);
+    return StepWrite(_upsert, "store", key);
+}
+
+bool KeyValueStore::DeleteKey(std::string_view key) {
+    if (!CheckWritable("delete", key)) {
+        return false;
+    }
+    sqlite3_bind_text(_delete, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    return StepWrite(_delete, "delete", key);
+}
+
+bool KeyValueStore::DeleteAll() {
+    if (!CheckWritable("delete", "*")) {
+        return false;
+    }
+    return StepWrite(_deleteAll, "delete", "*");
+}
+
+bool KeyValueStore::Save() {
+    if (_state != StoreState::ReadWrite) {
+        return _state == StoreState::ReadOnly;  // nothing of ours to flush
+    }
+    fs::path dbPath = DatabasePath();
+    // With synchronous=NORMAL a checkpoint syncs the journal before copying and the database after it.
+    int logFrames = 0;
+    int copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+    if (rc == SQLITE_OK) {
+        return true;
+    }
+    if ((rc & 0xff) != SQLITE_BUSY) {
+        Fail(Format("KeyValueStore: saving '{0}' failed: {1}", dbPath.string(), Describe(_db, rc)));
+        return false;
+    }
+    // A reader held the checkpoint back; the committed sets are all in the journal, so flushing it is
+    // enough to make them durable.
+    fs::path walPath = dbPath.string() + "-wal";
+    int fd = ::open(walPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        Fail(Format("KeyValueStore: saving '{0}' failed: cannot flush '{1}': {2}", dbPath.string(),
+                    walPath.string(), std::strerror(errno)));
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+// A persistent map from string keys to 32-bit ints, 32-bit floats or strings, kept in one SQLite file in
+// the player's data folder. Every set is its own committed transaction (WAL, synchronous=NORMAL), so a
+// process killed at any moment keeps every set that returned; Save() also survives a power cut.
+// Only one instance may write a folder: the first takes an exclusive lock on a file beside the database,
+// later ones (this process or another) open read-only, log an error and refuse every write.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+enum class StoreState {
+    Closed,     // never opened, or closed
+    ReadWrite,  // this instance owns the folder
+    ReadOnly,   // another instance owns the folder; reads work, writes are refused
+    Failed,     // the database could not be opened; reads give defaults, writes are refused
+};
+
+const char* StoreStateName(StoreState state);
+
+class KeyValueStore {
+  public:
+    static constexpr const char* DATABASE_FILE_NAME = "prefs.db";
+    static constexpr const char* LOCK_FILE_NAME = "prefs.lock";
+    static constexpr const char* DATA_FOLDER_NAME = "peekaboo";
+
+    // $XDG_DATA_HOME/peekaboo, else $HOME/.local/share/peekaboo (HOME from the password database when
+    // unset), else ./peekaboo.
+    static std::filesystem::path DefaultDataFolder();
+
+    KeyValueStore() = default;
+    explicit KeyValueStore(const std::filesystem::path& folder) { Open(folder); }
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // Creates the folder when needed. True when the store can be read (ReadWrite or ReadOnly).
+    bool Open(const std::filesystem::path& folder);
+    void Close();
+
+    StoreState State() const { return _state; }
+    bool IsWritable() const { return _state == StoreState::ReadWrite; }
+    const std::filesystem::path& Folder() const { return _folder; }
+    std::filesystem::path DatabasePath() const { return _folder / DATABASE_FILE_NAME; }
+    // The last failure in words, empty when none.
+    const std::string& LastError() const { return _lastError; }
+
+    bool HasKey(std::string_view key) const;
+    // A key holding another type reads as the default.
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+
+    // Each returns true once the value is committed.
+    bool SetInt(std::string_view key, std::int32_t value);
+    bool SetFloat(std::string_view key, float value);
+    bool SetString(std::string_view key, std::string_view value);
+    bool DeleteKey(std::string_view key);
+    bool DeleteAll();
+    // Makes every committed set durable against power loss, not only against a process crash.
+    bool Save();
+
+  private:
+    enum class ValueType : int { Int = 1, Float = 2, String = 3 };
+    enum class OpenResult { Ok, Damaged, Failed };
+
+    OpenResult OpenDatabase(bool readOnly);
+    void CloseDatabase();
+    bool MoveDamagedAside(const std::string& reason);
+    bool Prepare(const char* sql, sqlite3_stmt** stmt);
+    bool CheckWritable(std::string_view operation, std::string_view key);
+    // Runs a bound write statement; logs failures with the operation and key.
+    bool StepWrite(sqlite3_stmt* stmt, std::string_view operation, std::string_view key);
+    // Binds the key, steps once; true with the statement positioned on the row when the key exists.
+    bool Find(std::string_view key, ValueType& type) const;
+    void Fail(const std::string& message) const;
+
+    std::filesystem::path _folder;
+    StoreState _state = StoreState::Closed;
+    int _lockFd = -1;
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _select = nullptr;
+    sqlite3_stmt* _upsert = nullptr;
+    sqlite3_stmt* _delete = nullptr;
+    sqlite3_stmt* _deleteAll = nullptr;
+    mutable std::string _lastError;
+};
+
+}  // namespace engine

@@ -1,0 +1,426 @@
+#include "engine/storage/key_value_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeyValueStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kvstore-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+
+    static std::string ReadFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteFile(const fs::path& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::vector<fs::path> FilesStartingWith(const std::string& prefix) const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(_dir)) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+
+    fs::path _dir;
+    ScopedLogCapture _log;
+};
+
+TEST_F(KeyValueStoreTest, EachTypeRoundTripsThroughTheFile) {
+    const std::string withNul("a\0b", 3);
+    const std::string injection = "x'); DROP TABLE prefs; --";
+    const std::string big(200000, 'z');
+    struct IntCase {
+        std::string key;
+        std::int32_t value;
+    };
+    struct FloatCase {
+        std::string key;
+        float value;
+    };
+    struct StringCase {
+        std::string key;
+        std::string value;
+    };
+    const IntCase ints[] = {{"zero", 0},
+                            {"minus", -1},
+                            {"min", std::numeric_limits<std::int32_t>::min()},
+                            {"max", std::numeric_limits<std::int32_t>::max()},
+                            {"", 7},
+                            {injection, 8}};
+    const FloatCase floats[] = {{"tenth", 0.1f},
+                                {"huge", -3.4e38f},
+                                {"tiny", std::numeric_limits<float>::denorm_min()},
+                                {"inf", std::numeric_limits<float>::infinity()}};
+    const StringCase strings[] = {{"empty", ""},
+                                  {"unicode", "Котики 🐱"},
+                                  {"nul", withNul},
+                                  {"injection", injection},
+                                  {withNul, "key with nul"},
+                                  {"big", big}};
+    {
+        KeyValueStore store(_dir);
+        ASSERT_EQ(store.State(), StoreState::ReadWrite);
+        for (const auto& c : ints) {
+            EXPECT_TRUE(store.SetInt(c.key, c.value)) << c.key;
+        }
+        for (const auto& c : floats) {
+            EXPECT_TRUE(store.SetFloat(c.key, c.value)) << c.key;
+        }
+        for (const auto& c : strings) {
+            EXPECT_TRUE(store.SetString(c.key, c.value)) << c.key;
+        }
+        // Read back from the open store and, below, from a new one on the same folder.
+        for (const auto& c : ints) {
+            EXPECT_EQ(store.GetInt(c.key, 99), c.value) << c.key;
+        }
+    }
+    KeyValueStore store(_dir);
+    for (const auto& c : ints) {
+        EXPECT_TRUE(store.HasKey(c.key)) << c.key;
+        EXPECT_EQ(store.GetInt(c.key, 99), c.value) << c.key;
+    }
+    for (const auto& c : floats) {
+        EXPECT_EQ(store.GetFloat(c.key, 99.0f), c.value) << c.key;
+    }
+    for (const auto& c : strings) {
+        EXPECT_EQ(store.GetString(c.key, "default"), c.value) << c.key;
+    }
+    EXPECT_FALSE(store.HasKey("a"));  // the key with a NUL is not its prefix
+    EXPECT_TRUE(_log.Lines(LogLevel::Error).empty());
+}
+
+TEST_F(KeyValueStoreTest, ReadsOfAnotherTypeOrMissingKeyGiveTheDefault) {
+    KeyValueStore store(_dir);
+    store.SetInt("int", 5);
+    store.SetFloat("float", 2.5f);
+    store.SetString("string", "5");
+    EXPECT_EQ(store.GetFloat("int", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetString("int", "d"), "d");
+    EXPECT_EQ(store.GetInt("float", -1), -1);
+    EXPECT_EQ(store.GetString("float", "d"), "d");
+    EXPECT_EQ(store.GetInt("string", -1), -1);
+    EXPECT_EQ(store.GetFloat("string", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetInt("missing", 42), 42);
+    EXPECT_EQ(store.GetString("missing", "fallback"), "fallback");
+
+    // A set of another type replaces the entry and its type.
+    store.SetString("int", "now text");
+    EXPECT_EQ(store.GetInt("int", -1), -1);
+    EXPECT_EQ(store.GetString("int"), "now text");
+}
+
+TEST_F(KeyValueStoreTest, DeleteRemovesEntriesAndSurvivesRestart) {
+    {
+        KeyValueStore store(_dir);
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        store.SetInt("c", 3);
+        EXPECT_TRUE(store.DeleteKey("a"));
+        EXPECT_TRUE(store.DeleteKey("not there"));
+        EXPECT_FALSE(store.HasKey("a"));
+        EXPECT_TRUE(store.Save());
+    }
+    {
+        KeyValueStore store(_dir);
+        EXPECT_FALSE(store.HasKey("a"));
+        EXPECT_EQ(store.GetInt("b"), 2);
+        EXPECT_TRUE(store.DeleteAll());
+        store.SetInt("after", 4);
+    }
+    KeyValueStore store(_dir);
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_FALSE(store.HasKey("c"));
+    EXPECT_EQ(store.GetInt("after"), 4);
+}
+
+TEST_F(KeyValueStoreTest, NaNIsRefusedAndKeepsTheOldValue) {
+    KeyValueStore store(_dir);
+    store.SetFloat("f", 1.5f);
+    EXPECT_FALSE(store.SetFloat("f", std::nanf("")));
+    EXPECT_EQ(store.GetFloat("f"), 1.5f);
+    EXPECT_TRUE(_log.Contains("KeyValueStore: refused to store NaN under 'f'"));
+}
+
+TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsFresh) {
+    // A file whose header is valid but whose pages are gone, made from a real store.
+    std::string realDb;
+    {
+        KeyValueStore store(_dir);
+        for (int i = 0; i < 200; ++i) {
+            store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+        }
+        store.Close();
+        realDb = ReadFile(_dir / KeyValueStore::DATABASE_FILE_NAME);
+        ASSERT_GT(realDb.size(), 8192u);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage", std::string(4096, '\x5a')},
+        {"text", "this is a settings file, not a database\n"},
+        {"truncated header", realDb.substr(0, 40)},
+        {"truncated pages", realDb.substr(0, 4096 + 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dbPath = _dir / KeyValueStore::DATABASE_FILE_NAME;
+        for (const auto& old : FilesStartingWith("prefs")) {
+            fs::remove(old);
+        }
+        WriteFile(dbPath, c.bytes);
+        _log.Clear();
+
+        KeyValueStore store(_dir);
+        EXPECT_EQ(store.State(), StoreState::ReadWrite);
+        auto aside = FilesStartingWith(std::string(KeyValueStore::DATABASE_FILE_NAME) + ".damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(aside[0]), c.bytes);  // the player's bytes are kept, not overwritten
+        auto errors = _log.Lines(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("'" + dbPath.string() + "'"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("'" + aside[0].string() + "'"), std::string::npos) << errors[0];
+
+        EXPECT_FALSE(store.HasKey("key1"));
+        EXPECT_TRUE(store.SetInt("fresh", 1));
+        store.Close();
+        KeyValueStore reopened(_dir);
+        EXPECT_EQ(reopened.GetInt("fresh"), 1);
+        EXPECT_TRUE(_log.Lines(LogLevel::Error).size() == 1u) << "reopening the fresh store must be quiet";
+    }
+}
+
+TEST_F(KeyValueStoreTest, ForeignTableLayoutIsTreatedAsDamaged) {
+    fs::path dbPath = _dir / KeyValueStore::DATABASE_FILE_NAME;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(name TEXT); INSERT INTO prefs VALUES('x');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    KeyValueStore store(_dir);
+    EXPECT_EQ(store.State(), StoreState::ReadWrite);
+    EXPECT_EQ(FilesStartingWith("prefs.db.damaged-").size(), 1u);
+    EXPECT_TRUE(store.SetInt("k", 1));
+    EXPECT_EQ(store.GetInt("k"), 1);
+}
+
+TEST_F(KeyValueStoreTest, SecondInstanceIsReadOnlyAndNeverWrites) {
+    KeyValueStore first(_dir);
+    ASSERT_EQ(first.State(), StoreState::ReadWrite);
+    first.SetInt("shared", 1);
+    _log.Clear();
+
+    KeyValueStore second(_dir);
+    EXPECT_EQ(second.State(), StoreState::ReadOnly);
+    EXPECT_FALSE(second.IsWritable());
+    EXPECT_TRUE(_log.Contains("KeyValueStore: the store in '" + _dir.string() +
+                              "' is already open in another instance (lock '" +
+                              (_dir / KeyValueStore::LOCK_FILE_NAME).string() +
+                              "'); this instance is read-only and will not write"));
+    EXPECT_EQ(second.GetInt("shared"), 1);
+    EXPECT_FALSE(second.SetInt("shared", 2));
+    EXPECT_FALSE(second.SetString("other", "x"));
+    EXPECT_FALSE(second.DeleteKey("shared"));
+    EXPECT_FALSE(second.DeleteAll());
+    EXPECT_EQ(first.GetInt("shared"), 1);
+    EXPECT_FALSE(first.HasKey("other"));
+
+    // The owner keeps writing and the reader sees it.
+    first.SetInt("shared", 3);
+    EXPECT_EQ(second.GetInt("shared"), 3);
+
+    // Another process is refused just the same.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueStore other(_dir);
+        bool ok = other.State() == StoreState::ReadOnly && !other.SetInt("shared", 9) &&
+                  other.GetInt("shared") == 3;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(first.GetInt("shared"), 3);
+
+    // Once the owner is gone, a new instance owns the folder.
+    second.Close();
+    first.Close();
+    KeyValueStore third(_dir);
+    EXPECT_EQ(third.State(), StoreState::ReadWrite);
+    EXPECT_EQ(third.GetInt("shared"), 3);
+}
+
+TEST_F(KeyValueStoreTest, EverySetThatReturnedSurvivesSigkill) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        KeyValueStore store(_dir);
+        if (store.State() != StoreState::ReadWrite) {
+            _exit(3);
+        }
+        for (std::int32_t i = 0;; ++i) {
+            bool ok = store.SetInt("int" + std::to_string(i), i) && store.SetInt("counter", i) &&
+                      store.SetString("text" + std::to_string(i), std::string(50 + i % 200, 'a' + i % 26));
+            if (!ok) {
+                _exit(4);
+            }
+            if (write(fds[1], &i, sizeof i) != sizeof i) {
+                _exit(5);
+            }
+        }
+    }
+    close(fds[1]);
+    std::vector<std::int32_t> acked;
+    std::int32_t value = 0;
+    while (acked.size() < 300 && read(fds[0], &value, sizeof value) == sizeof value) {
+        acked.push_back(value);
+    }
+    kill(child, SIGKILL);
+    // Everything written to the pipe before the kill was also stored before it.
+    while (read(fds[0], &value, sizeof value) == sizeof value) {
+        acked.push_back(value);
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended on its own with " << WEXITSTATUS(status);
+    ASSERT_GE(acked.size(), 300u);
+
+    KeyValueStore store(_dir);
+    ASSERT_EQ(store.State(), StoreState::ReadWrite);
+    for (std::int32_t i : acked) {
+        ASSERT_EQ(store.GetInt("int" + std::to_string(i), -1), i);
+        ASSERT_EQ(store.GetString("text" + std::to_string(i)), std::string(50 + i % 200, 'a' + i % 26));
+    }
+    EXPECT_GE(store.GetInt("counter", -1), acked.back());
+    EXPECT_TRUE(_log.Lines(LogLevel::Error).empty());
+}
+
+TEST_F(KeyValueStoreTest, FullDiskIsLoggedAndKeepsWhatWasStored) {
+    {
+        KeyValueStore store(_dir);
+        store.SetString("before", "kept");
+        store.Save();
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A file size limit makes every write past it fail as a full disk would.
+        signal(SIGXFSZ, SIG_IGN);
+        KeyValueStore store(_dir);
+        ScopedLogCapture capture;
+        rlimit limit{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool failed = false;
+        for (int i = 0; i < 200 && !failed; ++i) {
+            failed = !store.SetString("big" + std::to_string(i), std::string(8192, 'x'));
+        }
+        bool logged = !capture.Lines(LogLevel::Error).empty() &&
+                      capture.Lines(LogLevel::Error)[0].rfind("KeyValueStore: could not store 'big", 0) == 0;
+        bool readable = store.GetString("before") == "kept";
+        _exit(failed && logged && readable ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the store crashed on a full disk";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    KeyValueStore store(_dir);
+    EXPECT_EQ(store.GetString("before"), "kept");
+    EXPECT_TRUE(store.SetInt("after", 1));
+}
+
+TEST_F(KeyValueStoreTest, UnusableFolderFailsQuietlyWithDefaults) {
+    WriteFile(_dir / "plain-file", "x");
+    KeyValueStore store(_dir / "plain-file" / "sub");
+    EXPECT_EQ(store.State(), StoreState::Failed);
+    EXPECT_FALSE(store.LastError().empty());
+    EXPECT_EQ(store.GetInt("k", 5), 5);
+    EXPECT_FALSE(store.HasKey("k"));
+    EXPECT_FALSE(store.SetInt("k", 1));
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(_log.Lines(LogLevel::Error).empty());
+}
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : _name(name) {
+        if (const char* old = std::getenv(name)) {
+            _old = old;
+        }
+        Set(value);
+    }
+    ~ScopedEnv() { Set(_old); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    void Set(const std::optional<std::string>& value) {
+        if (value) {
+            setenv(_name, value->c_str(), 1);
+        } else {
+            unsetenv(_name);
+        }
+    }
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+TEST(KeyValueStoreFolder, DefaultFollowsTheDataHomeRules) {
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/p", "/data/xdg/peekaboo"},
+        {std::nullopt, "/home/p", "/home/p/.local/share/peekaboo"},
+        {"", "/home/p", "/home/p/.local/share/peekaboo"},
+        {"relative/dir", "/home/p", "/home/p/.local/share/peekaboo"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path(c.want)) << c.want;
+    }
+}
+
+}  // namespace
+}  // namespace engine
