@@ -25,7 +25,7 @@ class Delegate;
 
 template <typename R, typename... Args>
 class Delegate<R(Args...)> {
-public:
+  public:
     using Thunk = R (*)(const Delegate&, Args...);
 
     Delegate() = default;
@@ -70,9 +70,10 @@ public:
     }
 
     // Capture-less lambdas convert to function pointers; still treat them as closures (new identity).
-    template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Delegate> &&
-                                                      std::is_convertible_v<F, R (*)(Args...)> &&
-                                                      std::is_class_v<std::decay_t<F>>>,
+    template <typename F,
+              typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Delegate> &&
+                                          std::is_convertible_v<F, R (*)(Args...)> &&
+                                          std::is_class_v<std::decay_t<F>>>,
               typename = void>
     Delegate(F&& closure)  // NOLINT(google-explicit-constructor)
         : Delegate(std::function<R(Args...)>(std::forward<F>(closure))) {}
@@ -96,7 +97,7 @@ public:
         return h ^ (std::hash<const void*>{}(_instance) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
     }
 
-private:
+  private:
     template <auto Method, typename C>
     static R MemberThunk(const Delegate& d, Args... args) {
         return (static_cast<C*>(d._instance)->*Method)(std::forward<Args>(args)...);
@@ -108,7 +109,9 @@ private:
     static R PointerThunk(const Delegate& d, Args... args) {
         return reinterpret_cast<R (*)(Args...)>(d._fn)(std::forward<Args>(args)...);
     }
-    static R ClosureThunk(const Delegate& d, Args... args) { return (*d._closure)(std::forward<Args>(args)...); }
+    static R ClosureThunk(const Delegate& d, Args... args) {
+        return (*d._closure)(std::forward<Args>(args)...);
+    }
 
     void* _instance = nullptr;
     void (*_fn)() = nullptr;

@@ -10,7 +10,7 @@ namespace engine {
 
 template <typename... Args>
 class Event {
-public:
+  public:
     using Handler = Delegate<void(Args...)>;
 
     void Subscribe(const Handler& h) {
@@ -33,7 +33,9 @@ public:
         Unsubscribe(h);
         return *this;
     }
-    bool Contains(const Handler& h) const { return std::find(_handlers.begin(), _handlers.end(), h) != _handlers.end(); }
+    bool Contains(const Handler& h) const {
+        return std::find(_handlers.begin(), _handlers.end(), h) != _handlers.end();
+    }
     void Clear() { _handlers.clear(); }
     bool Empty() const { return _handlers.empty(); }
     std::size_t Count() const { return _handlers.size(); }
@@ -50,7 +52,7 @@ public:
     }
     void operator()(Args... args) const { Raise(args...); }
 
-private:
+  private:
     std::vector<Handler> _handlers;
 };
 

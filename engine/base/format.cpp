@@ -6,14 +6,30 @@
 
 namespace engine {
 
-std::string ToText(bool v) { return v ? "True" : "False"; }
-std::string ToText(int v) { return std::to_string(v); }
-std::string ToText(long v) { return std::to_string(v); }
-std::string ToText(long long v) { return std::to_string(v); }
-std::string ToText(unsigned v) { return std::to_string(v); }
-std::string ToText(unsigned long v) { return std::to_string(v); }
-std::string ToText(unsigned long long v) { return std::to_string(v); }
-std::string ToText(char v) { return std::string(1, v); }
+std::string ToText(bool v) {
+    return v ? "True" : "False";
+}
+std::string ToText(int v) {
+    return std::to_string(v);
+}
+std::string ToText(long v) {
+    return std::to_string(v);
+}
+std::string ToText(long long v) {
+    return std::to_string(v);
+}
+std::string ToText(unsigned v) {
+    return std::to_string(v);
+}
+std::string ToText(unsigned long v) {
+    return std::to_string(v);
+}
+std::string ToText(unsigned long long v) {
+    return std::to_string(v);
+}
+std::string ToText(char v) {
+    return std::string(1, v);
+}
 
 namespace {
 template <typename T>
@@ -40,8 +56,12 @@ std::string Shortest(T v) {
 }
 }  // namespace
 
-std::string ToText(float v) { return Shortest(v); }
-std::string ToText(double v) { return Shortest(v); }
+std::string ToText(float v) {
+    return Shortest(v);
+}
+std::string ToText(double v) {
+    return Shortest(v);
+}
 
 std::string FormatNumber(double v, std::string_view spec) {
     // Supports the custom forms "0", "00", "0.0", "0.00", "#.##" style digit counts.

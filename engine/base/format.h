@@ -21,9 +21,15 @@ std::string ToText(unsigned long long v);
 std::string ToText(float v);
 std::string ToText(double v);
 std::string ToText(char v);
-inline std::string ToText(const char* v) { return v ? std::string(v) : std::string(); }
-inline std::string ToText(std::string_view v) { return std::string(v); }
-inline std::string ToText(const std::string& v) { return v; }
+inline std::string ToText(const char* v) {
+    return v ? std::string(v) : std::string();
+}
+inline std::string ToText(std::string_view v) {
+    return std::string(v);
+}
+inline std::string ToText(const std::string& v) {
+    return v;
+}
 template <typename E, typename = std::enable_if_t<std::is_enum_v<E>>>
 std::string ToText(E v) {
     return ToText(static_cast<long long>(v));

@@ -72,7 +72,8 @@ std::vector<CaptureLogSink::Entry> CaptureLogSink::Entries() const {
 
 bool CaptureLogSink::Contains(std::string_view message) const {
     std::lock_guard lock(_mutex);
-    return std::any_of(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.message == message; });
+    return std::any_of(_entries.begin(), _entries.end(),
+                       [&](const Entry& e) { return e.message == message; });
 }
 
 void CaptureLogSink::Clear() {
@@ -113,7 +114,9 @@ void Log::SetTerminalEnabled(bool enabled) {
     s.terminalEnabled = enabled;
 }
 
-Event<const std::string&, LogLevel>& Log::MessageReceived() { return State().stream; }
+Event<const std::string&, LogLevel>& Log::MessageReceived() {
+    return State().stream;
+}
 
 ScopedLogCapture::ScopedLogCapture(bool silenceTerminal)
     : _sink(std::make_shared<CaptureLogSink>()), _silenced(silenceTerminal) {

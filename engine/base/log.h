@@ -16,20 +16,20 @@ enum class LogLevel { Info = 0, Warning = 1, Error = 2, Exception = 3 };
 const char* LogLevelName(LogLevel level);
 
 class ILogSink {
-public:
+  public:
     virtual ~ILogSink() = default;
     virtual void Write(LogLevel level, std::string_view message) = 0;
 };
 
 // Writes information to stdout and everything else to stderr, one line per message.
 class TerminalLogSink final : public ILogSink {
-public:
+  public:
     void Write(LogLevel level, std::string_view message) override;
 };
 
 // Keeps every message so tests can compare exact lines.
 class CaptureLogSink final : public ILogSink {
-public:
+  public:
     struct Entry {
         LogLevel level;
         std::string message;
@@ -41,13 +41,13 @@ public:
     bool Contains(std::string_view message) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::vector<Entry> _entries;
 };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view message) { Write(LogLevel::Info, message); }
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
@@ -65,7 +65,7 @@ public:
 
 // Installs a capture sink for its lifetime.
 class ScopedLogCapture {
-public:
+  public:
     explicit ScopedLogCapture(bool silenceTerminal = true);
     ~ScopedLogCapture();
     ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -76,7 +76,7 @@ public:
     bool Contains(std::string_view message) const { return _sink->Contains(message); }
     void Clear() { _sink->Clear(); }
 
-private:
+  private:
     std::shared_ptr<CaptureLogSink> _sink;
     bool _silenced;
 };

@@ -10,7 +10,7 @@
 namespace engine {
 
 class TypeNames {
-public:
+  public:
     static void Register(std::type_index type, std::string dottedName);
     // The registered name, or the demangled name with dots.
     static std::string Of(std::type_index type);
@@ -42,6 +42,6 @@ struct TypeNameRegistrar {
 #define PEEKABOO_TYPE_NAME_CAT(a, b) PEEKABOO_TYPE_NAME_CAT2(a, b)
 // Use at namespace scope in a .cpp file: PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::UIService,
 // "Vant.Games.Core.Services.UIService");
-#define PEEKABOO_TYPE_NAME(Type, Name)                                                                         \
+#define PEEKABOO_TYPE_NAME(Type, Name)                                                                    \
     static const ::engine::detail::TypeNameRegistrar PEEKABOO_TYPE_NAME_CAT(peekabooTypeName_, __LINE__)( \
         typeid(Type), Name)

@@ -16,8 +16,12 @@ struct Counter {
 };
 
 int g_free = 0;
-void FreeAdd(int v) { g_free += v; }
-void FreeSub(int v) { g_free -= v; }
+void FreeAdd(int v) {
+    g_free += v;
+}
+void FreeSub(int v) {
+    g_free -= v;
+}
 
 TEST(Delegate, SameMethodSameObjectIsEqualAndHashesEqual) {
     Counter a, b;

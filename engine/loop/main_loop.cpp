@@ -1,0 +1,68 @@
+#include "engine/loop/main_loop.h"
+
+#include <chrono>
+#include <thread>
+
+namespace engine {
+
+MainLoop::MainLoop() : _routines(_clock) {}
+
+void MainLoop::RunStage(FrameStage s) {
+    _stage = s;
+    if (s == FrameStage::Routines) {
+        _routines.RunRoutineStage();
+    } else if (s == FrameStage::EndOfFrame) {
+        _routines.RunEndOfFrameStage();
+    }
+    _stages[static_cast<int>(s)].Raise();
+}
+
+void MainLoop::Step(double dt) {
+    if (_inBackground && !_runInBackground) {
+        _clock.AdvanceRealOnly(dt);
+        return;
+    }
+    _clock.AdvanceFrame(dt);
+    _inFrame = true;
+    for (int s = 0; s < static_cast<int>(FrameStage::Count); ++s) {
+        RunStage(static_cast<FrameStage>(s));
+    }
+    _inFrame = false;
+}
+
+void MainLoop::SetInBackground(bool background) {
+    if (background == _inBackground) {
+        return;
+    }
+    _inBackground = background;
+    _backgroundChanged.Raise(background);
+}
+
+void MainLoop::Run(std::uint64_t maxFrames) {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    std::uint64_t frames = 0;
+    // The first frame gets the nominal step so nothing sees a zero or huge delta.
+    double dt = _targetFrameRate > 0 ? 1.0 / _targetFrameRate : 1.0 / 60.0;
+    while (!_quit && (maxFrames == 0 || frames < maxFrames)) {
+        auto frameStart = clock::now();
+        Step(dt);
+        ++frames;
+        if (_targetFrameRate > 0) {
+            auto budget = std::chrono::duration<double>(1.0 / _targetFrameRate);
+            auto spent = clock::now() - frameStart;
+            if (spent < budget) {
+                std::this_thread::sleep_for(budget - spent);
+            }
+        }
+        auto now = clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        // A stall (debugger, suspended machine) must not turn into one giant step.
+        if (dt > 0.25) {
+            dt = 0.25;
+        }
+        last = now;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,322 @@
+#include "engine/loop/routine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/base/log.h"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;  // seconds; absorbs the drift of summed fixed steps
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (_handle) {
+            _handle.destroy();
+        }
+        _handle = o._handle;
+        o._handle = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (_handle) {
+        _handle.destroy();
+    }
+}
+
+Routine::ChildAwaiter::~ChildAwaiter() {
+    if (child) {
+        child.destroy();
+    }
+}
+
+bool Routine::ChildAwaiter::await_ready() {
+    if (parent->scheduler == nullptr || !child) {
+        return true;
+    }
+    Handle h = child;
+    child = {};
+    started = parent->scheduler->StartChild(Routine(h), *parent);
+    return !started.IsRunning();
+}
+
+void Routine::ChildAwaiter::await_suspend(Handle h) {
+    auto& w = h.promise().wait;
+    w = WaitSpec{};
+    w.kind = WaitKind::Routine;
+    w.child = started.State();
+}
+
+void Routine::HandleAwaiter::await_suspend(Handle h) {
+    auto& w = h.promise().wait;
+    w = WaitSpec{};
+    w.kind = WaitKind::Routine;
+    w.child = handle.State();
+}
+
+void NextFrameAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    p.wait = WaitSpec{};
+    p.wait.kind = WaitKind::Frame;
+    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
+}
+
+void EndOfFrameAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    p.wait = WaitSpec{};
+    p.wait.kind = WaitKind::EndOfFrame;
+    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
+    p.wait.endOfFrameNext = p.scheduler && p.scheduler->InEndOfFrameStage();
+}
+
+void SecondsAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    p.wait = WaitSpec{};
+    p.wait.kind = real ? WaitKind::RealSeconds : WaitKind::GameSeconds;
+    if (p.scheduler) {
+        const Clock& c = p.scheduler->GetClock();
+        p.wait.frame = c.FrameCount();
+        p.wait.until = (real ? c.RealTime() : c.GameTime()) + seconds;
+    }
+}
+
+void UntilAwaiter::await_suspend(Routine::Handle h) {
+    auto& p = h.promise();
+    p.wait = WaitSpec{};
+    p.wait.kind = WaitKind::Until;
+    p.wait.condition = std::move(condition);
+    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
+
+RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
+    return StartEntry(std::move(routine), owner, nullptr);
+}
+
+RoutineHandle RoutineScheduler::StartChild(Routine routine, Routine::promise_type& parent) {
+    return StartEntry(std::move(routine), parent.owner, parent.state);
+}
+
+RoutineHandle RoutineScheduler::StartEntry(Routine routine, const void* owner,
+                                           std::shared_ptr<RoutineState> parent) {
+    if (!routine.IsValid()) {
+        return {};
+    }
+    auto e = std::make_unique<Entry>();
+    e->handle = routine.Release();
+    e->owner = owner;
+    e->state = std::make_shared<RoutineState>();
+    e->parent = std::move(parent);
+    auto& p = e->handle.promise();
+    p.scheduler = this;
+    p.owner = owner;
+    p.state = e->state;
+    RoutineHandle h(e->state);
+    Entry* raw = e.get();
+    _entries.push_back(std::move(e));
+    Resume(*raw);
+    return h;
+}
+
+void RoutineScheduler::Resume(Entry& e) {
+    if (!e.handle || e.running) {
+        return;
+    }
+    // Entries are never freed while a walk or a resume is on the stack, so `e` stays valid here.
+    ++_walkDepth;
+    e.running = true;
+    e.handle.resume();
+    e.running = false;
+    if (e.state->stopped) {
+        DestroyEntry(e);
+    } else if (e.handle.done()) {
+        Finish(e);
+    }
+    --_walkDepth;
+}
+
+void RoutineScheduler::Finish(Entry& e) {
+    auto error = e.handle.promise().error;
+    auto state = e.state;
+    DestroyEntry(e);
+    state->done = true;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& ex) {
+            Log::Exception(ex.what());
+        } catch (...) {
+            Log::Exception("Unknown error in a routine");
+        }
+    }
+    ResumeWaitersOf(state);
+}
+
+void RoutineScheduler::DestroyEntry(Entry& e) {
+    if (e.handle) {
+        auto h = e.handle;
+        e.handle = {};
+        e.owner = nullptr;
+        h.destroy();
+    }
+}
+
+void RoutineScheduler::ResumeWaitersOf(const std::shared_ptr<RoutineState>& child) {
+    ++_walkDepth;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        Entry& w = *_entries[i];
+        if (w.handle && !w.running && w.handle.promise().wait.kind == WaitKind::Routine &&
+            w.handle.promise().wait.child == child) {
+            w.handle.promise().wait = WaitSpec{};
+            Resume(w);
+        }
+    }
+    --_walkDepth;
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    if (!handle.IsValid()) {
+        return;
+    }
+    auto target = handle.State();
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        Entry& e = *_entries[i];
+        if (e.state == target && e.handle) {
+            e.state->stopped = true;
+            if (!e.running) {
+                DestroyEntry(e);
+            }
+            // Routines it was awaiting stop with it.
+            for (std::size_t j = 0; j < _entries.size(); ++j) {
+                if (_entries[j]->parent == target && _entries[j]->handle) {
+                    Stop(RoutineHandle(_entries[j]->state));
+                }
+            }
+            break;
+        }
+    }
+    Compact();
+}
+
+void RoutineScheduler::StopAll(const void* owner) {
+    if (owner == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        Entry& e = *_entries[i];
+        if (e.handle && e.owner == owner) {
+            e.state->stopped = true;
+            if (!e.running) {
+                DestroyEntry(e);
+            }
+        }
+    }
+    Compact();
+}
+
+void RoutineScheduler::StopEverything() {
+    for (auto& e : _entries) {
+        if (e->handle) {
+            e->state->stopped = true;
+            if (!e->running) {
+                DestroyEntry(*e);
+            }
+        }
+    }
+    Compact();
+}
+
+bool RoutineScheduler::Ready(const WaitSpec& w) const {
+    std::uint64_t frame = _clock.FrameCount();
+    switch (w.kind) {
+        case WaitKind::None:
+            return true;
+        case WaitKind::Frame:
+            return frame > w.frame;
+        case WaitKind::EndOfFrame:
+            return false;
+        case WaitKind::GameSeconds:
+            return frame > w.frame && _clock.GameTime() + kTimeEpsilon >= w.until;
+        case WaitKind::RealSeconds:
+            return frame > w.frame && _clock.RealTime() + kTimeEpsilon >= w.until;
+        case WaitKind::Until:
+            return frame > w.frame && (!w.condition || w.condition());
+        case WaitKind::Routine:
+            return !w.child || w.child->done || w.child->stopped;
+    }
+    return true;
+}
+
+void RoutineScheduler::RunRoutineStage() {
+    Compact();
+    ++_walkDepth;
+    std::size_t n = _entries.size();
+    for (std::size_t i = 0; i < n && i < _entries.size(); ++i) {
+        Entry* e = _entries[i].get();
+        if (!e->handle || e->running) {
+            continue;
+        }
+        const WaitSpec& w = e->handle.promise().wait;
+        if (w.kind == WaitKind::EndOfFrame) {
+            continue;
+        }
+        if (Ready(w)) {
+            e->handle.promise().wait = WaitSpec{};
+            Resume(*e);
+        }
+    }
+    --_walkDepth;
+    Compact();
+}
+
+void RoutineScheduler::RunEndOfFrameStage() {
+    Compact();
+    ++_walkDepth;
+    _inEndOfFrame = true;
+    std::uint64_t frame = _clock.FrameCount();
+    std::size_t n = _entries.size();
+    for (std::size_t i = 0; i < n && i < _entries.size(); ++i) {
+        Entry* e = _entries[i].get();
+        if (!e->handle || e->running) {
+            continue;
+        }
+        const WaitSpec& w = e->handle.promise().wait;
+        if (w.kind != WaitKind::EndOfFrame) {
+            continue;
+        }
+        if (w.frame < frame || !w.endOfFrameNext) {
+            e->handle.promise().wait = WaitSpec{};
+            Resume(*e);
+        }
+    }
+    _inEndOfFrame = false;
+    --_walkDepth;
+    Compact();
+}
+
+void RoutineScheduler::Compact() {
+    if (_walkDepth > 0) {
+        return;
+    }
+    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](const auto& e) { return !e->handle; }),
+                   _entries.end());
+}
+
+std::size_t RoutineScheduler::Count() const {
+    return static_cast<std::size_t>(
+        std::count_if(_entries.begin(), _entries.end(), [](const auto& e) { return e->handle != nullptr; }));
+}
+
+std::size_t RoutineScheduler::CountOwnedBy(const void* owner) const {
+    return static_cast<std::size_t>(std::count_if(
+        _entries.begin(), _entries.end(), [&](const auto& e) { return e->handle && e->owner == owner; }));
+}
+
+}  // namespace engine

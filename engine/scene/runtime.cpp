@@ -1,0 +1,419 @@
+#include "engine/scene/runtime.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+
+std::vector<std::pair<std::string, std::function<void()>>>& StartupHooks() {
+    static std::vector<std::pair<std::string, std::function<void()>>> hooks;
+    return hooks;
+}
+
+constexpr float kAsyncProgressPerFrame = 0.45f;  // reaches the 0.9 "loaded" mark in two frames
+}  // namespace
+
+Runtime::Runtime()
+    : _active(std::make_unique<Scene>(-1, "Untitled")),
+      _persistent(std::make_unique<Scene>(-2, "Persistent")) {
+    _previous = g_current;
+    g_current = this;
+    _loop.Stage(FrameStage::Start).Subscribe([this] { RunStartStage(); });
+    _loop.Stage(FrameStage::Tick).Subscribe([this] { RunTickStage(); });
+    _loop.Stage(FrameStage::Routines).Subscribe([this] { RunAsyncLoads(); });
+    _loop.Stage(FrameStage::LateTick).Subscribe([this] { RunLateTickStage(); });
+    _loop.Stage(FrameStage::Destroy).Subscribe([this] { FreePending(); });
+}
+
+Runtime::~Runtime() {
+    // Tear down with callbacks: the scene first, then the survivors, newest first, so long-lived objects
+    // (created early) outlast the ones that may still talk to them.
+    auto roots = _active->RootObjects();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        SceneObject::Destroy(*it);
+    }
+    auto kept = _persistent->RootObjects();
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        SceneObject::Destroy(*it);
+    }
+    _loop.Routines().StopEverything();
+    FreePending();
+    _active.reset();
+    _persistent.reset();
+    g_current = _previous;
+}
+
+Runtime& Runtime::Current() {
+    return *g_current;
+}
+bool Runtime::HasCurrent() {
+    return g_current != nullptr;
+}
+
+void Runtime::AddStartupHook(std::string name, std::function<void()> hook) {
+    auto& hooks = StartupHooks();
+    for (auto& h : hooks) {
+        if (h.first == name) {
+            h.second = std::move(hook);
+            return;
+        }
+    }
+    hooks.emplace_back(std::move(name), std::move(hook));
+}
+
+void Runtime::RemoveStartupHook(const std::string& name) {
+    auto& hooks = StartupHooks();
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const auto& h) { return h.first == name; }),
+                hooks.end());
+}
+
+void Runtime::ReportCallbackError(Component& c, const char* step, const char* what) {
+    (void)c;
+    (void)step;
+    Log::Exception(what);
+}
+
+void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
+    _sceneBuilders[buildIndex] = {std::move(name), std::move(builder)};
+}
+
+SceneObject& Runtime::NewObject(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(std::move(name));
+    SceneObject& ref = *obj;
+    if (parent) {
+        obj->_parent = parent;
+        parent->_children.push_back(std::move(obj));
+    } else {
+        obj->_scene = _active.get();
+        _active->_roots.push_back(std::move(obj));
+    }
+    return ref;
+}
+
+void Runtime::EndBuild(SceneObject* root) {
+    if (_buildDepth > 0) {
+        --_buildDepth;
+    }
+    if (_buildDepth == 0 && root && !root->IsDestroyed() && root->ActiveInHierarchy()) {
+        Awaken(*root);
+    }
+}
+
+void Runtime::AwakenComponent(Component& c) {
+    if (c._destroyed || !c._object || !c._object->ActiveInHierarchy()) {
+        return;
+    }
+    if (!c._created) {
+        c._created = true;
+        _live.push_back(&c);
+        Guard(c, "OnCreate", [&c] { c.OnCreate(); });
+    }
+    if (c._destroyed || !c._enabled || c._enabledCalled || !c._object->ActiveInHierarchy()) {
+        return;
+    }
+    c._enabledCalled = true;
+    Guard(c, "OnEnable", [&c] { c.OnEnable(); });
+    if (!c._started) {
+        QueueStart(c);
+    }
+}
+
+void Runtime::Awaken(SceneObject& object) {
+    if (object._destroyed || !object.ActiveInHierarchy()) {
+        return;
+    }
+    Weak<SceneObject> self(&object);
+    // Components added by a callback are awakened by Attach; walk by index so they are not visited twice.
+    for (std::size_t i = 0; i < object._components.size() && self; ++i) {
+        AwakenComponent(*object._components[i]);
+    }
+    if (!self) {
+        return;
+    }
+    std::vector<Weak<SceneObject>> children;
+    for (auto& child : object._children) {
+        children.emplace_back(child.get());
+    }
+    for (auto& child : children) {
+        if (child && self && object.ActiveInHierarchy()) {
+            Awaken(*child);
+        }
+    }
+}
+
+void Runtime::Deactivate(SceneObject& object) {
+    if (object._destroyed || !object._activeSelf) {
+        return;
+    }
+    for (std::size_t i = 0; i < object._components.size(); ++i) {
+        Component& c = *object._components[i];
+        _loop.Routines().StopAll(&c);
+        if (c._enabledCalled && !c._destroyed) {
+            c._enabledCalled = false;
+            Guard(c, "OnDisable", [&c] { c.OnDisable(); });
+        }
+    }
+    for (std::size_t i = 0; i < object._children.size(); ++i) {
+        Deactivate(*object._children[i]);
+    }
+}
+
+void Runtime::QueueStart(Component& c) {
+    if (c._startQueued || c._started) {
+        return;
+    }
+    c._startQueued = true;
+    _startQueue.emplace_back(&c);
+}
+
+void Runtime::RunStartStage() {
+    auto queue = std::move(_startQueue);
+    _startQueue.clear();
+    for (auto& w : queue) {
+        Component* c = w.Get();
+        if (!c) {
+            continue;
+        }
+        c->_startQueued = false;
+        if (c->_started) {
+            continue;
+        }
+        if (!c->IsActiveAndEnabled()) {
+            // Starts when it is next enabled.
+            continue;
+        }
+        c->_started = true;
+        Guard(*c, "OnStart", [c] { c->OnStart(); });
+    }
+}
+
+void Runtime::RunTickStage() {
+    std::size_t n = _live.size();
+    for (std::size_t i = 0; i < n && i < _live.size(); ++i) {
+        Component* c = _live[i];
+        if (c && c->_started && c->IsActiveAndEnabled()) {
+            Guard(*c, "Tick", [c] { c->Tick(); });
+        }
+    }
+}
+
+void Runtime::RunLateTickStage() {
+    std::size_t n = _live.size();
+    for (std::size_t i = 0; i < n && i < _live.size(); ++i) {
+        Component* c = _live[i];
+        if (c && c->_started && c->IsActiveAndEnabled()) {
+            Guard(*c, "LateTick", [c] { c->LateTick(); });
+        }
+    }
+}
+
+void Runtime::DestroyComponent(Component& c, bool detach) {
+    if (c._destroyed) {
+        return;
+    }
+    _loop.Routines().StopAll(&c);
+    if (c._enabledCalled) {
+        c._enabledCalled = false;
+        Guard(c, "OnDisable", [&c] { c.OnDisable(); });
+    }
+    c._destroyed = true;
+    if (c._created) {
+        Guard(c, "OnDestroy", [&c] { c.OnDestroy(); });
+    }
+    _loop.Routines().StopAll(&c);
+    c.MarkDead();
+    auto it = std::find(_live.begin(), _live.end(), &c);
+    if (it != _live.end()) {
+        *it = nullptr;
+    }
+    if (detach) {
+        _pendingFreeComponents.push_back(&c);
+    }
+}
+
+void Runtime::DestroyObject(SceneObject& object) {
+    if (object._destroyed) {
+        return;
+    }
+    bool top = object._parent == nullptr || !object._parent->_destroyed;
+    object._destroyed = true;
+    for (std::size_t i = object._components.size(); i-- > 0;) {
+        DestroyComponent(*object._components[i], false);
+    }
+    for (std::size_t i = 0; i < object._children.size(); ++i) {
+        DestroyObject(*object._children[i]);
+    }
+    object.MarkDead();
+    if (top) {
+        _pendingFree.push_back(&object);
+    }
+}
+
+void Runtime::FreePending() {
+    // Components destroyed on their own.
+    auto comps = std::move(_pendingFreeComponents);
+    _pendingFreeComponents.clear();
+    for (Component* c : comps) {
+        SceneObject* o = c->_object;
+        if (o == nullptr || o->_destroyed) {
+            continue;  // freed with its object below (or already)
+        }
+        auto& list = o->_components;
+        list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+                   list.end());
+    }
+    auto objects = std::move(_pendingFree);
+    _pendingFree.clear();
+    for (SceneObject* o : objects) {
+        auto& list = o->_parent ? o->_parent->_children : o->_scene->_roots;
+        auto it = std::find_if(list.begin(), list.end(), [o](const auto& p) { return p.get() == o; });
+        if (it != list.end()) {
+            list.erase(it);
+        }
+    }
+    _live.erase(std::remove(_live.begin(), _live.end(), nullptr), _live.end());
+}
+
+void Runtime::MoveToPersistent(SceneObject& object) {
+    if (object._scene == _persistent.get() || object._parent) {
+        return;
+    }
+    auto& from = object._scene->_roots;
+    auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == &object; });
+    if (it == from.end()) {
+        return;
+    }
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    from.erase(it);
+    object._scene = _persistent.get();
+    _persistent->_roots.push_back(std::move(self));
+}
+
+void Runtime::Boot(int firstScene) {
+    LoadSceneInternal(firstScene);
+}
+
+bool Runtime::LoadScene(int buildIndex) {
+    if (!HasScene(buildIndex)) {
+        Log::Error(Format("Scene with build index {0} is not in the build", buildIndex));
+        return false;
+    }
+    LoadSceneInternal(buildIndex);
+    return true;
+}
+
+void Runtime::LoadSceneInternal(int buildIndex) {
+    // The old scene's objects run their destruction steps now; their memory goes at the end of the frame.
+    auto roots = _active->RootObjects();
+    for (SceneObject* r : roots) {
+        SceneObject::Destroy(r);
+    }
+    // Keep the old scene object alive until its objects are freed.
+    std::unique_ptr<Scene> old = std::move(_active);
+    std::string name = "Scene " + std::to_string(buildIndex);
+    auto found = _sceneBuilders.find(buildIndex);
+    if (found != _sceneBuilders.end()) {
+        name = found->second.first;
+    }
+    _active = std::make_unique<Scene>(buildIndex, name);
+    // Objects still pending free in the old scene are moved so FreePending finds their list.
+    for (auto& r : old->_roots) {
+        r->_scene = _active.get();
+        _active->_roots.push_back(std::move(r));
+    }
+    old.reset();
+
+    Scene& scene = *_active;
+    BeginBuild();
+    if (found != _sceneBuilders.end() && found->second.second) {
+        found->second.second(scene);
+    }
+    --_buildDepth;
+    if (!_hooksRan) {
+        _hooksRan = true;
+        auto hooks = StartupHooks();
+        for (auto& h : hooks) {
+            try {
+                h.second();
+            } catch (const std::exception& e) {
+                Log::Exception(e.what());
+            }
+        }
+    }
+    if (_active.get() != &scene) {
+        return;  // a start-up hook switched scenes; that load awakened its own objects
+    }
+    if (_buildDepth == 0) {
+        for (SceneObject* r : scene.RootObjects()) {
+            Awaken(*r);
+        }
+    }
+    _sceneLoaded.Raise(scene);
+}
+
+std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->buildIndex = buildIndex;
+    if (!HasScene(buildIndex)) {
+        Log::Error(Format("Scene with build index {0} is not in the build", buildIndex));
+        op->isDone = true;
+        op->progress = 1;
+        return op;
+    }
+    _asyncLoads.push_back(op);
+    return op;
+}
+
+void Runtime::RunAsyncLoads() {
+    if (_asyncLoads.empty()) {
+        return;
+    }
+    auto op = _asyncLoads.front();
+    if (op->progress < 0.9f) {
+        op->progress = std::min(0.9f, op->progress + kAsyncProgressPerFrame);
+        return;
+    }
+    if (!op->allowSceneActivation) {
+        return;
+    }
+    _asyncLoads.erase(_asyncLoads.begin());
+    LoadSceneInternal(op->buildIndex);
+    op->progress = 1;
+    op->isDone = true;
+    op->Completed.Raise();
+}
+
+std::vector<SceneObject*> Runtime::Roots() const {
+    auto out = _active->RootObjects();
+    for (auto* r : _persistent->RootObjects()) {
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<SceneObject*> Runtime::AllObjects() const {
+    std::vector<SceneObject*> out;
+    std::function<void(SceneObject*)> walk = [&](SceneObject* o) {
+        out.push_back(o);
+        for (auto* c : o->Children()) {
+            walk(c);
+        }
+    };
+    for (auto* r : Roots()) {
+        walk(r);
+    }
+    return out;
+}
+
+std::size_t Runtime::LiveComponentCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(_live.begin(), _live.end(), [](Component* c) { return c != nullptr; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+// The engine runtime: the main loop, the scenes and their objects, the templates. One runtime is current
+// at a time (the process's; tests make a fresh one per test).
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/event.h"
+#include "engine/loop/main_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/templates.h"
+
+namespace engine {
+
+using SceneBuilder = std::function<void(Scene& scene)>;
+
+// A scene load in progress. Progress goes to 0.9 while loading; the switch happens when activation is
+// allowed, after which the operation is done.
+struct AsyncOperation {
+    float progress = 0;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+    int buildIndex = -1;
+    Event<> Completed;
+};
+
+class Runtime {
+  public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    MainLoop& Loop() { return _loop; }
+    const Clock& GetClock() const { return _loop.GetClock(); }
+    Templates& GetTemplates() { return _templates; }
+    void Step(double dt) { _loop.Step(dt); }
+
+    // Hooks that run once per runtime, after the first scene's objects exist and before any of them runs
+    // its creation step. Registered process-wide (usually by a static registrar).
+    static void AddStartupHook(std::string name, std::function<void()> hook);
+    static void RemoveStartupHook(const std::string& name);
+
+    // Scenes by build index.
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+    bool HasScene(int buildIndex) const { return _sceneBuilders.count(buildIndex) != 0; }
+    int SceneCountInBuild() const { return static_cast<int>(_sceneBuilders.size()); }
+    // Loads the first scene and runs the start-up hooks.
+    void Boot(int firstScene = 0);
+    Scene& ActiveScene() { return *_active; }
+    Scene& PersistentScene() { return *_persistent; }
+    // Replaces the active scene at once; objects that survive scene changes stay.
+    bool LoadScene(int buildIndex);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    Event<Scene&>& SceneLoaded() { return _sceneLoaded; }
+
+    // Every live object (active scene, then the survivors), top level first in order, depth first.
+    std::vector<SceneObject*> AllObjects() const;
+    template <typename T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto* root : Roots()) {
+            for (auto* t : root->GetComponentsInChildren<T>(includeInactive)) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+    template <typename T>
+    T* FindFirst(bool includeInactive = false) const {
+        for (auto* root : Roots()) {
+            if (auto* t = root->GetComponentInChildren<T>(includeInactive)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    std::vector<SceneObject*> Roots() const;
+    std::size_t LiveComponentCount() const;
+
+    // Object construction is deferred inside a build: creation steps run when the outermost build ends.
+    void BeginBuild() { ++_buildDepth; }
+    void EndBuild(SceneObject* root);
+    bool Building() const { return _buildDepth > 0; }
+
+  private:
+    friend class SceneObject;
+    friend class Component;
+
+    SceneObject& NewObject(std::string name, SceneObject* parent);
+    void Awaken(SceneObject& object);
+    void AwakenComponent(Component& c);
+    void Deactivate(SceneObject& object);
+    void DestroyObject(SceneObject& object);
+    void DestroyComponent(Component& c, bool detach);
+    void QueueStart(Component& c);
+    void RunStartStage();
+    void RunTickStage();
+    void RunLateTickStage();
+    void RunAsyncLoads();
+    void FreePending();
+    void MoveToPersistent(SceneObject& object);
+    void LoadSceneInternal(int buildIndex);
+    template <typename F>
+    void Guard(Component& c, const char* step, F&& f);
+    static void ReportCallbackError(Component& c, const char* step, const char* what);
+
+    MainLoop _loop;
+    Templates _templates;
+    std::unique_ptr<Scene> _active;
+    std::unique_ptr<Scene> _persistent;
+    std::unordered_map<int, std::pair<std::string, SceneBuilder>> _sceneBuilders;
+    std::vector<Component*> _live;
+    std::vector<Weak<Component>> _startQueue;
+    std::vector<SceneObject*> _pendingFree;
+    std::vector<Component*> _pendingFreeComponents;
+    std::vector<std::shared_ptr<AsyncOperation>> _asyncLoads;
+    Event<Scene&> _sceneLoaded;
+    int _buildDepth = 0;
+    bool _hooksRan = false;
+    Runtime* _previous = nullptr;
+};
+
+// Runs one lifecycle callback; an error it raises is logged and does not escape into the frame.
+template <typename F>
+void Runtime::Guard(Component& c, const char* step, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ReportCallbackError(c, step, e.what());
+    } catch (...) {
+        ReportCallbackError(c, step, "unknown error");
+    }
+}
+
+}  // namespace engine

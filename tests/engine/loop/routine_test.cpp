@@ -1,0 +1,217 @@
+#include "engine/loop/routine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "support/engine_fixture.h"
+
+namespace engine {
+namespace {
+
+using RoutineTest = testsupport::EngineTest;
+
+struct Host : Component {};
+
+Routine Steps(std::vector<std::string>& log, const Clock& clock) {
+    log.push_back("first@" + std::to_string(clock.FrameCount()));
+    co_await NextFrame();
+    log.push_back("frame@" + std::to_string(clock.FrameCount()));
+    co_await EndOfFrame();
+    log.push_back("eof@" + std::to_string(clock.FrameCount()));
+    co_await Seconds(0.5);
+    log.push_back("half@" + std::to_string(clock.FrameCount()));
+}
+
+TEST_F(RoutineTest, FirstStepRunsAtOnceAndWaitsResumeAtTheirFrames) {
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    std::vector<std::string> log;
+    StepFrames(2);  // frame count 2
+    auto h = host.StartRoutine(Steps(log, Rt().GetClock()));
+    EXPECT_EQ(log, (std::vector<std::string>{"first@2"}));
+    StepFrame();  // frame 3: next-frame wait ends, then the end-of-frame wait of the same frame
+    EXPECT_EQ(log, (std::vector<std::string>{"first@2", "frame@3", "eof@3"}));
+    // 0.5 s at 60 fps: 30 frames after frame 3.
+    StepFrames(29);
+    EXPECT_EQ(log.size(), 3u);
+    StepFrame();
+    EXPECT_EQ(log.back(), "half@33");
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_EQ(Rt().Loop().Routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, GameClockStopsInBackgroundRealClockDoesNot) {
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    int game = 0, real = 0;
+    host.StartRoutine([](int& n) -> Routine {
+        co_await Seconds(1);
+        ++n;
+    }(game));
+    host.StartRoutine([](int& n) -> Routine {
+        co_await RealSeconds(1);
+        ++n;
+    }(real));
+    Driver().AdvanceSeconds(0.5);
+    Driver().GoToBackground();
+    Driver().PassBackgroundTime(10);
+    StepFrames(5);  // no frames run in the background
+    EXPECT_EQ(game + real, 0);
+    Driver().ReturnToForeground();
+    StepFrame();
+    EXPECT_EQ(real, 1);
+    EXPECT_EQ(game, 0);
+    Driver().AdvanceSeconds(0.5);
+    EXPECT_EQ(game, 1);
+    EXPECT_NEAR(Rt().GetClock().GameTime(), 1.0 + 1.0 / 60, 1e-6);
+    EXPECT_GT(Rt().GetClock().RealTime(), 10.9);
+}
+
+TEST_F(RoutineTest, UntilIsCheckedWhenTheWaitBeginsThenOncePerFrame) {
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    int polls = 0;
+    bool flag = true;
+    bool passedAtOnce = false;
+    host.StartRoutine([](bool& f, bool& out) -> Routine {
+        co_await Until([&f] { return f; });
+        out = true;
+    }(flag, passedAtOnce));
+    EXPECT_TRUE(passedAtOnce);
+
+    flag = false;
+    bool done = false;
+    host.StartRoutine([](bool& f, int& p, bool& out) -> Routine {
+        co_await Until([&] {
+            ++p;
+            return f;
+        });
+        out = true;
+    }(flag, polls, done));
+    EXPECT_EQ(polls, 1);
+    StepFrames(3);
+    EXPECT_EQ(polls, 4);
+    flag = true;
+    StepFrame();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(polls, 5);
+}
+
+Routine Child(std::vector<std::string>& log) {
+    log.push_back("child start");
+    co_await NextFrame();
+    co_await NextFrame();
+    log.push_back("child end");
+}
+
+Routine Parent(std::vector<std::string>& log) {
+    log.push_back("parent start");
+    co_await Child(log);
+    log.push_back("parent after child");
+}
+
+TEST_F(RoutineTest, AwaitingAnotherRoutine) {
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    std::vector<std::string> log;
+    host.StartRoutine(Parent(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start"}));
+    StepFrame();
+    EXPECT_EQ(log.size(), 2u);
+    StepFrame();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"parent start", "child start", "child end", "parent after child"}));
+
+    // Waiting for an already started routine through its handle.
+    log.clear();
+    auto h = host.StartRoutine(Child(log));
+    host.StartRoutine([](RoutineHandle other, std::vector<std::string>& l) -> Routine {
+        co_await other;
+        l.push_back("waiter");
+    }(h, log));
+    StepFrames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"child start", "child end", "waiter"}));
+}
+
+struct Guarded {
+    bool* destroyed;
+    ~Guarded() { *destroyed = true; }
+};
+
+Routine Forever(int& ticks, bool& localsDestroyed) {
+    Guarded g{&localsDestroyed};
+    for (;;) {
+        ++ticks;
+        co_await NextFrame();
+    }
+}
+
+TEST_F(RoutineTest, StopsWhenOwnerIsDestroyedOrDeactivated) {
+    auto& obj = SceneObject::Create("owner");
+    auto& host = obj.AddComponent<Host>();
+    int ticks = 0;
+    bool destroyed = false;
+    host.StartRoutine(Forever(ticks, destroyed));
+    StepFrames(3);
+    EXPECT_EQ(ticks, 4);
+    obj.SetActive(false);
+    EXPECT_TRUE(destroyed);
+    StepFrames(3);
+    EXPECT_EQ(ticks, 4);
+
+    obj.SetActive(true);
+    destroyed = false;
+    auto child = Rt().Loop().Routines().Count();
+    EXPECT_EQ(child, 0u);
+    host.StartRoutine(Forever(ticks, destroyed));
+    SceneObject::Destroy(&obj);
+    EXPECT_TRUE(destroyed);
+    StepFrames(2);
+    EXPECT_EQ(Rt().Loop().Routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, RoutineThatDestroysItsOwnerEndsSafely) {
+    auto& obj = SceneObject::Create("owner");
+    auto& host = obj.AddComponent<Host>();
+    bool after = false;
+    host.StartRoutine([](SceneObject* o, bool& a) -> Routine {
+        co_await NextFrame();
+        SceneObject::Destroy(o);
+        co_await NextFrame();
+        a = true;
+    }(&obj, after));
+    StepFrames(3);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(Rt().Loop().Routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, InactiveOwnerCannotStartRoutines) {
+    auto& obj = SceneObject::Create("sleeping");
+    obj.SetActive(false);
+    auto& host = obj.AddComponent<Host>();
+    int ticks = 0;
+    bool destroyed = false;
+    auto h = host.StartRoutine(Forever(ticks, destroyed));
+    EXPECT_FALSE(h.IsValid());
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(Logs().Lines(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(RoutineTest, AnErrorInARoutineIsLoggedAndEndsOnlyThatRoutine) {
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    host.StartRoutine([]() -> Routine {
+        co_await NextFrame();
+        throw std::runtime_error("boom");
+    }());
+    int ticks = 0;
+    bool destroyed = false;
+    host.StartRoutine(Forever(ticks, destroyed));
+    StepFrames(2);
+    EXPECT_TRUE(Logs().Contains("boom"));
+    EXPECT_EQ(ticks, 3);
+    host.StopAllRoutines();  // its locals refer to this test's stack
+    EXPECT_TRUE(destroyed);
+}
+
+}  // namespace
+}  // namespace engine
