@@ -1,0 +1,58 @@
+#pragma once
+// Packaged resources by path under one assets root. "Settings/CoreSettings" finds the file as given, else
+// with ".json", else with ".txt". A missing resource is simply none; a path that would leave the root
+// and malformed JSON are none with an error line. Texts are cached until ClearCache() or UnloadUnused().
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/base/event.h"
+
+namespace engine {
+
+class Resources {
+  public:
+    static constexpr const char* ROOT_ENVIRONMENT_VARIABLE = "PEEKABOO_ASSETS";
+    static constexpr std::size_t CACHE_LIMIT = 8 * 1024 * 1024;  // bytes of cached text
+
+    // The instance the engine and the game share.
+    static Resources& Shared();
+    // $PEEKABOO_ASSETS when set, else the repository's assets folder.
+    static std::filesystem::path DefaultRoot();
+
+    Resources() : _root(DefaultRoot()) {}
+    explicit Resources(std::filesystem::path root) : _root(std::move(root)) {}
+
+    const std::filesystem::path& Root() const { return _root; }
+    // Also clears the cache, whose entries belong to the old root.
+    void SetRoot(std::filesystem::path root);
+
+    bool Exists(std::string_view path) const;
+    std::optional<std::string> LoadText(std::string_view path);
+    std::optional<nlohmann::json> LoadJson(std::string_view path);
+    // The file a path names, if any.
+    std::optional<std::filesystem::path> Resolve(std::string_view path) const;
+
+    void ClearCache();
+    std::size_t CachedCount() const { return _cache.size(); }
+    // Tells holders of loaded resources to drop what they no longer use, then clears the cache.
+    void UnloadUnused();
+    Event<>& UnloadingUnused() { return _unloadingUnused; }
+
+  private:
+    // Rejected paths are logged here; callers then treat them as missing.
+    bool IsSafe(std::string_view path) const;
+
+    std::filesystem::path _root;
+    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> _cache;
+    std::size_t _cachedBytes = 0;
+    Event<> _unloadingUnused;
+};
+
+}  // namespace engine
