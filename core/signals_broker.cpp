@@ -1,0 +1,55 @@
+#include "core/signals_broker.h"
+
+#include <atomic>
+
+#include "engine/base/type_name.h"
+
+PEEKABOO_TYPE_NAME(Vant::Games::Core::ISignalsBroker, "Vant.Games.Core.ISignalsBroker");
+PEEKABOO_TYPE_NAME(Vant::Games::Core::SignalsBroker, "Vant.Games.Core.SignalsBroker");
+PEEKABOO_TYPE_NAME(Vant::Games::Core::INotifier, "Vant.Games.Core.INotifier");
+
+namespace Vant::Games::Core {
+
+std::size_t SignalType::NextId() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SignalsBroker::DispatchErased(const SignalType& type, const void* message) {
+    std::lock_guard lock(_mutex);
+    if (NotifierSetBase* set = Find(type)) {
+        set->Fire(message);
+    }
+}
+
+void SignalsBroker::SubscribeErased(const SignalType& type, const INotifier& entry) {
+    std::lock_guard lock(_mutex);
+    if (type.Id() >= _notifiersDictionary.size()) {
+        _notifiersDictionary.resize(type.Id() + 1);
+    }
+    auto& set = _notifiersDictionary[type.Id()];
+    if (!set) {
+        set = type.CreateSet();
+    }
+    set->Add(entry);
+}
+
+void SignalsBroker::UnsubscribeErased(const SignalType& type, const INotifier& entry) {
+    std::lock_guard lock(_mutex);
+    if (NotifierSetBase* set = Find(type)) {
+        set->Remove(entry);
+    }
+}
+
+std::size_t SignalsBroker::SubscriberCount(const SignalType& type) {
+    std::lock_guard lock(_mutex);
+    const NotifierSetBase* set = Find(type);
+    return set != nullptr ? set->Count() : 0;
+}
+
+bool SignalsBroker::HasSet(const SignalType& type) {
+    std::lock_guard lock(_mutex);
+    return Find(type) != nullptr;
+}
+
+}  // namespace Vant::Games::Core
