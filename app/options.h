@@ -1,0 +1,22 @@
+#pragma once
+// Command-line options of the game.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool headless = false;
+    std::uint64_t frames = 0;  // 0: run until quit
+    double seconds = 0;  // 0: no limit
+    std::string dataDir;
+    std::string screenshot;
+    std::string language;
+    std::string script;
+    bool help = false;
+};
+
+// Parses argv; on a bad argument returns nothing and fills `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
