@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "tests/engine/app/scoped_env.h"
 
 namespace engine {
 namespace {
@@ -379,30 +380,6 @@ TEST_F(KeyValueStoreTest, UnusableFolderFailsQuietlyWithDefaults) {
     EXPECT_FALSE(store.Save());
     EXPECT_FALSE(_log.Lines(LogLevel::Error).empty());
 }
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : _name(name) {
-        if (const char* old = std::getenv(name)) {
-            _old = old;
-        }
-        Set(value);
-    }
-    ~ScopedEnv() { Set(_old); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(_name, value->c_str(), 1);
-        } else {
-            unsetenv(_name);
-        }
-    }
-    const char* _name;
-    std::optional<std::string> _old;
-};
 
 TEST(KeyValueStoreFolder, DefaultFollowsTheDataHomeRules) {
     struct Case {

@@ -1,0 +1,109 @@
+#pragma once
+// Process-wide application settings and queries: frame rate, background behaviour, platform, language
+// and culture, network reachability, opening links, a stable device id, memory hooks and the quit request.
+// Main thread only. Tests override the environment-dependent answers and reset with ResetToDefaults().
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/app/network_interfaces.h"
+#include "engine/base/event.h"
+
+namespace engine {
+
+enum class LoadingPriority { Low, BelowNormal, Normal, High };
+
+enum class PlatformKind { Linux, Windows, MacOS, Android, IOS, Web };
+
+const char* PlatformKindName(PlatformKind kind);
+
+class Application {
+  public:
+    static constexpr int DEFAULT_FRAME_RATE = 60;  // frames per second
+    static constexpr const char* DEFAULT_URL_OPENER = "xdg-open";
+    static constexpr const char* DEVICE_ID_FILE_NAME = "device_id";
+
+    // Frames per second; a value of 0 or below means no cap and reads back as -1.
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+    static bool RunInBackground();
+    static void SetRunInBackground(bool run);
+    static LoadingPriority BackgroundLoadingPriority();
+    static void SetBackgroundLoadingPriority(LoadingPriority priority);
+    static bool ProfilerEnabled();
+    static void SetProfilerEnabled(bool enabled);
+
+    // Fixed when the program is built.
+    static constexpr PlatformKind Platform() {
+#if defined(__EMSCRIPTEN__)
+        return PlatformKind::Web;
+#elif defined(__ANDROID__)
+        return PlatformKind::Android;
+#elif defined(__APPLE__) && defined(__ENVIRONMENT_IPHONE_OS_VERSION_MIN_REQUIRED__)
+        return PlatformKind::IOS;
+#elif defined(__APPLE__)
+        return PlatformKind::MacOS;
+#elif defined(_WIN32)
+        return PlatformKind::Windows;
+#else
+        return PlatformKind::Linux;
+#endif
+    }
+    static constexpr bool IsMobilePlatform() {
+        return Platform() == PlatformKind::Android || Platform() == PlatformKind::IOS;
+    }
+
+    // "English", "Russian", ... from the process locale (LC_ALL, LC_MESSAGES, LANG); "English" when the
+    // locale names no known language.
+    static std::string SystemLanguage();
+    // "English (United States)", "Russian (Russia)", ... from the same locale.
+    static std::string CultureDisplayName();
+    // Stands in for the process locale ("ru_RU.UTF-8"); none returns to the environment.
+    static void SetLocaleOverride(std::optional<std::string> locale);
+    // A language chosen by the player or a flag; the culture then reads as that language's usual one.
+    static void SetLanguageOverride(std::optional<std::string> languageName);
+
+    static NetworkReachability InternetReachability();
+    static void SetReachabilityOverride(std::optional<NetworkReachability> reachability);
+
+    // Opens an http, https or mailto link in the system's handler, started directly (no shell) with the
+    // link as its one argument. Anything else is logged and refused. Returns whether it was handed on.
+    static bool OpenURL(std::string_view url);
+    static bool IsAllowedURL(std::string_view url);
+    // The last link OpenURL accepted, whether or not launching is enabled.
+    static const std::string& LastOpenedURL();
+    static void SetURLLaunchEnabled(bool enabled);
+    static void SetURLOpener(std::string program);
+    // Waits for every started opener to end; for tests and shutdown.
+    static void WaitForURLOpeners();
+
+    // Where the store and other per-player files live; defaults to the store's default folder.
+    static std::filesystem::path DataFolder();
+    static void SetDataFolder(std::optional<std::filesystem::path> folder);
+
+    // Stable for this device and user: a hash of the machine id, else a random id kept in the data folder.
+    // Computed once per process.
+    static const std::string& DeviceUniqueIdentifier();
+    static std::string ComputeDeviceIdentifier(const std::vector<std::filesystem::path>& machineIdFiles,
+                                               const std::filesystem::path& dataFolder);
+
+    // Asks holders of caches to drop what they can.
+    static void GarbageCollect();
+    static Event<>& GarbageCollecting();
+    // Raises UnloadingUnusedAssets, then unloads the shared resources' unused entries.
+    static void UnloadUnusedAssets();
+    static Event<>& UnloadingUnusedAssets();
+
+    static void Quit();
+    static bool IsQuitRequested();
+    static void CancelQuit();
+
+    // Settings, overrides, the quit request and the cached device id back to their start values;
+    // subscribers stay.
+    static void ResetToDefaults();
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Language and culture names from POSIX locale strings such as "ru_RU.UTF-8", "en-US" or "de".
+// Names are the English ones the game's data uses: "Russian", "Russian (Russia)".
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Culture {
+  public:
+    static constexpr const char* FALLBACK_LANGUAGE = "English";
+    static constexpr const char* FALLBACK_DISPLAY_NAME = "English (United States)";
+
+    struct Parts {
+        std::string language;  // lower case, "ru"
+        std::string region;    // upper case, "RU"; may be empty
+    };
+    // None for "", "C", "POSIX" and anything that does not start with a 2-3 letter language code.
+    static std::optional<Parts> Parse(std::string_view locale);
+
+    // The first non-empty of LC_ALL, LC_MESSAGES and LANG, the order the C library uses for messages.
+    static std::string LocaleFromEnvironment();
+
+    // "English" when the language is unknown.
+    static std::string LanguageName(std::string_view locale);
+    // "English (United States)" when the language is unknown; the language alone when the region is.
+    static std::string DisplayName(std::string_view locale);
+    // The culture a language name stands for on its own: "Russian" -> "Russian (Russia)"; the name itself
+    // when there is no usual region.
+    static std::string DisplayNameForLanguage(std::string_view languageName);
+};
+
+}  // namespace engine
