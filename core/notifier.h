@@ -50,7 +50,7 @@ class Notifier final : public INotifier {
 
     friend bool operator==(const Notifier& a, const Notifier& b) { return a.FireAction == b.FireAction; }
 
-    const Action<T> FireAction;
+    const Action<T> FireAction{};
 };
 
 }  // namespace Vant::Games::Core

@@ -1,0 +1,22 @@
+#include "core/injection/injection_exception.h"
+
+#include "engine/base/type_name.h"
+
+PEEKABOO_TYPE_NAME(Vant::Games::Core::InjectionException, "Vant.Games.Core.InjectionException");
+
+namespace Vant::Games::Core {
+
+std::string InjectionException::InnerMessage() const {
+    if (!_innerException) {
+        return {};
+    }
+    try {
+        std::rethrow_exception(_innerException);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+}  // namespace Vant::Games::Core
