@@ -341,7 +341,7 @@ bool KeyValueStore::Find(std::string_view key, ValueType& type) const {
     if (!_select) {
         return false;
     }
-    sqlite3_reset(_select);
+    // Every caller resets the statement when it is done with the row (StatementReset).
     sqlite3_bind_text(_select, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(_select);
     if (rc == SQLITE_ROW) {
