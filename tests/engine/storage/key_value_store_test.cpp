@@ -166,6 +166,25 @@ TEST_F(KeyValueStoreTest, DeleteRemovesEntriesAndSurvivesRestart) {
     EXPECT_EQ(store.GetInt("after"), 4);
 }
 
+TEST_F(KeyValueStoreTest, SaveSucceedsWhileAReaderHoldsAnOldSnapshot) {
+    KeyValueStore store(_dir);
+    store.SetInt("a", 1);
+    // An outside reader (the sqlite3 command, a backup) in the middle of a read transaction keeps the
+    // checkpoint from finishing; Save must still flush and say so truthfully.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(store.DatabasePath().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    store.SetInt("a", 2);
+    EXPECT_TRUE(store.Save());
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_TRUE(_log.Lines(LogLevel::Error).empty());
+    store.Close();
+    EXPECT_EQ(KeyValueStore(_dir).GetInt("a"), 2);
+}
+
 TEST_F(KeyValueStoreTest, NaNIsRefusedAndKeepsTheOldValue) {
     KeyValueStore store(_dir);
     store.SetFloat("f", 1.5f);
