@@ -96,18 +96,24 @@ void BM_RawLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(receivers.front()->sum);
 }
 
-BENCHMARK(BM_Broker)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(BM_BoostSignals2)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(BM_Sigc)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(BM_RawLoop)->Arg(1)->Arg(10)->Arg(100);
+// Medians of five runs: the figures are compared with each other, so they must not ride on one noisy run.
+#define SIGNALS_BENCH(fn) BENCHMARK(fn)->Arg(1)->Arg(10)->Arg(100)->Repetitions(5)->ReportAggregatesOnly(true)
+SIGNALS_BENCH(BM_Broker);
+SIGNALS_BENCH(BM_BoostSignals2);
+SIGNALS_BENCH(BM_Sigc);
+SIGNALS_BENCH(BM_RawLoop);
 
 // Keeps the time per iteration of every run so the ratios can be printed at the end.
 class RecordingReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.error_occurred == false) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            // The median when there are repetitions, else the single run.
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1) {
+                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
