@@ -21,9 +21,13 @@
 //
 // Rules of use:
 // - Put the macros in the class body, at namespace scope (not in a local class, not in a class template);
-//   they declare private helpers whatever the access section they stand in.
+//   any access section will do, the injector reaches what they declare through a friend. A class with an
+//   alias must also register with VANT_INJECT: the alias is read by the registration.
 // - The base named may be a class without registration, or `void` for none. A class without marked
-//   members needs no registration; its objects get the members of their nearest registered ancestor.
+//   members needs no registration; its objects get the members of their nearest registered ancestor,
+//   found at run time from the pointer the object is injected through. Register the root classes that
+//   injection goes through (the scene behaviour base, the service base; with no members:
+//   `VANT_INJECT(DIBehaviour, Behaviour)`), so that every chain of registrations reaches them.
 // - List only the class's own members (a member of a base class is listed by the base).
 
 #include <type_traits>
