@@ -2,6 +2,7 @@
 // One subscription of the signals broker: a handler of one signal type.
 
 #include <cstddef>
+#include <memory>
 #include <typeindex>
 #include <typeinfo>
 
@@ -22,6 +23,8 @@ class INotifier {
     // Equal when both are entries of the same signal type with the same handler.
     virtual bool Equals(const INotifier& other) const = 0;
     virtual std::size_t Hash() const = 0;
+    // A copy of the entry, for code that must remember a subscription to undo it later.
+    virtual std::unique_ptr<INotifier> Clone() const = 0;
 
   protected:
     INotifier() = default;
@@ -41,6 +44,7 @@ class Notifier final : public INotifier {
                static_cast<const Notifier<T>&>(other).FireAction == FireAction;
     }
     std::size_t Hash() const override { return FireAction.Hash(); }
+    std::unique_ptr<INotifier> Clone() const override { return std::make_unique<Notifier<T>>(FireAction); }
 
     void Fire(const T& message) const {
         if (FireAction) {

@@ -1,7 +1,8 @@
 #pragma once
 // Base class of every service: a component of the host's "App" object that the host walks through
 // Offline -> Ready (Initialize) -> Running (Run). Its signal operations forward to the broker it was given
-// and do nothing before that. Logs carry the service's dotted class name: "[Vant.Games.Core.Services.X] text".
+// and do nothing before that. Logs carry the service's dotted class name: "[Vant.Games.Core.Services.X]
+// text".
 
 #include <string>
 #include <string_view>

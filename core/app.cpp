@@ -1,0 +1,239 @@
+#include "core/app.h"
+
+#include "core/i_game_loader.h"
+#include "core/settings/settings_registry.h"
+#include "engine/app/application.h"
+#include "engine/base/type_name.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+
+namespace Vant::Games::Core {
+
+PEEKABOO_TYPE_NAME(App, "Vant.Games.Core.App");
+
+App* App::Instance = nullptr;
+bool App::Initialized = false;
+
+namespace {
+constexpr const char* kNoCoreSettings = "Can't Find Core Settings";
+constexpr const char* kNoGameLoader = "Failed to find GameLoader";
+
+std::vector<ServiceRegistration>& Registry() {
+    static std::vector<ServiceRegistration> registry;
+    return registry;
+}
+
+struct LoadedSettings {
+    std::unique_ptr<Settings::CoreSettings> core;
+    std::vector<std::unique_ptr<ISettings>> records;
+};
+
+// The core record and every record it lists. A listed record that is missing is kept as none; one that is
+// malformed or of an unknown class (already logged with its path) fails the whole load, like a missing
+// core record.
+bool LoadAllSettings(LoadedSettings& out) {
+    auto record = Settings::SettingsRegistry::Load(Settings::CoreSettings::RESOURCE_PATH, "CoreSettings");
+    if (!record) {
+        return false;
+    }
+    out.core.reset(static_cast<Settings::CoreSettings*>(record.release()));
+    auto loadList = [&](const std::vector<std::string>& paths, std::vector<ISettings*>& into) {
+        for (const auto& path : paths) {
+            if (!engine::Resources::Shared().Exists(path)) {
+                engine::Log::Warning(engine::Format("Settings record '{0}' not found", path));
+                into.push_back(nullptr);
+                continue;
+            }
+            auto r = Settings::SettingsRegistry::Load(path);
+            if (!r) {
+                return false;
+            }
+            into.push_back(r.get());
+            out.records.push_back(std::move(r));
+        }
+        return true;
+    };
+    return loadList(out.core->CoreSettingsList, out.core->CoreSettingsRecords) &&
+           loadList(out.core->OtherSettingsList, out.core->OtherSettingsRecords);
+}
+}  // namespace
+
+App::App() = default;
+
+App::~App() {
+    if (Instance == this) {
+        Instance = nullptr;
+        Initialized = false;
+    }
+}
+
+Injector& App::GetInjector() {
+    static Injector injector(MappingResolverDelegate::Bind<&App::GetInjectionBinding>());
+    return injector;
+}
+
+void* App::GetInjectionBinding(std::type_index type) {
+    return Instance ? Core::GetInjectionBinding(Instance->_injectionMap, type) : nullptr;
+}
+
+void App::SetServiceRegistry(std::vector<ServiceRegistration> registry) {
+    Registry() = std::move(registry);
+}
+
+const std::vector<ServiceRegistration>& App::ServiceRegistry() {
+    return Registry();
+}
+
+void App::InstallAutoStart() {
+    engine::Runtime::AddStartupHook("App", &App::AutoStart);
+}
+
+void App::AutoStart() {
+    auto record = Settings::SettingsRegistry::Load(Settings::CoreSettings::RESOURCE_PATH, "CoreSettings");
+    if (!record) {
+        engine::Log::Error(kNoCoreSettings);
+        return;
+    }
+    if (static_cast<Settings::CoreSettings*>(record.get())->AutoStart) {
+        Initialize();
+    }
+}
+
+void App::Initialize() {
+    LoadedSettings loaded;
+    if (!LoadAllSettings(loaded)) {
+        engine::Log::Error(kNoCoreSettings);
+        return;
+    }
+    Settings::CoreSettings& settings = *loaded.core;
+    engine::Runtime& rt = engine::Runtime::Current();
+
+    engine::Application::SetBackgroundLoadingPriority(engine::LoadingPriority::Low);
+    engine::Application::SetRunInBackground(false);
+    rt.Loop().SetRunInBackground(false);
+    engine::Application::SetProfilerEnabled(settings.ProfilerEnabled);
+    engine::Application::SetTargetFrameRate(settings.Framerate);
+    rt.Loop().SetTargetFrameRate(settings.Framerate);
+
+    engine::SceneObject& object = engine::SceneObject::Create("App");
+    if (settings.AutoHide) {
+        object.SetHideFlags(engine::HideFlags::All);
+    }
+    object.SetSurviveSceneChange(true);
+
+    App& app = object.AddComponent<App>();
+    Instance = &app;
+    app._ownedSettings = std::move(loaded.records);
+    app._ownedSettings.push_back(std::move(loaded.core));
+    app.coreSettings = &settings;
+
+    if (settings.AutoLoadFirstScene && rt.ActiveScene().BuildIndex() != 0) {
+        rt.LoadScene(0);
+    }
+
+    for (const auto& reg : Registry()) {
+        Service& s = reg.create(object);
+        app._serviceObjects.push_back(&s);
+        app._services.push_back(&s);
+    }
+}
+
+void App::OnCreate() {
+    engine::Runtime::Current().Loop().BackgroundChanged().Subscribe(
+        engine::Delegate<void(bool)>::Bind<&App::OnBackgroundChanged>(this));
+}
+
+void App::OnStart() {
+    StartRoutine(SystemStartup());
+}
+
+void App::OnDestroy() {
+    engine::Runtime::Current().Loop().BackgroundChanged().Unsubscribe(
+        engine::Delegate<void(bool)>::Bind<&App::OnBackgroundChanged>(this));
+    if (Instance == this) {
+        Instance = nullptr;
+        Initialized = false;
+    }
+}
+
+void App::OnBackgroundChanged(bool background) {
+    for (IService* s : _services) {
+        s->Pause(background);
+    }
+}
+
+bool App::VerifyServicesStatus(ServiceStatus status, const std::vector<IService*>& services) {
+    for (IService* s : services) {
+        if (s->GetStatus() != status) {
+            return false;
+        }
+    }
+    return true;
+}
+
+engine::Routine App::SystemStartup() {
+    co_await engine::Until([this] { return VerifyServicesStatus(ServiceStatus::Offline, _services); });
+    // An error in these steps ends the start-up here; the routine's error goes to the log of unhandled
+    // errors.
+    GenerateInjectionsMap();
+    for (Service* s : _serviceObjects) {
+        Inject(s);
+    }
+    for (IService* s : _services) {
+        s->Initialize(this);
+    }
+    co_await engine::Until([this] { return VerifyServicesStatus(ServiceStatus::Ready, _services); });
+    for (IService* s : _services) {
+        s->Run();
+    }
+    co_await engine::Until([this] { return VerifyServicesStatus(ServiceStatus::Running, _services); });
+    Initialized = true;
+    CreateGameLoader();
+}
+
+void App::GenerateInjectionsMap() {
+    std::vector<InjectionObject> services;
+    for (Service* s : _serviceObjects) {
+        services.emplace_back(s);
+    }
+    std::vector<InjectionObject> settings;
+    if (coreSettings) {
+        for (ISettings* r : coreSettings->GetAllSettings()) {
+            if (r) {
+                settings.emplace_back(r);
+            }
+        }
+    }
+    Core::GenerateInjectionsMap(services, settings, _injectionMap);
+}
+
+void App::CreateGameLoader() {
+    engine::Runtime& rt = engine::Runtime::Current();
+    if (!coreSettings || coreSettings->gameLoader.empty() ||
+        !rt.GetTemplates().Has(coreSettings->gameLoader)) {
+        engine::Log::Error(kNoGameLoader);
+        return;
+    }
+    engine::SceneObject* loaderObject = rt.GetTemplates().Instantiate(coreSettings->gameLoader);
+    IGameLoader* loader = loaderObject ? loaderObject->GetComponent<IGameLoader>() : nullptr;
+    if (!loader) {
+        engine::Log::Error(kNoGameLoader);
+        return;
+    }
+    _gameRoot = loader->Load();
+}
+
+void App::DispatchErased(const SignalType& type, const void* message) {
+    _signalsBroker.DispatchErased(type, message);
+}
+
+void App::SubscribeErased(const SignalType& type, const INotifier& entry) {
+    _signalsBroker.SubscribeErased(type, entry);
+}
+
+void App::UnsubscribeErased(const SignalType& type, const INotifier& entry) {
+    _signalsBroker.UnsubscribeErased(type, entry);
+}
+
+}  // namespace Vant::Games::Core

@@ -1,0 +1,53 @@
+#include "core/commands.h"
+
+#include "engine/base/log.h"
+#include "engine/base/type_name.h"
+
+namespace Vant::Games::Core {
+
+PEEKABOO_TYPE_NAME(BaseCommand, "Vant.Games.Core.BaseCommand");
+PEEKABOO_TYPE_NAME(SequenceCommand, "Vant.Games.Core.SequenceCommand");
+
+std::string BaseCommand::ToString() const {
+    return engine::TypeNames::Of(typeid(*this));
+}
+
+void SequenceCommand::OnAppInitialized() {
+    Object().SetSurviveSceneChange(true);
+    NextCommand();
+}
+
+void SequenceCommand::OnDestroy() {
+    // A command kept alive elsewhere must not call back into a sequence that is gone.
+    for (auto& c : _started) {
+        c->Complete.Unsubscribe(
+            engine::Delegate<void(bool)>::Bind<&SequenceCommand::OnCommandComplete>(this));
+    }
+    DIBehaviour::OnDestroy();
+}
+
+void SequenceCommand::NextCommand() {
+    if (_commands.empty()) {
+        _commands.clear();
+        engine::SceneObject::Destroy(&Object());
+        return;
+    }
+    std::shared_ptr<BaseCommand> command = _commands.front();
+    engine::Log::Info("Next command => " + command->ToString());
+    _commands.pop_front();
+    _started.push_back(command);
+    command->Complete.Subscribe(
+        engine::Delegate<void(bool)>::Bind<&SequenceCommand::OnCommandComplete>(this));
+    command->Execute();
+}
+
+void SequenceCommand::OnCommandComplete(bool success) {
+    if (success) {
+        NextCommand();
+    } else {
+        _commands.clear();
+        engine::SceneObject::Destroy(&Object());
+    }
+}
+
+}  // namespace Vant::Games::Core
