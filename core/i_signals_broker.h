@@ -21,9 +21,12 @@ class ISignalsBroker {
   public:
     virtual ~ISignalsBroker() = default;
 
+    // The handlers see a copy taken here, so one that changes the dispatcher's own record (or the state
+    // the record lives in) does not change what the handlers after it receive.
     template <typename T>
     void Dispatch(const T& message) {
-        DispatchErased(SignalType::Of<T>(), &message);
+        const T copy(message);
+        DispatchErased(SignalType::Of<T>(), &copy);
     }
     template <typename T>
     void Subscribe(const Action<T>& actionHandler) {

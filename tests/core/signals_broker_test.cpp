@@ -110,6 +110,15 @@ TEST_F(SignalsBrokerTest, TwoClosuresOverTheSameCodeAreTwoEntries) {
     EXPECT_EQ(calls, 3);
 }
 
+TEST_F(SignalsBrokerTest, HandlersReceiveACopyOfTheRecord) {
+    Ping source{1};
+    auto c = Make("C");
+    broker.Subscribe<Ping>(Action<Ping>([&](const Ping&) { source.value = 99; }));
+    broker.Subscribe<Ping>(c.PingHandler());
+    broker.Dispatch(source);
+    EXPECT_EQ(Take(), (Journal{"C:1"}));
+}
+
 TEST_F(SignalsBrokerTest, OnlyTheExactTypeSelectsTheReceivers) {
     auto a = Make("A");
     broker.Subscribe<Ping>(a.PingHandler());
