@@ -1,11 +1,17 @@
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/service_registry.h"
+#include "core/app.h"
+#include "engine/app/application.h"
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
+#include "engine/storage/player_store.h"
 
 namespace {
 engine::Runtime* g_runtime = nullptr;
@@ -34,16 +40,27 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
+    std::filesystem::path dataDir = options->dataDir.empty() ? engine::KeyValueStore::DefaultDataFolder()
+                                                             : std::filesystem::path(options->dataDir);
+    engine::Application::SetDataFolder(dataDir);
+    engine::PlayerStore::Install(std::make_unique<engine::KeyValueStore>(dataDir));
+    if (!options->language.empty()) {
+        engine::Application::SetLanguageOverride(options->language);
+    }
+
     runtime.RegisterScene(0, "Preloader", nullptr);
     runtime.RegisterScene(1, "Game", nullptr);
-    engine::Log::Info(std::string("peekaboo: running the main loop over an empty scene") +
-                      (options->headless ? " (headless)" : ""));
+    Vant::Games::Core::App::SetServiceRegistry(GameServiceRegistry());
+    Vant::Games::Core::App::InstallAutoStart();
+    engine::Log::Info(std::string("peekaboo: running the application host over empty scenes") +
+                      (options->headless ? " (headless)" : "") + ", data in " + dataDir.string());
     runtime.Boot(0);
     std::uint64_t frames = options->frames;
     if (frames == 0 && options->seconds > 0) {
         frames = static_cast<std::uint64_t>(options->seconds * runtime.Loop().TargetFrameRate());
     }
     runtime.Loop().Run(frames);
+    engine::PlayerStore::Get().Save();
     g_runtime = nullptr;
     return 0;
 }

@@ -24,7 +24,8 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot FILE.png]\n"
+    return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
+           "FILE.png]\n"
            "                [--language NAME] [--script FILE]\n";
 }
 

@@ -9,7 +9,7 @@
 struct Options {
     bool headless = false;
     std::uint64_t frames = 0;  // 0: run until quit
-    double seconds = 0;  // 0: no limit
+    double seconds = 0;        // 0: no limit
     std::string dataDir;
     std::string screenshot;
     std::string language;
