@@ -63,12 +63,12 @@ std::string ToText(double v) {
     return Shortest(v);
 }
 
-std::string FormatNumber(double v, std::string_view spec) {
+std::string FormatNumber(double v, std::string_view pattern) {
     // Supports the custom forms "0", "00", "0.0", "0.00", "#.##" style digit counts.
-    auto dot = spec.find('.');
-    std::string_view intPart = spec.substr(0, dot);
-    std::string_view fracPart = dot == std::string_view::npos ? std::string_view{} : spec.substr(dot + 1);
-    for (char c : spec) {
+    auto dot = pattern.find('.');
+    std::string_view intPart = pattern.substr(0, dot);
+    std::string_view fracPart = dot == std::string_view::npos ? std::string_view{} : pattern.substr(dot + 1);
+    for (char c : pattern) {
         if (c != '0' && c != '#' && c != '.') {
             return ToText(v);
         }
@@ -130,18 +130,18 @@ std::string FormatList(std::string_view format, const std::vector<std::string>& 
                 break;
             }
             std::string_view inner = format.substr(i + 1, close - i - 1);
-            std::string_view spec;
+            std::string_view pattern;
             auto colon = inner.find(':');
             if (colon != std::string_view::npos) {
-                spec = inner.substr(colon + 1);
+                pattern = inner.substr(colon + 1);
                 inner = inner.substr(0, colon);
             }
             std::size_t index = 0;
             auto [ptr, ec] = std::from_chars(inner.data(), inner.data() + inner.size(), index);
             if (ec != std::errc() || ptr != inner.data() + inner.size() || index >= args.size()) {
                 out.append(format.substr(i, close - i + 1));
-            } else if (!spec.empty() && numbers != nullptr && index < numbers->size()) {
-                out += FormatNumber((*numbers)[index], spec);
+            } else if (!pattern.empty() && numbers != nullptr && index < numbers->size()) {
+                out += FormatNumber((*numbers)[index], pattern);
             } else {
                 out += args[index];
             }

@@ -37,7 +37,7 @@ std::string ToText(E v) {
 
 // Applies a numeric format such as "0.0" or "00" (fixed digits) to a number; unknown formats fall back
 // to the plain text.
-std::string FormatNumber(double v, std::string_view spec);
+std::string FormatNumber(double v, std::string_view pattern);
 
 // Formats with already converted arguments; a placeholder with no argument is left as written.
 std::string FormatList(std::string_view format, const std::vector<std::string>& args,
