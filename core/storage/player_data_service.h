@@ -1,0 +1,43 @@
+#pragma once
+// IPlayerDataService over the injected preferences service.
+
+#include "core/injection/inject.h"
+#include "core/service.h"
+#include "core/storage/i_player_data_service.h"
+#include "core/storage/i_player_prefs_service.h"
+
+namespace Vant::Games::Core::Services {
+
+class PlayerDataService : public Service, public IPlayerDataService {
+  public:
+    VANT_INJECTION_ALIAS(IPlayerDataService);
+    VANT_INJECT(PlayerDataService, Service, &PlayerDataService::_playerPrefsService);
+
+    // Stored inverted: the entry holds 1 once the player has launched before, so a fresh install reads
+    // true.
+    bool IsFirstLaunch() override;
+    void SetIsFirstLaunch(bool value) override;
+    std::int32_t FirstLaunchTimeStamp() override;
+    void SetFirstLaunchTimeStamp(std::int32_t value) override;
+    std::int32_t SessionsCount() override;
+    void SetSessionsCount(std::int32_t value) override;
+    bool IsTutorialComplete() override;
+    void SetIsTutorialComplete(bool value) override;
+    std::int32_t LevelStartedCount() override;
+    void SetLevelStartedCount(std::int32_t value) override;
+    std::int32_t LevelCompletedCount() override;
+    void SetLevelCompletedCount(std::int32_t value) override;
+    engine::Event<std::int32_t>& OnLevelCompletedCountChanged() override {
+        return _onLevelCompletedCountChanged;
+    }
+    bool IsGdprApplied() override;
+    void SetIsGdprApplied(bool value) override;
+
+  private:
+    IPlayerPrefsService& Prefs() const;
+
+    IPlayerPrefsService* _playerPrefsService = nullptr;
+    engine::Event<std::int32_t> _onLevelCompletedCountChanged;
+};
+
+}  // namespace Vant::Games::Core::Services

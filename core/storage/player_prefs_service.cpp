@@ -1,0 +1,56 @@
+#include "core/storage/player_prefs_service.h"
+
+#include "engine/base/type_name.h"
+#include "engine/storage/player_store.h"
+
+PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::IPlayerPrefsService,
+                   "Vant.Games.Core.Services.IPlayerPrefsService");
+PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::PlayerPrefsService,
+                   "Vant.Games.Core.Services.PlayerPrefsService");
+
+namespace Vant::Games::Core::Services {
+
+using engine::PlayerStore;
+
+bool PlayerPrefsService::HasKey(std::string_view key) {
+    return PlayerStore::Get().HasKey(key);
+}
+
+void PlayerPrefsService::Save() {
+    PlayerStore::Get().Save();
+}
+
+float PlayerPrefsService::GetFloat(std::string_view key, float defaultValue) {
+    return PlayerStore::Get().GetFloat(key, defaultValue);
+}
+
+std::int32_t PlayerPrefsService::GetInt(std::string_view key, std::int32_t defaultValue) {
+    return PlayerStore::Get().GetInt(key, defaultValue);
+}
+
+std::string PlayerPrefsService::GetString(std::string_view key, std::string_view defaultValue) {
+    return PlayerStore::Get().GetString(key, defaultValue);
+}
+
+bool PlayerPrefsService::GetBool(std::string_view key, bool defaultValue) {
+    return GetInt(key, defaultValue ? 1 : 0) != 0;
+}
+
+// The store logs its own failures (a read-only or failed store refuses writes with an error line).
+void PlayerPrefsService::SetFloat(std::string_view key, float value) {
+    PlayerStore::Get().SetFloat(key, value);
+}
+
+void PlayerPrefsService::SetInt(std::string_view key, std::int32_t value) {
+    PlayerStore::Get().SetInt(key, value);
+}
+
+void PlayerPrefsService::SetString(std::string_view key, std::string_view value) {
+    PlayerStore::Get().SetString(key, value);
+}
+
+void PlayerPrefsService::SetBool(std::string_view key, bool value) {
+    SetInt(key, value ? 1 : 0);
+}
+
+}  // namespace Vant::Games::Core::Services

@@ -1,0 +1,28 @@
+#pragma once
+// The preferences service: IPlayerPrefsService one to one over the process's player store. It keeps no
+// copy of anything, so a store installed later (tests, a reopened folder) is used from the next call on.
+
+#include "core/injection/inject.h"
+#include "core/service.h"
+#include "core/storage/i_player_prefs_service.h"
+
+namespace Vant::Games::Core::Services {
+
+class PlayerPrefsService : public Service, public IPlayerPrefsService {
+  public:
+    VANT_INJECTION_ALIAS(IPlayerPrefsService);
+    VANT_INJECT(PlayerPrefsService, Service);
+
+    bool HasKey(std::string_view key) override;
+    void Save() override;
+    float GetFloat(std::string_view key, float defaultValue) override;
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) override;
+    std::string GetString(std::string_view key, std::string_view defaultValue) override;
+    bool GetBool(std::string_view key, bool defaultValue) override;
+    void SetFloat(std::string_view key, float value) override;
+    void SetInt(std::string_view key, std::int32_t value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void SetBool(std::string_view key, bool value) override;
+};
+
+}  // namespace Vant::Games::Core::Services

@@ -1,0 +1,69 @@
+#pragma once
+// IGamePlayDataService over the injected preferences service and the game's settings record.
+
+#include "core/injection/inject.h"
+#include "core/service.h"
+#include "core/storage/i_player_data_service.h"
+#include "core/storage/i_player_prefs_service.h"
+#include "game/game_play_settings.h"
+#include "game/guarded_int.h"
+#include "game/i_game_play_data_service.h"
+
+class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayDataService {
+  public:
+    VANT_INJECTION_ALIAS(IGamePlayDataService);
+    VANT_INJECT(GamePlayDataService, Vant::Games::Core::Service, &GamePlayDataService::_playerDataService,
+                &GamePlayDataService::_gamePlaySettings, &GamePlayDataService::_playerPrefsService);
+
+    // Builds Levels, restores LevelId and loads its record as the current one, then runs.
+    void Run() override;
+
+    std::int32_t LevelId() const override { return _levelId; }
+    void SetLevelId(std::int32_t value) override;
+    const std::vector<std::int32_t>& Levels() const override { return _levels; }
+    void SetLevels(std::vector<std::int32_t> value) override { _levels = std::move(value); }
+    std::int32_t LevelNumber() override;
+    void SetLevelNumber(std::int32_t value) override;
+    std::int32_t GradientNumber() override;
+    void SetGradientNumber(std::int32_t value) override;
+    const LevelConfig* CurrentLevelConfig() const override { return _currentLevelConfig; }
+    void SetCurrentLevelConfig(const LevelConfig* value) override { _currentLevelConfig = value; }
+    LevelProgressData& CurrentLevelProgress() override { return _currentLevelProgress; }
+    void SetCurrentLevelProgress(LevelProgressData value) override {
+        _currentLevelProgress = std::move(value);
+    }
+    ::LevelImage* LevelImage() const override { return _levelImage; }
+    void SetLevelImage(::LevelImage* value) override { _levelImage = value; }
+    std::int32_t Playtime() override;
+    void SetPlaytime(std::int32_t value) override;
+    std::int32_t HelpCount() override;
+    void SetHelpCount(std::int32_t value) override;
+    LevelProgressData LoadLevelProgress(std::int32_t levelId) override;
+    void ResetLevelProgress(std::int32_t levelId) override;
+    const std::string& OpenTabReason() const override { return _openTabReason; }
+    void SetOpenTabReason(std::string value) override { _openTabReason = std::move(value); }
+    void SaveCurrentLevelProgress() override;
+    void SaveLevelProgress(const LevelProgressData& record) override;
+    void LoadCurrentLevelProgress() override;
+    std::int32_t Stars() override;
+    void SetStars(std::int32_t value) override { _stars.Set(value); }
+    void AddStars(std::int32_t stars, bool update) override;
+
+  private:
+    Vant::Games::Core::Services::IPlayerPrefsService& Prefs() const;
+    const GamePlaySettings& Settings() const;
+    // The level's definition; throws std::out_of_range (or std::logic_error for an empty catalogue).
+    const LevelConfig& LevelOf(std::int32_t levelId) const;
+
+    Vant::Games::Core::Services::IPlayerDataService* _playerDataService = nullptr;
+    const GamePlaySettings* _gamePlaySettings = nullptr;
+    Vant::Games::Core::Services::IPlayerPrefsService* _playerPrefsService = nullptr;
+
+    std::int32_t _levelId = 0;
+    std::vector<std::int32_t> _levels;
+    const LevelConfig* _currentLevelConfig = nullptr;
+    LevelProgressData _currentLevelProgress;
+    ::LevelImage* _levelImage = nullptr;
+    std::string _openTabReason;
+    GuardedInt _stars;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The game's data as its users see it: the player's position in the level sequence, the current level and
+// its progress record, hints, play time and stars. Stored values are read from and written to the
+// key/value store at once.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/i_service.h"
+#include "game/level_config.h"
+#include "game/level_progress_data.h"
+
+class LevelImage;
+
+class IGamePlayDataService : public virtual Vant::Games::Core::IService {
+  public:
+    virtual std::int32_t LevelId() const = 0;
+    // Caches the id and stores it.
+    virtual void SetLevelId(std::int32_t value) = 0;
+    // Ids of all levels in catalogue order.
+    virtual const std::vector<std::int32_t>& Levels() const = 0;
+    virtual void SetLevels(std::vector<std::int32_t> value) = 0;
+    // Levels played through, from 1; grows past the number of levels (see GamePlaySettings::WrapLevelNumber).
+    virtual std::int32_t LevelNumber() = 0;
+    virtual void SetLevelNumber(std::int32_t value) = 0;
+    // Index into GamePlaySettings.gradientsAll; a stored value outside it reads as 0, so stepping it by one
+    // per level uses the gradients in turn.
+    virtual std::int32_t GradientNumber() = 0;
+    virtual void SetGradientNumber(std::int32_t value) = 0;
+    virtual const LevelConfig* CurrentLevelConfig() const = 0;
+    virtual void SetCurrentLevelConfig(const LevelConfig* value) = 0;
+    // The record of the level being played. Users change it in place, then ask for it to be saved.
+    virtual LevelProgressData& CurrentLevelProgress() = 0;
+    virtual void SetCurrentLevelProgress(LevelProgressData value) = 0;
+    // The live picture of the current level, set by the game controller.
+    virtual ::LevelImage* LevelImage() const = 0;
+    virtual void SetLevelImage(::LevelImage* value) = 0;
+    // Whole seconds of play over all launches.
+    virtual std::int32_t Playtime() = 0;
+    virtual void SetPlaytime(std::int32_t value) = 0;
+    // Hints available. Setting dispatches HelpCountChanged; the value is not clamped.
+    virtual std::int32_t HelpCount() = 0;
+    virtual void SetHelpCount(std::int32_t value) = 0;
+    // The stored record of a level, made (and stored) when there is none. A new object on every call.
+    // Throws std::out_of_range for an id no level has.
+    virtual LevelProgressData LoadLevelProgress(std::int32_t levelId) = 0;
+    // Clears the found items and hints used, keeping the time spent, and stores the record.
+    virtual void ResetLevelProgress(std::int32_t levelId) = 0;
+    virtual const std::string& OpenTabReason() const = 0;
+    virtual void SetOpenTabReason(std::string value) = 0;
+    virtual void SaveCurrentLevelProgress() = 0;
+    virtual void SaveLevelProgress(const LevelProgressData& record) = 0;
+    virtual void LoadCurrentLevelProgress() = 0;
+    // Reads the stored balance. Setting replaces the balance in memory only.
+    virtual std::int32_t Stars() = 0;
+    virtual void SetStars(std::int32_t value) = 0;
+    // Adds to the stored balance (never below 0) and stores it; dispatches UpdateCoinsAmount when `update`.
+    virtual void AddStars(std::int32_t stars, bool update) = 0;
+};

@@ -1,0 +1,18 @@
+#include "game/level_gradient_config.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/settings/settings_registry.h"
+#include "engine/base/type_name.h"
+#include "game/settings_json.h"
+
+PEEKABOO_TYPE_NAME(LevelGradientConfig, "LevelGradientConfig");
+
+void from_json(const nlohmann::json& j, LevelGradientConfig& c) {
+    c.Id = j.value("Id", c.Id);
+    if (auto it = j.find("Gradient"); it != j.end()) {
+        c.Gradient = ReadGradient(*it, "Gradient");
+    }
+}
+
+PEEKABOO_SETTINGS_RECORD(LevelGradientConfig, "LevelGradientConfig");

@@ -1,0 +1,103 @@
+#include "game/settings_json.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(std::string_view field, std::string_view what) {
+    throw std::invalid_argument(std::string(field) + " " + std::string(what));
+}
+
+float ReadFloat(const nlohmann::json& value, std::string_view field) {
+    if (!value.is_number()) {
+        Fail(field, "is not a number");
+    }
+    return value.get<float>();
+}
+
+}  // namespace
+
+engine::Color ReadColor(const nlohmann::json& value, std::string_view field) {
+    if (value.is_string()) {
+        engine::Color c;
+        if (!engine::Color::FromHex(value.get<std::string>().c_str(), c)) {
+            Fail(field, "is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        }
+        return c;
+    }
+    if (!value.is_array() || value.size() < 3 || value.size() > 4) {
+        Fail(field, "is not a colour: a hex text or 3 or 4 numbers");
+    }
+    engine::Color c(ReadFloat(value[0], field), ReadFloat(value[1], field), ReadFloat(value[2], field));
+    if (value.size() == 4) {
+        c.a = ReadFloat(value[3], field);
+    }
+    return c;
+}
+
+engine::Vector3 ReadVector3(const nlohmann::json& value, std::string_view field) {
+    if (!value.is_array() || value.size() < 2 || value.size() > 3) {
+        Fail(field, "is not a vector of 2 or 3 numbers");
+    }
+    engine::Vector3 v(ReadFloat(value[0], field), ReadFloat(value[1], field));
+    if (value.size() == 3) {
+        v.z = ReadFloat(value[2], field);
+    }
+    return v;
+}
+
+engine::Gradient ReadGradient(const nlohmann::json& value, std::string_view field) {
+    if (!value.is_object()) {
+        Fail(field, "is not a gradient object");
+    }
+    const std::string name(field);
+    std::vector<engine::GradientColorKey> colorKeys;
+    if (auto it = value.find("colorKeys"); it != value.end()) {
+        if (!it->is_array()) {
+            Fail(name + ".colorKeys", "is not an array");
+        }
+        for (const auto& key : *it) {
+            if (!key.is_object() || !key.contains("color")) {
+                Fail(name + ".colorKeys", "has an entry without a colour");
+            }
+            colorKeys.push_back(
+                {ReadColor(key["color"], name + ".colorKeys.color"),
+                 key.contains("time") ? ReadFloat(key["time"], name + ".colorKeys.time") : 0.0f});
+        }
+    }
+    std::vector<engine::GradientAlphaKey> alphaKeys;
+    if (auto it = value.find("alphaKeys"); it != value.end()) {
+        if (!it->is_array()) {
+            Fail(name + ".alphaKeys", "is not an array");
+        }
+        for (const auto& key : *it) {
+            if (!key.is_object() || !key.contains("alpha")) {
+                Fail(name + ".alphaKeys", "has an entry without an alpha");
+            }
+            alphaKeys.push_back(
+                {ReadFloat(key["alpha"], name + ".alphaKeys.alpha"),
+                 key.contains("time") ? ReadFloat(key["time"], name + ".alphaKeys.time") : 0.0f});
+        }
+    }
+    // A gradient with no keys of a kind keeps the default (white, opaque) for that kind.
+    engine::Gradient defaults;
+    if (colorKeys.empty()) {
+        colorKeys = defaults.ColorKeys();
+    }
+    if (alphaKeys.empty()) {
+        alphaKeys = defaults.AlphaKeys();
+    }
+    engine::GradientMode mode = engine::GradientMode::Blend;
+    if (auto it = value.find("mode"); it != value.end()) {
+        if (*it == "Blend") {
+            mode = engine::GradientMode::Blend;
+        } else if (*it == "Fixed") {
+            mode = engine::GradientMode::Fixed;
+        } else {
+            Fail(name + ".mode", "is not \"Blend\" or \"Fixed\"");
+        }
+    }
+    return engine::Gradient(std::move(colorKeys), std::move(alphaKeys), mode);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// JSON forms of the value types the game's settings records carry:
+//   colour   "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1
+//   vector   [x, y] or [x, y, z]
+//   gradient {"mode": "Blend" | "Fixed", "colorKeys": [{"color": colour, "time": t}],
+//             "alphaKeys": [{"alpha": a, "time": t}]}
+// Each throws std::invalid_argument naming the field when the value does not have its form.
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "engine/base/gradient.h"
+#include "engine/base/math.h"
+
+engine::Color ReadColor(const nlohmann::json& value, std::string_view field);
+engine::Vector3 ReadVector3(const nlohmann::json& value, std::string_view field);
+engine::Gradient ReadGradient(const nlohmann::json& value, std::string_view field);

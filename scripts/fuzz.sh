@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) with the fuzz preset
+# and runs each for a bounded time from its seed corpus in fuzz/corpus/<target>/. Exits non-zero when a
+# target finds a crash; the crashing input is kept under <build dir>/artifacts/<target>/.
+#   FUZZ_SECONDS   run time per target (default 30)
+#   FUZZ_BUILD_DIR build folder (default: the preset's build/fuzz)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${FUZZ_SECONDS:-30}"
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build_args=()
+build="build/fuzz"
+if [ -n "${FUZZ_BUILD_DIR:-}" ]; then
+  build="$FUZZ_BUILD_DIR"
+  build_args=(-B "$build")
+fi
+cmake --preset fuzz "${build_args[@]}" >/dev/null
+
+targets=()
+for src in fuzz/*_fuzz.cpp; do
+  targets+=("$(basename "$src" .cpp)")
+done
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+status=0
+for target in "${targets[@]}"; do
+  # New inputs go to a scratch folder so that the committed seeds stay as they are.
+  scratch=$(mktemp -d)
+  artifacts="$build/artifacts/$target"
+  mkdir -p "$artifacts"
+  echo "fuzz: $target for ${seconds}s"
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" "$scratch" "fuzz/corpus/$target"; then
+    echo "fuzz: $target failed; the input is in $artifacts/" >&2
+    status=1
+  fi
+  rm -rf "$scratch"
+done
+exit "$status"

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/injection/injection_map.h"
+#include "core/injection/injector.h"
+#include "core/signals_broker.h"
+#include "core/storage/player_data_service.h"
+#include "core/storage/player_prefs_keys.h"
+#include "core/storage/player_prefs_service.h"
+#include "engine/scene/scene_object.h"
+#include "engine/storage/player_store.h"
+#include "support/engine_fixture.h"
+
+namespace Vant::Games::Core::Services {
+namespace {
+
+using engine::KeyValueStore;
+using engine::PlayerStore;
+
+// The services as the host makes them: components of "App", injected from the map, initialised and run,
+// over a real store in the test's data folder.
+class PlayerStorageTest : public testsupport::EngineTest {
+  protected:
+    PlayerStorageTest() {
+        OpenStore();
+        auto& app = engine::SceneObject::Create("App");
+        _prefs = &app.AddComponent<PlayerPrefsService>();
+        _data = &app.AddComponent<PlayerDataService>();
+        GenerateInjectionsMap({_prefs, _data}, {}, _map);
+        Injector injector(_map.Resolver());
+        injector.Inject(_data, true);
+        for (Service* s : std::vector<Service*>{_prefs, _data}) {
+            s->Initialize(&_broker);
+            s->Run();
+        }
+    }
+    ~PlayerStorageTest() override { PlayerStore::Install(nullptr); }
+
+    void OpenStore() { PlayerStore::Install(std::make_unique<KeyValueStore>(DataDir())); }
+    // A new launch: the store object is closed and a new one opens the same folder.
+    void Restart() {
+        PlayerStore::Install(nullptr);
+        OpenStore();
+    }
+    KeyValueStore& Store() { return PlayerStore::Get(); }
+
+    SignalsBroker _broker;
+    InjectionMap _map;
+    PlayerPrefsService* _prefs = nullptr;
+    PlayerDataService* _data = nullptr;
+};
+
+TEST_F(PlayerStorageTest, ServicesAreMappedUnderTheirInterfacesAndRun) {
+    EXPECT_EQ(_map.Get<IPlayerPrefsService>(), static_cast<IPlayerPrefsService*>(_prefs));
+    EXPECT_EQ(_map.Get<IPlayerDataService>(), static_cast<IPlayerDataService*>(_data));
+    EXPECT_EQ(_prefs->GetStatus(), ServiceStatus::Running);
+    EXPECT_EQ(_data->GetStatus(), ServiceStatus::Running);
+    EXPECT_EQ(_prefs->ClassName(), "Vant.Games.Core.Services.PlayerPrefsService");
+    EXPECT_EQ(_data->ClassName(), "Vant.Games.Core.Services.PlayerDataService");
+}
+
+TEST_F(PlayerStorageTest, PrefsPassValuesToTheStoreOneToOne) {
+    EXPECT_FALSE(_prefs->HasKey("k"));
+    EXPECT_EQ(_prefs->GetInt("k", 7), 7);
+    EXPECT_EQ(_prefs->GetFloat("k", 1.5f), 1.5f);
+    EXPECT_EQ(_prefs->GetString("k", "none"), "none");
+
+    _prefs->SetInt("i", -12);
+    _prefs->SetFloat("f", 0.25f);
+    _prefs->SetString("s", "{\"a\":1}");
+    _prefs->SetBool("b", true);
+    EXPECT_TRUE(_prefs->HasKey("i"));
+    EXPECT_EQ(Store().GetInt("i"), -12);
+    EXPECT_EQ(Store().GetFloat("f"), 0.25f);
+    EXPECT_EQ(Store().GetString("s"), "{\"a\":1}");
+    EXPECT_EQ(Store().GetInt("b"), 1);
+    EXPECT_EQ(_prefs->GetInt("i", 0), -12);
+    EXPECT_EQ(_prefs->GetFloat("f", 0), 0.25f);
+    EXPECT_EQ(_prefs->GetString("s", ""), "{\"a\":1}");
+    _prefs->SetBool("b", false);
+    EXPECT_EQ(Store().GetInt("b", 9), 0);
+}
+
+TEST_F(PlayerStorageTest, GetBoolIsTheStoredIntegerNotZero) {
+    Store().SetInt("zero", 0);
+    Store().SetInt("five", 5);
+    Store().SetInt("minus", -1);
+    Store().SetString("text", "1");
+    struct Case {
+        const char* key;
+        bool defaultValue;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"missing", true, true}, {"missing", false, false}, {"zero", true, false},  {"five", false, true},
+        {"minus", false, true},  {"text", true, true},      {"text", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(_prefs->GetBool(c.key, c.defaultValue), c.expected)
+            << c.key << " default " << c.defaultValue;
+    }
+}
+
+TEST_F(PlayerStorageTest, FirstLaunchIsStoredInverted) {
+    EXPECT_TRUE(_data->IsFirstLaunch());
+    EXPECT_FALSE(Store().HasKey(PlayerPrefsKeys::IS_FIRST_LAUNCH));
+
+    _data->SetIsFirstLaunch(false);
+    EXPECT_EQ(Store().GetInt("is_first_launch", -1), 1);
+    EXPECT_FALSE(_data->IsFirstLaunch());
+    Restart();
+    EXPECT_FALSE(_data->IsFirstLaunch());
+
+    _data->SetIsFirstLaunch(true);
+    EXPECT_EQ(Store().GetInt("is_first_launch", -1), 0);
+    EXPECT_TRUE(_data->IsFirstLaunch());
+}
+
+TEST_F(PlayerStorageTest, EachPropertyIsOneStoreEntryWithItsDefault) {
+    struct IntProperty {
+        const char* key;
+        std::function<std::int32_t()> get;
+        std::function<void(std::int32_t)> set;
+    };
+    const IntProperty ints[] = {
+        {"first_launch_timestamp", [&] { return _data->FirstLaunchTimeStamp(); },
+         [&](std::int32_t v) { _data->SetFirstLaunchTimeStamp(v); }},
+        {"sessions_count", [&] { return _data->SessionsCount(); },
+         [&](std::int32_t v) { _data->SetSessionsCount(v); }},
+        {"level_count", [&] { return _data->LevelStartedCount(); },
+         [&](std::int32_t v) { _data->SetLevelStartedCount(v); }},
+        {"level_completed_count", [&] { return _data->LevelCompletedCount(); },
+         [&](std::int32_t v) { _data->SetLevelCompletedCount(v); }},
+    };
+    for (const auto& p : ints) {
+        EXPECT_EQ(p.get(), 0) << p.key;
+        p.set(1700000000);
+        EXPECT_EQ(Store().GetInt(p.key), 1700000000) << p.key;
+        EXPECT_EQ(p.get(), 1700000000) << p.key;
+    }
+
+    struct BoolProperty {
+        const char* key;
+        std::function<bool()> get;
+        std::function<void(bool)> set;
+    };
+    const BoolProperty bools[] = {
+        {"is_tutorial_completed", [&] { return _data->IsTutorialComplete(); },
+         [&](bool v) { _data->SetIsTutorialComplete(v); }},
+        {"is_gdpr_applied", [&] { return _data->IsGdprApplied(); },
+         [&](bool v) { _data->SetIsGdprApplied(v); }},
+    };
+    for (const auto& p : bools) {
+        EXPECT_FALSE(p.get()) << p.key;
+        p.set(true);
+        EXPECT_EQ(Store().GetInt(p.key, -1), 1) << p.key;
+        EXPECT_TRUE(p.get()) << p.key;
+        Store().SetInt(p.key, 3);  // any non-zero integer reads as true
+        EXPECT_TRUE(p.get()) << p.key;
+    }
+}
+
+TEST_F(PlayerStorageTest, CompletedCountSubscribersHearTheNewValueBeforeItIsStored) {
+    _data->SetLevelCompletedCount(4);
+    std::vector<std::string> calls;
+    auto first = engine::Delegate<void(std::int32_t)>([&](std::int32_t v) {
+        calls.push_back("first " + std::to_string(v) + " stored " +
+                        std::to_string(_data->LevelCompletedCount()));
+    });
+    auto second = engine::Delegate<void(std::int32_t)>(
+        [&](std::int32_t v) { calls.push_back("second " + std::to_string(v)); });
+    _data->OnLevelCompletedCountChanged().Subscribe(first);
+    _data->OnLevelCompletedCountChanged().Subscribe(second);
+
+    _data->SetLevelCompletedCount(5);
+    _data->SetLevelCompletedCount(5);  // the same value raises again
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"first 5 stored 4", "second 5", "first 5 stored 5", "second 5"}));
+    EXPECT_EQ(_data->LevelCompletedCount(), 5);
+
+    calls.clear();
+    _data->OnLevelCompletedCountChanged().Unsubscribe(first);
+    _data->SetLevelCompletedCount(6);
+    EXPECT_EQ(calls, (std::vector<std::string>{"second 6"}));
+}
+
+TEST_F(PlayerStorageTest, ValuesSurviveANewStoreOnTheSameFolder) {
+    _data->SetIsFirstLaunch(false);
+    _data->SetSessionsCount(3);
+    _data->SetIsGdprApplied(true);
+    _prefs->SetFloat("volume", 0.75f);
+    _prefs->SetString("game_options", "{\"music\":false}");
+    // Read back within the run without Save().
+    EXPECT_EQ(_data->SessionsCount(), 3);
+
+    Restart();
+    EXPECT_FALSE(_data->IsFirstLaunch());
+    EXPECT_EQ(_data->SessionsCount(), 3);
+    EXPECT_TRUE(_data->IsGdprApplied());
+    EXPECT_EQ(_prefs->GetFloat("volume", 0), 0.75f);
+    EXPECT_EQ(_prefs->GetString("game_options", ""), "{\"music\":false}");
+
+    _prefs->Save();
+    _data->SetSessionsCount(4);
+    Restart();
+    EXPECT_EQ(_data->SessionsCount(), 4);
+}
+
+TEST_F(PlayerStorageTest, DataServiceWithoutPrefsSaysSo) {
+    auto& other = engine::SceneObject::Create("Other").AddComponent<PlayerDataService>();
+    try {
+        other.SessionsCount();
+        FAIL() << "no error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "PlayerDataService is used before its IPlayerPrefsService was injected");
+    }
+}
+
+}  // namespace
+}  // namespace Vant::Games::Core::Services

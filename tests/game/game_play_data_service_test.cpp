@@ -1,0 +1,459 @@
+#include "game/game_play_data_service.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/injection/injection_map.h"
+#include "core/injection/injector.h"
+#include "core/signals_broker.h"
+#include "core/storage/player_data_service.h"
+#include "core/storage/player_prefs_service.h"
+#include "engine/scene/scene_object.h"
+#include "engine/storage/player_store.h"
+#include "game/game_signals.h"
+#include "game/player_prefs_keys.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::KeyValueStore;
+using engine::PlayerStore;
+using Vant::Games::Core::Action;
+using Vant::Games::Core::GenerateInjectionsMap;
+using Vant::Games::Core::InjectionMap;
+using Vant::Games::Core::Injector;
+using Vant::Games::Core::ServiceStatus;
+using Vant::Games::Core::SignalsBroker;
+using Vant::Games::Core::Services::PlayerDataService;
+using Vant::Games::Core::Services::PlayerPrefsService;
+
+std::shared_ptr<GamePlaySettings> MakeSettings(std::vector<std::pair<std::int32_t, std::int32_t>> idsAndItems,
+                                               int gradients = 4) {
+    auto s = std::make_shared<GamePlaySettings>();
+    for (auto [id, items] : idsAndItems) {
+        auto level = std::make_shared<LevelConfig>();
+        level->id = id;
+        level->name = "level" + std::to_string(id);
+        level->itemsCount = items;
+        s->levelsAll.push_back(level);
+    }
+    for (int i = 0; i < gradients; ++i) {
+        auto g = std::make_shared<LevelGradientConfig>();
+        g->Id = i;
+        s->gradientsAll.push_back(g);
+    }
+    return s;
+}
+
+// The game data service as the host makes it, over a real store in the test's data folder. Each Launch()
+// is a new process start: new store object on the same folder, new services.
+class GamePlayDataServiceTest : public testsupport::EngineTest {
+  protected:
+    GamePlayDataServiceTest() : _settings(MakeSettings({{1, 3}, {2, 5}, {0, 4}, {7, 3}})) {}
+    ~GamePlayDataServiceTest() override {
+        if (_app) {
+            engine::SceneObject::Destroy(_app);
+        }
+        PlayerStore::Install(nullptr);
+    }
+
+    // Creates and injects the services; runs them when `run`.
+    GamePlayDataService& Launch(bool run = true) {
+        if (_app) {
+            engine::SceneObject::Destroy(_app);
+        }
+        PlayerStore::Install(nullptr);
+        PlayerStore::Install(std::make_unique<KeyValueStore>(DataDir()));
+        _broker = std::make_unique<SignalsBroker>();
+        _app = &engine::SceneObject::Create("App");
+        auto* prefs = &_app->AddComponent<PlayerPrefsService>();
+        auto* data = &_app->AddComponent<PlayerDataService>();
+        _service = &_app->AddComponent<GamePlayDataService>();
+        _map = InjectionMap();
+        GenerateInjectionsMap({prefs, data, _service}, {_settings.get()}, _map);
+        Injector injector(_map.Resolver());
+        for (Vant::Games::Core::Service* s :
+             std::vector<Vant::Games::Core::Service*>{prefs, data, _service}) {
+            injector.Inject(s, true);
+            s->Initialize(_broker.get());
+        }
+        if (run) {
+            prefs->Run();
+            data->Run();
+            _service->Run();
+        }
+        return *_service;
+    }
+
+    KeyValueStore& Store() { return PlayerStore::Get(); }
+    std::string Stored(std::int32_t levelId) {
+        return Store().GetString(PlayerPrefsKeys::LevelProgressKey(levelId));
+    }
+
+    template <typename T>
+    int& Count() {
+        auto& counter = _counts[typeid(T).name()];
+        if (!_subscribed[typeid(T).name()]) {
+            _subscribed[typeid(T).name()] = true;
+            _broker->Subscribe<T>(Action<T>([&counter](const T&) { ++counter; }));
+        }
+        return counter;
+    }
+
+    std::shared_ptr<GamePlaySettings> _settings;
+    std::unique_ptr<SignalsBroker> _broker;
+    InjectionMap _map;
+    engine::SceneObject* _app = nullptr;
+    GamePlayDataService* _service = nullptr;
+    std::map<std::string, int> _counts;
+    std::map<std::string, bool> _subscribed;
+};
+
+const char* const FRESH_7 =
+    "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[0,0,0],\"itemsCount\":3,\"founded\":0,\"isPreviewDirty\":"
+    "true,"
+    "\"completedCount\":1,\"time\":0,\"lastFoundedTime\":0,\"hintShowUse\":0}";
+const char* const EXAMPLE_7 =
+    "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":2,\"isPreviewDirty\":"
+    "true,"
+    "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}";
+
+TEST_F(GamePlayDataServiceTest, IsMappedUnderItsInterfaceAndNamedPlainly) {
+    Launch();
+    EXPECT_EQ(_map.Get<IGamePlayDataService>(), static_cast<IGamePlayDataService*>(_service));
+    EXPECT_EQ(_service->GetStatus(), ServiceStatus::Running);
+    EXPECT_EQ(_service->ClassName(), "GamePlayDataService");
+}
+
+TEST_F(GamePlayDataServiceTest, RunStepBuildsLevelsRestoresTheLevelAndLoadsItsRecord) {
+    auto& s = Launch();
+    EXPECT_EQ(s.Levels(), (std::vector<std::int32_t>{1, 2, 0, 7}));
+    EXPECT_EQ(s.LevelId(), 1);
+    EXPECT_EQ(Store().GetInt("player_last_level", -1), 1);  // the default is written back
+    EXPECT_EQ(s.CurrentLevelProgress(), LevelProgressData::Create(1, 3));
+    EXPECT_FALSE(Stored(1).empty());
+
+    Store().SetInt("player_last_level", 7);
+    Store().SetString("level_progress_data_7", EXAMPLE_7);
+    auto& again = Launch();
+    EXPECT_EQ(again.LevelId(), 7);
+    EXPECT_EQ(again.CurrentLevelProgress().ToJson(), EXAMPLE_7);
+}
+
+TEST_F(GamePlayDataServiceTest, RunStepSurvivesAStoredLevelTheCatalogueNoLongerHas) {
+    Launch();
+    Store().SetInt("player_last_level", 99);
+    auto& s = Launch();
+    EXPECT_EQ(s.GetStatus(), ServiceStatus::Running);
+    EXPECT_EQ(s.LevelId(), 1);
+    EXPECT_EQ(Store().GetInt("player_last_level"), 1);
+    EXPECT_EQ(s.CurrentLevelProgress().id, 1);
+    EXPECT_TRUE(
+        Logs().Contains("[GamePlayDataService] Stored last level 99 is not in the catalogue; level 1 is "
+                        "current instead"));
+}
+
+TEST_F(GamePlayDataServiceTest, EmptyCatalogueIsAClearError) {
+    _settings = MakeSettings({});
+    auto& s = Launch();
+    EXPECT_EQ(s.GetStatus(), ServiceStatus::Running);
+    EXPECT_TRUE(Logs().Contains(
+        "[GamePlayDataService] GamePlaySettings.levelsAll is empty: there is no level to play"));
+    try {
+        s.LoadLevelProgress(1);
+        FAIL() << "no error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "GamePlaySettings.levelsAll is empty: there is no level to play");
+    }
+}
+
+TEST_F(GamePlayDataServiceTest, UnknownLevelIdIsAClearError) {
+    auto& s = Launch();
+    for (auto call : {+[](GamePlayDataService& g) { g.LoadLevelProgress(42); },
+                      +[](GamePlayDataService& g) { g.ResetLevelProgress(42); }}) {
+        try {
+            call(s);
+            ADD_FAILURE() << "no error";
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "No level has id 42 in GamePlaySettings.levelsAll");
+        }
+    }
+    EXPECT_FALSE(Store().HasKey("level_progress_data_42"));
+}
+
+TEST_F(GamePlayDataServiceTest, FirstReadCreatesAndStoresAFreshRecord) {
+    auto& s = Launch();
+    EXPECT_FALSE(Store().HasKey("level_progress_data_7"));
+    LevelProgressData r = s.LoadLevelProgress(7);
+    EXPECT_EQ(r.ToJson(), FRESH_7);
+    EXPECT_EQ(Stored(7), FRESH_7);
+    // Each load is a new object: changing one leaves the next load alone until it is saved.
+    r.founded = 1;
+    r.sequence[0] = 3;
+    EXPECT_EQ(s.LoadLevelProgress(7).founded, 0);
+    s.SaveLevelProgress(r);
+    EXPECT_EQ(s.LoadLevelProgress(7), r);
+}
+
+TEST_F(GamePlayDataServiceTest, LevelZeroAlwaysStartsOver) {
+    auto& s = Launch();
+    LevelProgressData r = s.LoadLevelProgress(0);
+    r.sequence = {4, 1, 0, 0};
+    r.founded = 2;
+    r.time = 17;
+    s.SaveLevelProgress(r);
+    LevelProgressData loaded = s.LoadLevelProgress(0);
+    EXPECT_EQ(loaded.founded, 0);
+    EXPECT_EQ(loaded.sequence, (std::vector<std::int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(loaded.time, 17);
+    EXPECT_EQ(Stored(0), loaded.ToJson());
+}
+
+TEST_F(GamePlayDataServiceTest, CurrentRecordIsSharedChangedInPlaceAndSaved) {
+    auto& s = Launch();
+    s.SetLevelId(7);
+    s.LoadCurrentLevelProgress();
+    LevelProgressData& current = s.CurrentLevelProgress();
+    current.sequence[current.founded] = 2;
+    ++current.founded;
+    current.time = 41;
+    EXPECT_EQ(&s.CurrentLevelProgress(), &current);
+    s.SaveCurrentLevelProgress();
+    EXPECT_EQ(Stored(7), current.ToJson());
+    EXPECT_EQ(Store().GetInt("player_last_level"), 7);
+}
+
+TEST_F(GamePlayDataServiceTest, ResetKeepsTimeAndClearsFoundItemsAndHints) {
+    auto& s = Launch();
+    Store().SetString("level_progress_data_7", EXAMPLE_7);
+    s.SetLevelId(7);
+    s.ResetLevelProgress(7);
+    const char* const reset =
+        "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[0,0,0],\"itemsCount\":3,\"founded\":0,"
+        "\"isPreviewDirty\":true,"
+        "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":0}";
+    EXPECT_EQ(Stored(7), reset);
+    EXPECT_EQ(s.CurrentLevelProgress().ToJson(), reset);
+
+    // Another level's reset does not touch the current record.
+    Store().SetString(
+        "level_progress_data_2",
+        "{\"id\":2,\"progress\":[0,0,0,0,0],\"sequence\":[5,0,0,0,0],\"itemsCount\":5,\"founded\":1,"
+        "\"isPreviewDirty\":false,\"completedCount\":1,\"time\":9,\"lastFoundedTime\":4,"
+        "\"hintShowUse\":2}");
+    s.ResetLevelProgress(2);
+    EXPECT_EQ(s.CurrentLevelProgress().id, 7);
+    EXPECT_EQ(
+        Stored(2),
+        "{\"id\":2,\"progress\":[0,0,0,0,0],\"sequence\":[0,0,0,0,0],\"itemsCount\":5,\"founded\":0,"
+        "\"isPreviewDirty\":true,\"completedCount\":1,\"time\":9,\"lastFoundedTime\":4,\"hintShowUse\":0}");
+}
+
+TEST_F(GamePlayDataServiceTest, LevelNumberWrapsWhenALevelIsPicked) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> levels;
+    for (int id = 101; id <= 120; ++id) {
+        levels.emplace_back(id, 3);
+    }
+    _settings = MakeSettings(levels);
+    auto& s = Launch();
+    struct Case {
+        std::int32_t number, id;
+    };
+    for (auto c : {Case{1, 101}, Case{20, 120}, Case{21, 101}, Case{40, 120}, Case{45, 105}}) {
+        s.SetLevelNumber(c.number);
+        EXPECT_EQ(Store().GetInt("player_level"), c.number);  // stored unwrapped
+        const auto n = GamePlaySettings::WrapLevelNumber(s.LevelNumber(), s.Levels().size());
+        EXPECT_EQ(_settings->GetLevelConfigByLevelNumber(n).id, c.id) << c.number;
+    }
+}
+
+TEST_F(GamePlayDataServiceTest, GradientNumberReadsBackInsideTheList) {
+    auto& s = Launch();
+    EXPECT_EQ(s.GradientNumber(), 0);
+    struct Case {
+        std::int32_t stored, read;
+    };
+    for (auto c : {Case{3, 3}, Case{4, 0}, Case{5, 0}, Case{-1, 0}, Case{1, 1}}) {
+        Store().SetInt("player_gradient", c.stored);
+        EXPECT_EQ(s.GradientNumber(), c.read) << c.stored;
+    }
+    // A completed level steps it by one: after the last gradient the next level uses the second.
+    Store().SetInt("player_gradient", 4);
+    s.SetGradientNumber(s.GradientNumber() + 1);
+    EXPECT_EQ(Store().GetInt("player_gradient"), 1);
+    s.SetGradientNumber(9);
+    EXPECT_EQ(Store().GetInt("player_gradient"), 9);  // stored unchanged
+}
+
+TEST_F(GamePlayDataServiceTest, HelpCountStoresThenSignals) {
+    auto& s = Launch();
+    int& changed = Count<HelpCountChanged>();
+    EXPECT_EQ(s.HelpCount(), 0);
+    std::int32_t seen = -100;
+    _broker->Subscribe<HelpCountChanged>(
+        Action<HelpCountChanged>([&](const HelpCountChanged&) { seen = s.HelpCount(); }));
+    s.SetHelpCount(5);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(seen, 5);
+    s.SetHelpCount(-1);  // not clamped
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(Store().GetInt("help_count"), -1);
+}
+
+TEST_F(GamePlayDataServiceTest, StarsAreAddedToTheStoredBalanceAndNeverNegative) {
+    auto& s = Launch();
+    int& coins = Count<UpdateCoinsAmount>();
+    Store().SetInt("player_coins", 30);
+    s.AddStars(-50, true);
+    EXPECT_EQ(Store().GetInt("player_coins", -1), 0);
+    EXPECT_EQ(coins, 1);
+    s.AddStars(10, false);
+    EXPECT_EQ(Store().GetInt("player_coins"), 10);
+    EXPECT_EQ(coins, 1);
+    EXPECT_EQ(s.Stars(), 10);
+
+    // Setting replaces the balance in memory only; reading goes back to the store.
+    s.SetStars(500);
+    EXPECT_EQ(Store().GetInt("player_coins"), 10);
+    EXPECT_EQ(s.Stars(), 10);
+    // The balance is added to the stored value, not to the one in memory.
+    Store().SetInt("player_coins", 7);
+    s.AddStars(1, false);
+    EXPECT_EQ(Store().GetInt("player_coins"), 8);
+
+    // No overflow at either end.
+    Store().SetInt("player_coins", std::numeric_limits<std::int32_t>::max() - 1);
+    s.AddStars(10, false);
+    EXPECT_EQ(Store().GetInt("player_coins"), std::numeric_limits<std::int32_t>::max());
+    s.AddStars(std::numeric_limits<std::int32_t>::min(), false);
+    EXPECT_EQ(Store().GetInt("player_coins"), 0);
+}
+
+TEST_F(GamePlayDataServiceTest, PlainPropertiesAreNotStored) {
+    auto& s = Launch();
+    EXPECT_EQ(s.OpenTabReason(), "");
+    s.SetOpenTabReason("change_tab");
+    EXPECT_EQ(s.OpenTabReason(), "change_tab");
+    s.SetCurrentLevelConfig(_settings->GetLevelConfigByLevelId(2));
+    EXPECT_EQ(s.CurrentLevelConfig()->id, 2);
+    s.SetPlaytime(3600);
+    EXPECT_EQ(Store().GetInt("playtime"), 3600);
+    auto& next = Launch();
+    EXPECT_EQ(next.OpenTabReason(), "");
+    EXPECT_EQ(next.CurrentLevelConfig(), nullptr);
+    EXPECT_EQ(next.Playtime(), 3600);
+}
+
+TEST_F(GamePlayDataServiceTest, EverythingStoredComesBackAfterARestart) {
+    auto& s = Launch();
+    s.SetLevelId(7);
+    s.SetLevelNumber(25);
+    s.SetGradientNumber(2);
+    s.SetHelpCount(4);
+    s.SetPlaytime(1234);
+    s.AddStars(70, false);
+    s.LoadCurrentLevelProgress();
+    s.CurrentLevelProgress().sequence = {2, 3, 0};
+    s.CurrentLevelProgress().founded = 2;
+    s.CurrentLevelProgress().time = 41;
+    s.CurrentLevelProgress().lastFoundedTime = 33;
+    s.CurrentLevelProgress().hintShowUse = 1;
+    s.SaveCurrentLevelProgress();
+
+    auto& next = Launch();
+    EXPECT_EQ(next.LevelId(), 7);
+    EXPECT_EQ(next.CurrentLevelProgress().ToJson(), EXAMPLE_7);
+    EXPECT_EQ(next.LevelNumber(), 25);
+    EXPECT_EQ(next.GradientNumber(), 2);
+    EXPECT_EQ(next.HelpCount(), 4);
+    EXPECT_EQ(next.Playtime(), 1234);
+    EXPECT_EQ(next.Stars(), 70);
+}
+
+TEST_F(GamePlayDataServiceTest, StoredTextThatIsNotARecordIsReplacedWithAWarning) {
+    auto& s = Launch();
+    struct Case {
+        const char* text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"{\"id\":7,", "it is not valid JSON"},
+        {"[]", "it is not a JSON object"},
+        {"{\"id\":7}", "it has no 'itemsCount'"},
+        {"{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":\"2\","
+         "\"isPreviewDirty\":"
+         "true,\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+         "'founded' is not a 32-bit integer"},
+    };
+    for (const auto& c : cases) {
+        Logs().Clear();
+        Store().SetString("level_progress_data_7", c.text);
+        LevelProgressData r = s.LoadLevelProgress(7);
+        EXPECT_EQ(r.ToJson(), FRESH_7) << c.text;
+        EXPECT_EQ(Stored(7), FRESH_7) << c.text;
+        EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning),
+                  std::vector<std::string>{
+                      std::string("[GamePlayDataService] Stored progress 'level_progress_data_7' "
+                                  "is not a progress record (") +
+                      c.problem + "); a new record replaces it"});
+    }
+    // A value stored as another type reads as no text at all.
+    Logs().Clear();
+    Store().SetInt("level_progress_data_7", 5);
+    EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), FRESH_7);
+}
+
+TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndSaved) {
+    auto& s = Launch();
+    struct Case {
+        const char* text;
+        const char* repaired;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"{\"id\":7,\"progress\":[0,0],\"sequence\":[2,3],\"itemsCount\":2,\"founded\":2,\"isPreviewDirty\":"
+         "false,"
+         "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+         "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":2,"
+         "\"isPreviewDirty\":"
+         "false,\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+         "itemsCount 2 is not the level's 3; progress has 2 entries; sequence has 2 entries"},
+        // The next find writes at sequence[founded]: a count past the array would write outside it.
+        {"{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":3,"
+         "\"isPreviewDirty\":true,"
+         "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+         EXAMPLE_7, "founded 3 does not agree with 2 found items"},
+        {"{\"id\":3,\"progress\":[0,0,0],\"sequence\":[2,2,7],\"itemsCount\":3,\"founded\":3,"
+         "\"isPreviewDirty\":true,"
+         "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+         "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,0,0],\"itemsCount\":3,\"founded\":1,"
+         "\"isPreviewDirty\":true,"
+         "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+         "id 3 is not the level's id 7; sequence holds ids outside 1..3; sequence repeats ids; founded 3 "
+         "does not "
+         "agree with 1 found items"},
+    };
+    for (const auto& c : cases) {
+        Logs().Clear();
+        Store().SetString("level_progress_data_7", c.text);
+        EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), c.repaired);
+        EXPECT_EQ(Stored(7), c.repaired);
+        EXPECT_FALSE(Store().HasKey("level_progress_data_3"));
+        EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning),
+                  std::vector<std::string>{
+                      std::string("[GamePlayDataService] Stored progress 'level_progress_data_7' "
+                                  "did not fit level 7 (") +
+                      c.problem + "); repaired"});
+        // Once repaired, it loads quietly.
+        Logs().Clear();
+        EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), c.repaired);
+        EXPECT_TRUE(Logs().Lines(engine::LogLevel::Warning).empty());
+    }
+}
+
+}  // namespace
