@@ -1,0 +1,133 @@
+#include "engine/render/texture.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+
+namespace engine {
+
+namespace {
+std::atomic<std::uint64_t> g_nextTextureId{1};
+
+// Never destroyed: textures held by process-wide caches die after ordinary statics.
+std::vector<ITextureObserver*>& Observers() {
+    static auto* observers = new std::vector<ITextureObserver*>();
+    return *observers;
+}
+
+std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
+}  // namespace
+
+Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
+    : _width(width), _height(height), _pixels(std::move(rgba)), _id(g_nextTextureId.fetch_add(1)) {}
+
+Texture::~Texture() {
+    for (auto* o : Observers()) {
+        o->OnTextureDestroyed(_id);
+    }
+}
+
+void Texture::AddObserver(ITextureObserver* observer) {
+    Observers().push_back(observer);
+}
+
+void Texture::RemoveObserver(ITextureObserver* observer) {
+    auto& v = Observers();
+    v.erase(std::remove(v.begin(), v.end(), observer), v.end());
+}
+
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<std::uint8_t> rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        Log::Error(Format("Texture: {0} bytes do not make a {1}x{2} RGBA image", rgba.size(), width, height));
+        return nullptr;
+    }
+    return std::make_shared<Texture>(width, height, std::move(rgba));
+}
+
+std::shared_ptr<Texture> Texture::Solid(int width, int height, Color color) {
+    if (width <= 0 || height <= 0) {
+        Log::Error(Format("Texture: invalid size {0}x{1}", width, height));
+        return nullptr;
+    }
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+    std::uint8_t c[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c[0];
+        px[i + 1] = c[1];
+        px[i + 2] = c[2];
+        px[i + 3] = c[3];
+    }
+    return std::make_shared<Texture>(width, height, std::move(px));
+}
+
+std::shared_ptr<Texture> Texture::DecodePng(const std::uint8_t* data, std::size_t size,
+                                            const std::string& name) {
+    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
+        Log::Error(Format("Texture: '{0}' is empty or too large", name));
+        return nullptr;
+    }
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    if (px == nullptr) {
+        Log::Error(Format("Texture: cannot decode '{0}': {1}", name, stbi_failure_reason()));
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba(px, px + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(px);
+    return std::make_shared<Texture>(w, h, std::move(rgba));
+}
+
+std::shared_ptr<Texture> Texture::LoadPng(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (px == nullptr) {
+        Log::Error(Format("Texture: cannot load '{0}': {1}", path, stbi_failure_reason()));
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba(px, px + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(px);
+    return std::make_shared<Texture>(w, h, std::move(rgba));
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return Color::Clear();
+    }
+    const std::uint8_t* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
+    return Color::FromBytes(p[0], p[1], p[2], p[3]);
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return;
+    }
+    std::uint8_t* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
+}
+
+Color Texture::Sample(Vector2 uv) const {
+    float fx = Clamp01(uv.x) * _width - 0.5f;
+    float fy = (1 - Clamp01(uv.y)) * _height - 0.5f;
+    int x0 = static_cast<int>(std::floor(fx));
+    int y0 = static_cast<int>(std::floor(fy));
+    float tx = fx - x0, ty = fy - y0;
+    auto at = [this](int x, int y) {
+        return GetPixel(std::clamp(x, 0, _width - 1), std::clamp(y, 0, _height - 1));
+    };
+    Color top = Color::Lerp(at(x0, y0), at(x0 + 1, y0), tx);
+    Color bottom = Color::Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
+    return Color::Lerp(top, bottom, ty);
+}
+
+}  // namespace engine
