@@ -1,0 +1,289 @@
+#include "engine/tween/tween_handle.h"
+
+#include <cmath>
+
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+#include "engine/tween/tween_core.h"
+#include "engine/tween/tween_manager.h"
+
+namespace engine {
+
+namespace {
+void PlaceCallback(SequenceCore& seq, double time, Delegate<void()> callback) {
+    auto entry = std::make_shared<CallbackCore>();
+    entry->onComplete = std::move(callback);
+    entry->nested = true;
+    entry->parent = &seq;
+    entry->manager = seq.manager;
+    seq.Place(std::move(entry), time);
+}
+
+bool Live(const std::shared_ptr<TweenCore>& c) {
+    return c && !c->Finished() && c->TargetAlive();
+}
+}  // namespace
+
+bool TweenHandleBase::IsActive() const {
+    return Live(_core.lock());
+}
+
+bool TweenHandleBase::IsPlaying() const {
+    auto c = _core.lock();
+    if (!Live(c)) {
+        return false;
+    }
+    for (const TweenCore* t = c.get(); t != nullptr; t = t->parent) {
+        if (t->paused) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TweenHandleBase::IsPaused() const {
+    auto c = _core.lock();
+    return Live(c) && c->paused;
+}
+
+void TweenHandleBase::Kill(bool complete) {
+    if (auto c = _core.lock()) {
+        if (complete) {
+            c->Complete();
+        }
+        c->Kill();
+    }
+}
+
+void TweenHandleBase::Complete() {
+    if (auto c = _core.lock()) {
+        c->Complete();
+    }
+}
+
+void TweenHandleBase::Pause() {
+    if (auto c = _core.lock()) {
+        c->paused = true;
+    }
+}
+
+void TweenHandleBase::Play() {
+    if (auto c = _core.lock()) {
+        c->paused = false;
+    }
+}
+
+double TweenHandleBase::Elapsed() const {
+    auto c = _core.lock();
+    return c ? c->position : 0.0;
+}
+
+UntilAwaiter TweenHandleBase::WaitForEnd() const {
+    return Until([core = _core] { return !Live(core.lock()); });
+}
+
+void TweenHandleBase::DoSetEase(Ease ease) {
+    if (auto c = _core.lock()) {
+        if (static_cast<int>(ease) < 0 || ease >= Ease::Count) {
+            Log::Error(Format("Tween: ease {0} is not a known curve; using Linear", static_cast<int>(ease)));
+            ease = Ease::Linear;
+        }
+        c->ease = ease;
+        c->customEase = nullptr;
+    }
+}
+
+void TweenHandleBase::DoSetEase(std::function<float(float)> curve) {
+    if (auto c = _core.lock()) {
+        if (!curve) {
+            Log::Error("Tween: an empty easing curve was given; keeping the current ease");
+            return;
+        }
+        c->customEase = std::move(curve);
+    }
+}
+
+void TweenHandleBase::DoSetDelay(float seconds) {
+    if (auto c = _core.lock()) {
+        if (!(seconds >= 0) || !std::isfinite(seconds)) {
+            Log::Error(Format("Tween: delay {0} is not valid; using 0", seconds));
+            seconds = 0;
+        }
+        c->delay = seconds;
+    }
+}
+
+void TweenHandleBase::DoSetLoops(int loops, LoopType type) {
+    auto c = _core.lock();
+    if (!c) {
+        return;
+    }
+    if (loops == 0 || loops < kLoopForever) {
+        Log::Error(Format("Tween: loop count {0} is not valid; playing once", loops));
+        loops = 1;
+    }
+    if (loops == kLoopForever && c->nested) {
+        Log::Error("Tween: a tween inside a sequence cannot loop forever; playing once");
+        loops = 1;
+    }
+    if (type == LoopType::Yoyo && c->IsSequence()) {
+        Log::Warning("Tween: a sequence cannot play back and forth; it restarts each loop");
+        type = LoopType::Restart;
+    }
+    c->loops = loops;
+    c->loopType = type;
+}
+
+void TweenHandleBase::DoSetRelative(bool relative) {
+    if (auto c = _core.lock()) {
+        c->relative = relative;
+    }
+}
+
+void TweenHandleBase::DoSetClock(TweenClock clock) {
+    if (auto c = _core.lock()) {
+        c->clock = clock;
+        if (c->manager) {
+            c->stamp = c->manager->Now(clock);
+        }
+    }
+}
+
+void TweenHandleBase::DoSetTarget(Weak<Lifetime> target) {
+    if (auto c = _core.lock()) {
+        // A handle that once pointed at something counts as a target even if that is already gone.
+        c->hasTarget = target.TokenRef() != nullptr;
+        c->target = std::move(target);
+    }
+}
+
+void TweenHandleBase::DoOnStart(Delegate<void()> cb) {
+    if (auto c = _core.lock()) {
+        c->onStart = std::move(cb);
+    }
+}
+
+void TweenHandleBase::DoOnUpdate(Delegate<void()> cb) {
+    if (auto c = _core.lock()) {
+        c->onUpdate = std::move(cb);
+    }
+}
+
+void TweenHandleBase::DoOnStepComplete(Delegate<void()> cb) {
+    if (auto c = _core.lock()) {
+        c->onStepComplete = std::move(cb);
+    }
+}
+
+void TweenHandleBase::DoOnComplete(Delegate<void()> cb) {
+    if (auto c = _core.lock()) {
+        c->onComplete = std::move(cb);
+    }
+}
+
+bool SequenceHandle::Adopt(const TweenHandleBase& tween, const char* operation) {
+    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    if (!seq || seq->Finished()) {
+        Log::Error(Format("Tween: {0} on a sequence that is no longer active", operation));
+        return false;
+    }
+    auto child = tween.Core().lock();
+    if (!child || child->Finished()) {
+        Log::Error(Format("Tween: {0} with a tween that is no longer active", operation));
+        return false;
+    }
+    if (child.get() == seq.get() ||
+        (child->IsSequence() && static_cast<SequenceCore&>(*child).Contains(seq.get()))) {
+        Log::Error(Format("Tween: {0} would put a sequence inside itself", operation));
+        return false;
+    }
+    if (child->nested) {
+        Log::Error(Format("Tween: {0} with a tween that is already in a sequence", operation));
+        return false;
+    }
+    if (child->loops == kLoopForever) {
+        Log::Error("Tween: a tween inside a sequence cannot loop forever; playing once");
+        child->loops = 1;
+    }
+    child->nested = true;
+    child->parent = seq.get();
+    child->position = 0;
+    return true;
+}
+
+SequenceHandle& SequenceHandle::Append(const TweenHandleBase& tween) {
+    if (Adopt(tween, "Append")) {
+        auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+        double start = seq->Length();
+        seq->Place(tween.Core().lock(), start);
+        seq->lastStart = start;
+    }
+    return *this;
+}
+
+SequenceHandle& SequenceHandle::Join(const TweenHandleBase& tween) {
+    if (Adopt(tween, "Join")) {
+        auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+        seq->Place(tween.Core().lock(), seq->lastStart);
+    }
+    return *this;
+}
+
+SequenceHandle& SequenceHandle::Insert(float time, const TweenHandleBase& tween) {
+    if (!(time >= 0) || !std::isfinite(time)) {
+        Log::Error(Format("Tween: Insert at {0} s is not valid; inserting at 0", time));
+        time = 0;
+    }
+    if (Adopt(tween, "Insert")) {
+        auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+        seq->Place(tween.Core().lock(), time);
+    }
+    return *this;
+}
+
+SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
+    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    if (!seq || seq->Finished()) {
+        Log::Error("Tween: AppendInterval on a sequence that is no longer active");
+        return *this;
+    }
+    if (!(seconds >= 0) || !std::isfinite(seconds)) {
+        Log::Error(Format("Tween: interval {0} is not valid; ignored", seconds));
+        return *this;
+    }
+    seq->Extend(seq->Length() + seconds);
+    return *this;
+}
+
+SequenceHandle& SequenceHandle::AppendCallback(Delegate<void()> callback) {
+    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    if (!seq || seq->Finished()) {
+        Log::Error("Tween: AppendCallback on a sequence that is no longer active");
+        return *this;
+    }
+    double at = seq->Length();
+    PlaceCallback(*seq, at, std::move(callback));
+    seq->lastStart = at;
+    return *this;
+}
+
+SequenceHandle& SequenceHandle::InsertCallback(float time, Delegate<void()> callback) {
+    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    if (!seq || seq->Finished()) {
+        Log::Error("Tween: InsertCallback on a sequence that is no longer active");
+        return *this;
+    }
+    if (!(time >= 0) || !std::isfinite(time)) {
+        Log::Error(Format("Tween: InsertCallback at {0} s is not valid; inserting at 0", time));
+        time = 0;
+    }
+    PlaceCallback(*seq, time, std::move(callback));
+    return *this;
+}
+
+double SequenceHandle::Duration() const {
+    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    return seq ? seq->Length() : 0.0;
+}
+
+}  // namespace engine
