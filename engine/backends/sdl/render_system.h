@@ -1,0 +1,104 @@
+#pragma once
+// Draws the current runtime's frame with an SDL renderer, hooked into the loop's Render stage: clears to
+// the main camera's background, then the world sprites, the world-space canvases and the overlay canvases
+// (see DrawList). It owns the SDL renderer and a GPU copy of each texture it drew, refreshed only when the
+// texture changes and freed when the texture goes away.
+// Targets: a window (accelerated or software renderer) or a memory surface drawn by SDL's software
+// renderer, whose output is the same on every run (pixel tests use it).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/delegate.h"
+#include "engine/render/draw_context.h"
+#include "engine/render/texture.h"
+#include "engine/ui/draw_list.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+class MainLoop;
+class Runtime;
+
+enum class RendererKind { Accelerated, Software };
+
+class RenderSystem final : public IDrawContext, public ITextureObserver {
+  public:
+    // Null (with an error line) when SDL cannot make the renderer. An accelerated request falls back to the
+    // software renderer.
+    static std::unique_ptr<RenderSystem> ForWindow(SDL_Window* window, RendererKind kind);
+    // A memory surface of `width` x `height` pixels drawn by the software renderer; needs no video driver.
+    static std::unique_ptr<RenderSystem> ForSurface(int width, int height);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // Draws every frame of `loop` in its Render stage, for the current runtime.
+    void Install(MainLoop& loop);
+    void Uninstall();
+    // Draws the frame of `runtime` now (and presents it on a window).
+    void RenderFrame(Runtime& runtime);
+
+    // The next frame is read back before it is presented (a window's pixels are gone after that).
+    void RequestCapture() { _captureRequested = true; }
+    // The last captured frame (window) or the surface's pixels now: RGBA, top row first. False when there
+    // is no frame yet.
+    bool ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    // Colour of one pixel of the last frame, in screen pixels (origin bottom-left).
+    Color PixelAt(int x, int y);
+    // Writes the last frame as a PNG; false with an error line on failure.
+    bool SaveScreenshot(const std::string& path);
+
+    std::string RendererName() const;
+    bool IsSoftware() const { return _software; }
+    int DrawCallCount() const { return _drawCalls; }
+    SDL_Renderer* Handle() const { return _renderer; }
+
+    // IDrawContext
+    void DrawQuad(const Texture* texture, Rect source, const Vector2 corners[4], Color color,
+                  QuadFlip flip) override;
+    void DrawTriangles(const Texture* texture, const DrawVertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) override;
+    Vector2 TargetSize() const override { return {static_cast<float>(_width), static_cast<float>(_height)}; }
+
+    // ITextureObserver
+    void OnTextureDestroyed(std::uint64_t id) override;
+
+  private:
+    RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool software);
+    void OnRenderStage();
+    SDL_Texture* Upload(const Texture* texture);
+    void UpdateTargetSize();
+
+    struct GpuTexture {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t version = 0;
+        int width = 0, height = 0;
+    };
+
+    SDL_Renderer* _renderer;
+    SDL_Surface* _surface;  // owned, when drawing to memory
+    bool _software;
+    int _width = 0, _height = 0;
+    std::unordered_map<std::uint64_t, GpuTexture> _textures;
+    std::shared_ptr<Texture> _white;
+    DrawList _drawList;
+    MainLoop* _loop = nullptr;
+    Delegate<void()> _hook;
+    bool _captureRequested = false;
+    std::vector<std::uint8_t> _captured;
+    int _capturedWidth = 0, _capturedHeight = 0;
+    std::vector<float> _xy;
+    std::vector<std::uint8_t> _colors;
+    std::vector<float> _uv;
+    int _drawCalls = 0;
+};
+
+}  // namespace engine

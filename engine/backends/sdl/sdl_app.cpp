@@ -1,0 +1,259 @@
+#include "engine/backends/sdl/sdl_app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/backends/pointer_events.h"
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+#include "engine/scene/runtime.h"
+
+namespace engine {
+
+namespace {
+constexpr double kHeadlessFrame = 1.0 / 60.0;  // seconds
+constexpr double kLongestStep = 0.25;          // seconds; a stall must not become one giant step
+}  // namespace
+
+SdlApp::SdlApp(Runtime& runtime) : _runtime(runtime) {}
+
+SdlApp::~SdlApp() {
+    Close();
+}
+
+bool SdlApp::Open(const SdlAppOptions& options) {
+    Close();
+    _options = options;
+    if (options.headless) {
+        // Set explicitly: without a display and without this SDL tries X11/Wayland first and complains.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(Format("SDL: cannot start the video system: {0}", SDL_GetError()));
+        return false;
+    }
+    _videoInitialised = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.highDpi) {
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    }
+    if (options.headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+    }
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(1, options.width), std::max(1, options.height), flags);
+    if (_window == nullptr) {
+        Log::Error(Format("SDL: cannot open a window: {0}", SDL_GetError()));
+        Close();
+        return false;
+    }
+    _renderer = RenderSystem::ForWindow(
+        _window, options.softwareRenderer ? RendererKind::Software : RendererKind::Accelerated);
+    if (!_renderer) {
+        Close();
+        return false;
+    }
+    _renderer->Install(_runtime.Loop());
+    _minimised = false;
+    _focused = true;
+    Log::Info(Format("SDL: {0} window {1}x{2} with the {3} renderer",
+                     options.headless ? "offscreen" : "desktop", options.width, options.height,
+                     _renderer->RendererName()));
+    return true;
+}
+
+void SdlApp::Close() {
+    _renderer.reset();
+    if (_window != nullptr) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+    }
+    if (_videoInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        _videoInitialised = false;
+    }
+}
+
+Vector2 SdlApp::WindowToScreen(float x, float y) const {
+    int ww = 1, wh = 1;
+    if (_window != nullptr) {
+        SDL_GetWindowSize(_window, &ww, &wh);
+    }
+    Vector2 target =
+        _renderer ? _renderer->TargetSize() : Vector2{static_cast<float>(ww), static_cast<float>(wh)};
+    float sx = ww > 0 ? target.x / ww : 1;
+    float sy = wh > 0 ? target.y / wh : 1;
+    return {x * sx, target.y - y * sy};
+}
+
+void SdlApp::HandleEvent(const SDL_Event& e) {
+    MainLoop& loop = _runtime.Loop();
+    bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+    switch (e.type) {
+        case SDL_QUIT:
+            loop.RequestQuit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            loop.SetInBackground(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            loop.SetInBackground(false);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    loop.RequestQuit();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    _minimised = true;
+                    loop.SetInBackground(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    _minimised = false;
+                    if (_focused) {
+                        loop.SetInBackground(false);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    _focused = false;
+                    loop.FocusChanged().Raise(false);
+                    loop.SetInBackground(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    _focused = true;
+                    loop.FocusChanged().Raise(true);
+                    if (!_minimised) {
+                        loop.SetInBackground(false);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID) {  // touches come as finger events
+                PointerEvent p;
+                p.kind = e.type == SDL_MOUSEBUTTONDOWN ? PointerKind::Down : PointerKind::Up;
+                p.position = WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                p.button = e.button.button;
+                p.ctrl = ctrl;
+                PointerEvents::Push(p);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                PointerEvent p;
+                p.kind = PointerKind::Move;
+                p.position = WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                p.ctrl = ctrl;
+                PointerEvents::Push(p);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                PointerEvent p;
+                p.kind = PointerKind::Wheel;
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                p.position = WindowToScreen(static_cast<float>(mx), static_cast<float>(my));
+                p.wheel = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                    p.wheel = -p.wheel;
+                }
+                p.ctrl = ctrl;
+                PointerEvents::Push(p);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            PointerEvent p;
+            p.kind = e.type == SDL_FINGERDOWN ? PointerKind::Down
+                     : e.type == SDL_FINGERUP ? PointerKind::Up
+                                              : PointerKind::Move;
+            p.id = static_cast<std::int64_t>(e.tfinger.fingerId);
+            if (p.id < 0) {
+                p.id = -p.id;  // keep -1 for the mouse
+            }
+            // Finger positions are normalised to the window.
+            Vector2 target = _renderer ? _renderer->TargetSize() : Vector2{1, 1};
+            p.position = {e.tfinger.x * target.x, target.y - e.tfinger.y * target.y};
+            p.isTouch = true;
+            p.ctrl = ctrl;
+            PointerEvents::Push(p);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SdlApp::PumpEvents() {
+    if (!_videoInitialised) {
+        return;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        HandleEvent(e);
+    }
+}
+
+void SdlApp::Run(std::uint64_t frames) {
+    MainLoop& loop = _runtime.Loop();
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    double dt = _options.headless ? kHeadlessFrame : 1.0 / std::max(1, loop.TargetFrameRate());
+    std::uint64_t ran = 0;
+    bool wantShot = !_screenshotPath.empty() && _renderer;
+    while (frames == 0 || ran < frames) {
+        auto frameStart = clock::now();
+        PumpEvents();
+        bool lastFrame = loop.QuitRequested() || (frames != 0 && ran + 1 == frames);
+        if (wantShot && (lastFrame || frames == 0 || !_options.headless)) {
+            // A window's frame is gone once presented, so read back the frame that may turn out to be the
+            // last.
+            _renderer->RequestCapture();
+        }
+        loop.Step(dt);
+        ++ran;
+        ++_framesRun;
+        if (loop.QuitRequested()) {
+            break;
+        }
+        if (_options.headless) {
+            continue;
+        }
+        int fps = loop.TargetFrameRate();
+        if (fps > 0) {
+            auto budget = std::chrono::duration<double>(1.0 / fps);
+            auto spent = clock::now() - frameStart;
+            if (spent < budget) {
+                std::this_thread::sleep_for(budget - spent);
+            }
+        }
+        auto now = clock::now();
+        dt = std::min(kLongestStep, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    if (wantShot) {
+        SaveScreenshot(_screenshotPath);
+    }
+}
+
+bool SdlApp::SaveScreenshot(const std::string& path) {
+    if (!_renderer) {
+        Log::Error(Format("Screenshot: no renderer for '{0}'", path));
+        return false;
+    }
+    if (!_renderer->SaveScreenshot(path)) {
+        return false;
+    }
+    Log::Info(Format("Screenshot written to {0}", path));
+    return true;
+}
+
+}  // namespace engine

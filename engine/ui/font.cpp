@@ -1,0 +1,152 @@
+#include "engine/ui/font.h"
+
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+
+namespace engine {
+
+namespace {
+constexpr int kAtlasSize = 1024;  // pixels per side
+constexpr int kPadding = 1;       // empty pixels between glyphs so filtering does not bleed
+
+const stbtt_fontinfo& InfoOf(const Font& f) {
+    return *static_cast<const stbtt_fontinfo*>(f.Info());
+}
+}  // namespace
+
+struct GlyphAtlas::Packer {
+    stbrp_context context;
+    std::vector<stbrp_node> nodes;
+};
+
+GlyphAtlas::GlyphAtlas(const Font& font, int pixelHeight)
+    : _font(font), _pixelHeight(pixelHeight), _packer(std::make_unique<Packer>()) {
+    const stbtt_fontinfo& info = InfoOf(font);
+    _scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelHeight));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    _ascent = ascent * _scale;
+    _descent = descent * _scale;
+    _lineGap = gap * _scale;
+    _texture = std::make_shared<Texture>(
+        kAtlasSize, kAtlasSize,
+        std::vector<std::uint8_t>(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4));
+    // White everywhere so the colour comes from the vertex tint; coverage goes to alpha.
+    auto& px = _texture->MutablePixels();
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = px[i + 1] = px[i + 2] = 255;
+    }
+    _packer->nodes.resize(kAtlasSize);
+    stbrp_init_target(&_packer->context, kAtlasSize, kAtlasSize, _packer->nodes.data(),
+                      static_cast<int>(_packer->nodes.size()));
+}
+
+GlyphAtlas::~GlyphAtlas() = default;
+
+const Glyph& GlyphAtlas::Get(std::uint32_t codepoint) {
+    auto found = _glyphs.find(codepoint);
+    if (found != _glyphs.end()) {
+        return found->second;
+    }
+    const stbtt_fontinfo& info = InfoOf(_font);
+    Glyph g;
+    int cp = static_cast<int>(codepoint);
+    int advance = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&info, cp, &advance, &lsb);
+    g.advance = advance * _scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetCodepointBitmapBox(&info, cp, _scale, _scale, &x0, &y0, &x1, &y1);
+    int w = x1 - x0, h = y1 - y0;
+    g.xOffset = static_cast<float>(x0);
+    g.yOffset = static_cast<float>(y0);
+    if (w > 0 && h > 0) {
+        stbrp_rect rect{};
+        rect.w = w + kPadding * 2;
+        rect.h = h + kPadding * 2;
+        stbrp_pack_rects(&_packer->context, &rect, 1);
+        if (rect.was_packed) {
+            g.x = rect.x + kPadding;
+            g.y = rect.y + kPadding;
+            g.width = w;
+            g.height = h;
+            g.packed = true;
+            std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
+            stbtt_MakeCodepointBitmap(&info, bitmap.data(), w, h, w, _scale, _scale, cp);
+            auto& px = _texture->MutablePixels();
+            for (int yy = 0; yy < h; ++yy) {
+                for (int xx = 0; xx < w; ++xx) {
+                    px[(static_cast<std::size_t>(g.y + yy) * kAtlasSize + (g.x + xx)) * 4 + 3] =
+                        bitmap[static_cast<std::size_t>(yy) * w + xx];
+                }
+            }
+            _texture->MarkChanged();
+        } else if (!_warnedFull) {
+            _warnedFull = true;
+            Log::Warning(Format("Font: the {0} px glyph atlas of '{1}' is full; some glyphs are not drawn",
+                                _pixelHeight, _font.Path()));
+        }
+    }
+    return _glyphs.emplace(codepoint, g).first->second;
+}
+
+float GlyphAtlas::Kerning(std::uint32_t a, std::uint32_t b) const {
+    return stbtt_GetCodepointKernAdvance(&InfoOf(_font), static_cast<int>(a), static_cast<int>(b)) * _scale;
+}
+
+Font::Font(std::string path, std::vector<unsigned char> data)
+    : _path(std::move(path)), _data(std::move(data)) {
+    auto info = std::make_shared<stbtt_fontinfo>();
+    _info = info;
+}
+
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error(Format("Font: cannot open '{0}'", path));
+        return nullptr;
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto font = std::make_shared<Font>(path, std::move(data));
+    auto* info = static_cast<stbtt_fontinfo*>(font->_info.get());
+    const auto& bytes = font->_data;
+    int offset = bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(bytes.data(), 0) : -1;
+    if (offset < 0 || stbtt_InitFont(info, bytes.data(), offset) == 0) {
+        Log::Error(Format("Font: '{0}' is not a TrueType font", path));
+        return nullptr;
+    }
+    return font;
+}
+
+std::shared_ptr<Font> Font::Default() {
+    static std::shared_ptr<Font> font = Load(kDefaultPath);
+    return font;
+}
+
+std::shared_ptr<Font> Font::DefaultBold() {
+    static std::shared_ptr<Font> font = Load(kDefaultBoldPath);
+    return font;
+}
+
+GlyphAtlas& Font::AtlasFor(int pixelHeight) {
+    pixelHeight = std::clamp(pixelHeight, 1, 512);
+    auto& slot = _atlases[pixelHeight];
+    if (!slot) {
+        slot = std::make_unique<GlyphAtlas>(*this, pixelHeight);
+    }
+    return *slot;
+}
+
+bool Font::HasGlyph(std::uint32_t codepoint) const {
+    return stbtt_FindGlyphIndex(&InfoOf(*this), static_cast<int>(codepoint)) != 0;
+}
+
+}  // namespace engine

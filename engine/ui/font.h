@@ -1,0 +1,82 @@
+#pragma once
+// A TrueType font read at run time, with one glyph atlas per pixel size. Glyphs are rasterised the first
+// time they are needed and packed into the size's atlas texture (white, coverage in alpha), which is
+// uploaded again only when a glyph was added.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/texture.h"
+
+namespace engine {
+
+struct Glyph {
+    int x = 0, y = 0, width = 0, height = 0;  // in the atlas, pixels
+    float xOffset = 0, yOffset = 0;           // from the pen position to the bitmap's top-left, y down
+    float advance = 0;
+    bool packed = false;
+};
+
+class Font;
+
+class GlyphAtlas {
+  public:
+    GlyphAtlas(const Font& font, int pixelHeight);
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
+
+    int PixelHeight() const { return _pixelHeight; }
+    float Ascent() const { return _ascent; }
+    float Descent() const { return _descent; }  // negative
+    float LineHeight() const { return _ascent - _descent + _lineGap; }
+    const Glyph& Get(std::uint32_t codepoint);
+    float Kerning(std::uint32_t a, std::uint32_t b) const;
+    const std::shared_ptr<Texture>& AtlasTexture() const { return _texture; }
+
+  private:
+    const Font& _font;
+    int _pixelHeight;
+    float _scale;
+    float _ascent, _descent, _lineGap;
+    std::shared_ptr<Texture> _texture;
+    struct Packer;
+    std::unique_ptr<Packer> _packer;
+    std::unordered_map<std::uint32_t, Glyph> _glyphs;
+    bool _warnedFull = false;
+};
+
+class Font {
+  public:
+    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr const char* kDefaultBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // Null with an error line when the file is missing or not a font.
+    static std::shared_ptr<Font> Load(const std::string& path);
+    // Loaded once and shared.
+    static std::shared_ptr<Font> Default();
+    static std::shared_ptr<Font> DefaultBold();
+
+    Font(std::string path, std::vector<unsigned char> data);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const std::string& Path() const { return _path; }
+    GlyphAtlas& AtlasFor(int pixelHeight);
+    // The stb_truetype font record (opaque here).
+    const void* Info() const { return _info.get(); }
+    bool HasGlyph(std::uint32_t codepoint) const;
+
+  private:
+    std::string _path;
+    std::vector<unsigned char> _data;
+    struct InfoHolder;
+    std::shared_ptr<void> _info;
+    std::map<int, std::unique_ptr<GlyphAtlas>> _atlases;
+};
+
+}  // namespace engine

@@ -1,0 +1,273 @@
+#include "engine/ui/text.h"
+
+#include <cmath>
+
+#include "engine/base/log.h"
+
+namespace engine {
+
+namespace {
+// Decodes UTF-8; a malformed byte becomes U+FFFD and decoding goes on with the next byte.
+void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::uint32_t cp = 0xFFFD;
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra == 0) {
+            cp = c;
+        } else if (extra > 0 && i + static_cast<std::size_t>(extra) < s.size() + 0) {
+            std::uint32_t v = c & (0x3F >> extra);
+            bool ok = true;
+            for (int k = 1; k <= extra; ++k) {
+                if (i + static_cast<std::size_t>(k) >= s.size()) {
+                    ok = false;
+                    break;
+                }
+                auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+                if ((cc & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                v = (v << 6) | (cc & 0x3F);
+            }
+            if (ok) {
+                cp = v;
+                i += static_cast<std::size_t>(extra);
+            }
+        }
+        out.push_back(cp);
+        ++i;
+    }
+}
+
+struct Item {
+    std::uint32_t cp;
+    int run;
+};
+}  // namespace
+
+void Text::SetText(std::string text) {
+    if (text == _text) {
+        return;
+    }
+    _text = std::move(text);
+    _runsValid = false;
+    Invalidate();
+}
+void Text::SetFontSize(float size) {
+    if (size != _fontSize) {
+        _fontSize = size > 0 ? size : 1;
+        Invalidate();
+    }
+}
+void Text::SetFont(std::shared_ptr<Font> font) {
+    _font = std::move(font);
+    Invalidate();
+}
+void Text::SetBold(bool bold) {
+    _bold = bold;
+    Invalidate();
+}
+void Text::SetAlignment(HorizontalAlign h, VerticalAlign v) {
+    _hAlign = h;
+    _vAlign = v;
+    Invalidate();
+}
+void Text::SetWrap(bool wrap) {
+    _wrap = wrap;
+    Invalidate();
+}
+void Text::SetRichTextEnabled(bool rich) {
+    _rich = rich;
+    _runsValid = false;
+    Invalidate();
+}
+void Text::SetLineSpacing(float s) {
+    _lineSpacing = s;
+    Invalidate();
+}
+
+const std::vector<TextRun>& Text::Runs() {
+    if (!_runsValid) {
+        _runs = _rich ? RichText::Parse(_text) : std::vector<TextRun>{{_text, false, {}}};
+        _runsValid = true;
+    }
+    return _runs;
+}
+
+Font* Text::ResolveFont() {
+    if (_font) {
+        return _font.get();
+    }
+    Font* f = _bold ? Font::DefaultBold().get() : nullptr;
+    if (f == nullptr) {
+        f = Font::Default().get();
+    }
+    if (f == nullptr && !_warnedNoFont) {
+        _warnedNoFont = true;
+        Log::Error("Text: no font available; labels are not drawn");
+    }
+    return f;
+}
+
+void Text::Layout(Rect rect, float pixelsPerUnit) {
+    Font* font = ResolveFont();
+    int pixelHeight = static_cast<int>(std::lround(_fontSize * pixelsPerUnit));
+    pixelHeight = std::clamp(pixelHeight, 1, 512);
+    GlyphAtlas* atlas = font ? &font->AtlasFor(pixelHeight) : nullptr;
+    if (_layoutValid && _layoutPixelHeight == pixelHeight && _layoutRect == rect && _layoutAtlas == atlas) {
+        return;
+    }
+    _glyphs.clear();
+    _lineCount = 0;
+    _textSize = {};
+    _layoutValid = true;
+    _layoutRect = rect;
+    _layoutPixelHeight = pixelHeight;
+    _layoutAtlas = atlas;
+    if (atlas == nullptr) {
+        return;
+    }
+    float k = _fontSize / pixelHeight;  // local units per atlas pixel
+    float maxWidth = rect.width / k;
+
+    std::vector<Item> items;
+    std::vector<std::uint32_t> cps;
+    const auto& runs = Runs();
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        cps.clear();
+        DecodeUtf8(runs[r].text, cps);
+        for (auto cp : cps) {
+            items.push_back({cp, static_cast<int>(r)});
+        }
+    }
+
+    // Greedy line breaking at spaces (or inside a word longer than the line).
+    struct Line {
+        std::size_t begin, end;  // items [begin, end)
+        float width;
+    };
+    std::vector<Line> lines;
+    auto advanceOf = [&](std::size_t i) {
+        float a = atlas->Get(items[i].cp).advance;
+        return a;
+    };
+    std::size_t lineStart = 0;
+    float pen = 0;
+    std::size_t lastSpace = SIZE_MAX;
+    auto widthOf = [&](std::size_t b, std::size_t e) {
+        float w = 0, ink = 0;
+        for (std::size_t i = b; i < e; ++i) {
+            w += advanceOf(i);
+            if (i + 1 < e) {
+                w += atlas->Kerning(items[i].cp, items[i + 1].cp);
+            }
+            if (items[i].cp != ' ') {
+                ink = w;
+            }
+        }
+        return ink;
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::uint32_t cp = items[i].cp;
+        if (cp == '\n') {
+            lines.push_back({lineStart, i, widthOf(lineStart, i)});
+            lineStart = i + 1;
+            pen = 0;
+            lastSpace = SIZE_MAX;
+            continue;
+        }
+        float adv = advanceOf(i);
+        if (_wrap && cp != ' ' && pen + adv > maxWidth && i > lineStart) {
+            if (lastSpace != SIZE_MAX && lastSpace >= lineStart) {
+                lines.push_back({lineStart, lastSpace, widthOf(lineStart, lastSpace)});
+                lineStart = lastSpace + 1;
+            } else {
+                lines.push_back({lineStart, i, widthOf(lineStart, i)});
+                lineStart = i;
+            }
+            lastSpace = SIZE_MAX;
+            pen = 0;
+            for (std::size_t j = lineStart; j < i; ++j) {
+                pen += advanceOf(j);
+            }
+        }
+        if (cp == ' ') {
+            lastSpace = i;
+        }
+        pen += adv;
+    }
+    lines.push_back({lineStart, items.size(), widthOf(lineStart, items.size())});
+
+    float lineHeight = atlas->LineHeight() * _lineSpacing;
+    float blockHeight =
+        atlas->Ascent() - atlas->Descent() + lineHeight * static_cast<float>(lines.size() - 1);
+    float rectHeightPx = rect.height / k;
+    float top = 0;  // distance from the rect's top to the block's top, atlas pixels
+    if (_vAlign == VerticalAlign::Middle) {
+        top = (rectHeightPx - blockHeight) / 2;
+    } else if (_vAlign == VerticalAlign::Bottom) {
+        top = rectHeightPx - blockHeight;
+    }
+    float maxLine = 0;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        maxLine = std::max(maxLine, line.width);
+        float x = 0;
+        if (_hAlign == HorizontalAlign::Center) {
+            x = (maxWidth - line.width) / 2;
+        } else if (_hAlign == HorizontalAlign::Right) {
+            x = maxWidth - line.width;
+        }
+        float baseline = top + atlas->Ascent() + lineHeight * static_cast<float>(li);  // down from rect top
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            const Glyph& g = atlas->Get(items[i].cp);
+            if (g.packed) {
+                float gx = std::round(x + g.xOffset);
+                float gyTop = std::round(baseline) + g.yOffset;
+                Rect local{rect.x + gx * k, rect.YMax() - (gyTop + g.height) * k, g.width * k, g.height * k};
+                Rect src{static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.width),
+                         static_cast<float>(g.height)};
+                _glyphs.push_back({local, src, items[i].run});
+            }
+            x += g.advance;
+            if (i + 1 < line.end) {
+                x += atlas->Kerning(items[i].cp, items[i + 1].cp);
+            }
+        }
+    }
+    _lineCount = static_cast<int>(lines.size());
+    _textSize = {maxLine * k, blockHeight * k};
+}
+
+void Text::Draw(IDrawContext& ctx, const Affine2D& m, Rect rect, float opacity) {
+    float pixelsPerUnit = std::sqrt(std::fabs(m.Determinant()));
+    if (pixelsPerUnit <= 0 || _text.empty()) {
+        return;
+    }
+    Layout(rect, pixelsPerUnit);
+    if (_layoutAtlas == nullptr) {
+        return;
+    }
+    Color base = DrawColor(opacity);
+    const Texture* tex = _layoutAtlas->AtlasTexture().get();
+    const auto& runs = Runs();
+    for (const auto& g : _glyphs) {
+        const TextRun& run = runs[static_cast<std::size_t>(g.run)];
+        Color c = base;
+        if (run.hasColor) {
+            c = run.color * TintMultiplier();
+            c.a *= GetColor().a * opacity;
+        }
+        if (c.a <= 0) {
+            continue;
+        }
+        const Rect& r = g.local;
+        Vector2 corners[4] = {m.Apply(r.Min()), m.Apply({r.XMin(), r.YMax()}), m.Apply(r.Max()),
+                              m.Apply({r.XMax(), r.YMin()})};
+        ctx.DrawQuad(tex, g.source, corners, c);
+    }
+}
+
+}  // namespace engine
