@@ -1,10 +1,19 @@
 #include "app/service_registry.h"
 
+#include "core/storage/player_data_service.h"
+#include "core/storage/player_prefs_service.h"
+#include "game/game_play_data_service.h"
+
 using Vant::Games::Core::ServiceRegistration;
 
 std::vector<ServiceRegistration> GameServiceRegistry() {
     // Order: GamePlayDataService, UIService, AdsService, AnalyticService, AudioService,
     // GameOptionsDataService, LocaleService, SceneLoaderService, InternetStatusService, PlayerDataService,
     // PlayerPrefsService, RateUsService, DelayedCallService, VibrationService.
-    return {};
+    using namespace Vant::Games::Core::Services;
+    return {
+        ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
+        ServiceRegistration::Of<PlayerDataService>("PlayerDataService"),
+        ServiceRegistration::Of<PlayerPrefsService>("PlayerPrefsService"),
+    };
 }

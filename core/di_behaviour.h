@@ -16,12 +16,17 @@
 #include <vector>
 
 #include "core/i_signals_broker.h"
+#include "core/injection/inject.h"
 #include "engine/loop/routine.h"
 #include "engine/scene/component.h"
 
 namespace Vant::Games::Core {
 
 class DIBehaviour : public engine::Component, public ISignalsBroker {
+    // A registered root, so that behaviours injecting themselves through this base always reach the
+    // nearest registered class of their own.
+    VANT_INJECT(DIBehaviour, void);
+
   public:
     DIBehaviour();
 
