@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,23 @@ TEST_F(TouchBackendTest, DrainsTheBackendQueueAndKeepsOnlyTheLeftMouseButton) {
     ASSERT_EQ(touch.Fingers().size(), 1u);
     EXPECT_EQ(touch.Fingers()[0]->Id(), 4);
     EXPECT_TRUE(engine::PointerEvents::Empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TouchService, EachRuntimeGetsItsOwnFreshService) {
+    engine::ScopedLogCapture logs;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto runtime = std::make_unique<engine::Runtime>();
+        Touch& touch = Touch::Current();
+        EXPECT_TRUE(touch.Fingers().empty());
+        touch.Push(engine::MakePointerDown(1, {5, 5}));
+        runtime->Step(0.1);
+        EXPECT_EQ(touch.Fingers().size(), 1u);
+    }
 }
 
 }  // namespace

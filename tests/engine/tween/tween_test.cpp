@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -396,6 +397,26 @@ TEST_F(TweenTest, TweenMadeDuringAFrameCountsFromItsCreation) {
     EXPECT_FLOAT_EQ(X(o), 0);
     StepFrame();
     EXPECT_FLOAT_EQ(X(o), 2.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TweenManagerService, EachRuntimeGetsItsOwnFreshManager) {
+    engine::ScopedLogCapture logs;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto runtime = std::make_unique<engine::Runtime>();
+        EXPECT_EQ(engine::TweenManager::Current().ActiveCount(), 0u);
+        float value = 0;
+        // Left running when the runtime goes: it must neither leak into the next runtime nor run there.
+        Tween::To(
+            nullptr, [&value] { return value; }, [&value](float v) { value = v; }, 1.0f, 10)
+            .SetEase(Ease::Linear);
+        runtime->Step(1);
+        EXPECT_FLOAT_EQ(value, 0.1f);
+    }
 }
 
 }  // namespace
