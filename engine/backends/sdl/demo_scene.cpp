@@ -20,18 +20,29 @@
 namespace engine {
 
 namespace {
-// A soft-edged disc: a cat's head stand-in.
-std::shared_ptr<Texture> DiscTexture(int size, Color color) {
+// A soft-edged head with two pointed ears: a cat stand-in.
+std::shared_ptr<Texture> CatTexture(int size, Color color) {
     auto t = Texture::Solid(size, size, Color::Clear());
-    float r = size / 2.0f;
+    float s = static_cast<float>(size);
+    Vector2 centre{0.5f * s, 0.6f * s};  // rows run from the top
+    float r = 0.38f * s;
+    auto inEar = [s](Vector2 p, float side) {
+        // A triangle from the head's top edge up to a tip, mirrored for the right ear.
+        float x = side < 0 ? p.x : s - p.x;
+        Vector2 a{0.14f * s, 0.04f * s}, b{0.16f * s, 0.5f * s}, c{0.48f * s, 0.3f * s};
+        auto cross = [](Vector2 o, Vector2 u, Vector2 v) {
+            return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
+        };
+        Vector2 q{x, p.y};
+        float d1 = cross(a, b, q), d2 = cross(b, c, q), d3 = cross(c, a, q);
+        bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
+        return !(neg && pos);
+    };
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-            float a = Clamp01(r - d);
-            // Two ears on top.
-            bool ear = (y < size / 3) &&
-                       (std::abs(x - size / 4) + y < size / 3 || std::abs(x - 3 * size / 4) + y < size / 3);
-            if (ear && d < r * 1.05f) {
+            Vector2 p{x + 0.5f, y + 0.5f};
+            float a = Clamp01(r - Vector2::Distance(p, centre));
+            if (inEar(p, -1) || inEar(p, 1)) {
                 a = 1;
             }
             t->SetPixel(x, y, color.WithAlpha(a * color.a));
@@ -107,7 +118,7 @@ void BuildDemoScene(Runtime& runtime) {
         cat.GetTransform().SetPosition({-3.0f + 2.0f * i, -3.5f + (i % 2) * 2.5f, 0});
         cat.GetTransform().SetLocalRotation(i == 3 ? 20.0f : 0.0f);
         auto& sr = cat.AddComponent<SpriteRenderer>();
-        sr.SetSprite(Sprite::Create(DiscTexture(128, colours[i]), 80));
+        sr.SetSprite(Sprite::Create(CatTexture(128, colours[i]), 80));
         sr.SetSortingOrder(i);
         auto& hit = cat.AddComponent<PolygonHitShape>();
         hit.SetPoints({{-0.8f, -0.8f}, {0.8f, -0.8f}, {0.8f, 0.8f}, {-0.8f, 0.8f}});

@@ -15,6 +15,26 @@ namespace engine {
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;  // seconds
 constexpr double kLongestStep = 0.25;          // seconds; a stall must not become one giant step
+
+// The video system starts once per process and stays up. Quitting it (or destroying the last GL window)
+// unloads the GL driver, which leaves its allocations behind; keeping the driver loaded avoids that.
+bool EnsureVideo(bool headless) {
+    static bool started = false;
+    if (started) {
+        return true;
+    }
+    if (headless) {
+        // Set explicitly: without a display and without this SDL tries X11/Wayland first and complains.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(Format("SDL: cannot start the video system: {0}", SDL_GetError()));
+        return false;
+    }
+    SDL_GL_LoadLibrary(nullptr);  // may fail (no GL at all): the software renderer still works
+    started = true;
+    return true;
+}
 }  // namespace
 
 SdlApp::SdlApp(Runtime& runtime) : _runtime(runtime) {}
@@ -26,12 +46,7 @@ SdlApp::~SdlApp() {
 bool SdlApp::Open(const SdlAppOptions& options) {
     Close();
     _options = options;
-    if (options.headless) {
-        // Set explicitly: without a display and without this SDL tries X11/Wayland first and complains.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error(Format("SDL: cannot start the video system: {0}", SDL_GetError()));
+    if (!EnsureVideo(options.headless)) {
         return false;
     }
     _videoInitialised = true;
@@ -70,10 +85,7 @@ void SdlApp::Close() {
         SDL_DestroyWindow(_window);
         _window = nullptr;
     }
-    if (_videoInitialised) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        _videoInitialised = false;
-    }
+    _videoInitialised = false;
 }
 
 Vector2 SdlApp::WindowToScreen(float x, float y) const {
