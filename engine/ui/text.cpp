@@ -16,7 +16,7 @@ void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out) {
         int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
         if (extra == 0) {
             cp = c;
-        } else if (extra > 0 && i + static_cast<std::size_t>(extra) < s.size() + 0) {
+        } else if (extra > 0) {
             std::uint32_t v = c & (0x3F >> extra);
             bool ok = true;
             for (int k = 1; k <= extra; ++k) {

@@ -64,6 +64,29 @@ TEST_F(UiRenderTest, CanvasesDrawOverSpritesAndBySortingOrder) {
     EXPECT_TRUE(ColorNear(Pixel(125, 125), {1, 1, 1, 1}));
 }
 
+TEST_F(UiRenderTest, WorldSpaceCanvasDrawsInWorldUnitsAfterSpritesAndBeforeOverlays) {
+    MakeCamera(10);  // 20 pixels per unit, world origin at pixel (100, 200)
+    auto& so = SceneObject::Create("sprite");
+    auto& sr = so.AddComponent<engine::SpriteRenderer>();
+    sr.SetSprite(engine::Sprite::Create(engine::Texture::Solid(4, 4, Color::White()), 0.4f));  // 10 units
+    sr.SetSortingOrder(1000);
+    sr.SetColor({0, 1, 0, 1});
+    auto& wc = SceneObject::Create("world canvas");
+    wc.AddComponent<engine::Canvas>().SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+    auto& root = wc.AddComponent<engine::UIRect>();
+    root.SetSizeDelta({4, 2});
+    wc.GetTransform().SetPosition({2, 0, 0});
+    wc.AddComponent<Image>().SetColor({0, 0, 1, 1});
+    auto& overlay = MakeCanvas();
+    Box(overlay.Object(), {150, 190}, {50, 20}).Object().AddComponent<Image>().SetColor({1, 0, 0, 1});
+    StepFrame();
+    // The world canvas spans x 0..4, y -1..1: pixels 100..180, 180..220.
+    EXPECT_TRUE(ColorNear(Pixel(105, 200), {0, 0, 1, 1}));  // over the sprite despite its sorting order
+    EXPECT_TRUE(ColorNear(Pixel(95, 200), {0, 1, 0, 1}));   // the sprite beside it
+    EXPECT_TRUE(ColorNear(Pixel(160, 200), {1, 0, 0, 1}));  // the overlay over both
+    EXPECT_TRUE(ColorNear(Pixel(140, 225), {0, 1, 0, 1}));
+}
+
 TEST_F(UiRenderTest, FilledImagesCoverOnlyTheirFraction) {
     MakeCamera(10);
     auto& canvas = MakeCanvas();
