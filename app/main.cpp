@@ -9,9 +9,13 @@
 #include "app/service_registry.h"
 #include "core/app.h"
 #include "engine/app/application.h"
+#include "engine/backends/sdl/demo_scene.h"
+#include "engine/backends/sdl/sdl_app.h"
 #include "engine/base/log.h"
+#include "engine/input/touch.h"
 #include "engine/scene/runtime.h"
 #include "engine/storage/player_store.h"
+#include "engine/ui/ui_hit_test.h"
 
 namespace {
 engine::Runtime* g_runtime = nullptr;
@@ -48,18 +52,31 @@ int main(int argc, char** argv) {
         engine::Application::SetLanguageOverride(options->language);
     }
 
-    runtime.RegisterScene(0, "Preloader", nullptr);
+    engine::SdlApp window(runtime);
+    engine::SdlAppOptions windowOptions;
+    windowOptions.headless = options->headless;
+    if (!window.Open(windowOptions)) {
+        return 1;
+    }
+    // Fingers that start over an interactable control belong to the UI, not to the picture.
+    engine::Touch::Current().SetOverUiQuery(&engine::UiInput::IsOverUi);
+
+    // Until the game's own scenes exist, the preloader shows the engine's demo scene.
+    runtime.RegisterScene(0, "Preloader", [&runtime](engine::Scene&) { engine::BuildDemoScene(runtime); });
     runtime.RegisterScene(1, "Game", nullptr);
     Vant::Games::Core::App::SetServiceRegistry(GameServiceRegistry());
     Vant::Games::Core::App::InstallAutoStart();
-    engine::Log::Info(std::string("peekaboo: running the application host over empty scenes") +
+    engine::Log::Info(std::string("peekaboo: running the application host over the demo scene") +
                       (options->headless ? " (headless)" : "") + ", data in " + dataDir.string());
     runtime.Boot(0);
     std::uint64_t frames = options->frames;
     if (frames == 0 && options->seconds > 0) {
         frames = static_cast<std::uint64_t>(options->seconds * runtime.Loop().TargetFrameRate());
     }
-    runtime.Loop().Run(frames);
+    if (!options->screenshot.empty()) {
+        window.SetScreenshotPath(options->screenshot);
+    }
+    window.Run(frames);
     engine::PlayerStore::Get().Save();
     g_runtime = nullptr;
     return 0;

@@ -1,5 +1,7 @@
 #include "engine/render/polygon_hit_shape.h"
 
+#include "engine/render/sprite_renderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,6 +71,11 @@ Rect PolygonHitShape::WorldBounds() const {
         y1 = std::max(y1, w.y);
     }
     return Rect::MinMax(x0, y0, x1, y1);
+}
+
+int PolygonHitShape::HitTestOrder() const {
+    const SpriteRenderer* sprite = GetComponent<SpriteRenderer>();
+    return sprite ? sprite->SortingOrder() : 0;
 }
 
 }  // namespace engine

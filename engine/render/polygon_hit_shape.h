@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/input/tap_hit_test.h"
 #include "engine/scene/component.h"
 
 namespace engine {
 
-class PolygonHitShape : public Component {
+class PolygonHitShape : public Component, public ITapHitTest {
   public:
+    // Tap selection: the shape itself; its sprite's sorting order decides between overlapping shapes.
+    bool HitTest(Vector2 world) const override { return OverlapPoint(world); }
+    bool HitTestEnabled() const override { return IsActiveAndEnabled(); }
+    int HitTestOrder() const override;
+
     const std::vector<Vector2>& Points() const { return _points; }
     void SetPoints(std::vector<Vector2> points) { _points = std::move(points); }
     Vector2 Offset() const { return _offset; }
