@@ -16,11 +16,6 @@ namespace engine {
 
 namespace {
 // The Input hook of the runtime's loop owns the service; the registry only watches (see TweenManager).
-std::unordered_map<const Runtime*, std::weak_ptr<Touch>>& Registry() {
-    static std::unordered_map<const Runtime*, std::weak_ptr<Touch>> registry;
-    return registry;
-}
-
 bool Finite(Vector2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
@@ -42,25 +37,14 @@ void RaiseGuarded(const E& event, Values&... values) {
 }
 }  // namespace
 
-Touch::Touch(Runtime& runtime) : _runtime(runtime), _lastRealTime(runtime.GetClock().RealTime()) {}
+Touch::Touch(Runtime& runtime) : _runtime(runtime), _lastRealTime(runtime.GetClock().RealTime()) {
+    runtime.Loop().Stage(FrameStage::Input).Subscribe(Delegate<void()>::Bind<&Touch::Update>(this));
+}
 
 Touch::~Touch() = default;
 
 Touch& Touch::Of(Runtime& runtime) {
-    auto& registry = Registry();
-    auto found = registry.find(&runtime);
-    if (found != registry.end()) {
-        if (auto existing = found->second.lock()) {
-            return *existing;
-        }
-    }
-    for (auto it = registry.begin(); it != registry.end();) {
-        it = it->second.expired() ? registry.erase(it) : std::next(it);
-    }
-    auto touch = std::make_shared<Touch>(runtime);
-    registry[&runtime] = touch;
-    runtime.Loop().Stage(FrameStage::Input).Subscribe([touch] { touch->Update(); });
-    return *touch;
+    return runtime.Extension<Touch>();
 }
 
 Touch& Touch::Current() {

@@ -2,6 +2,7 @@
 // A 2D affine map (rotation, scale, translation): x' = a x + c y + tx, y' = b x + d y + ty. Used to carry
 // points from an object's local space to world units or screen pixels without walking parents per point.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/math.h"
@@ -23,6 +24,13 @@ struct Affine2D {
 
     Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Vector2 ApplyVector(Vector2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
+    // The axis-aligned bounds of a transformed rectangle.
+    Rect ApplyBounds(const Rect& r) const {
+        Vector2 c0 = Apply(r.Min()), c1 = Apply({r.XMin(), r.YMax()}), c2 = Apply(r.Max()),
+                c3 = Apply({r.XMax(), r.YMin()});
+        return Rect::MinMax(std::min({c0.x, c1.x, c2.x, c3.x}), std::min({c0.y, c1.y, c2.y, c3.y}),
+                            std::max({c0.x, c1.x, c2.x, c3.x}), std::max({c0.y, c1.y, c2.y, c3.y}));
+    }
     // this * o: applies o first.
     Affine2D operator*(const Affine2D& o) const {
         return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +86,20 @@ class Runtime {
     std::vector<SceneObject*> Roots() const;
     std::size_t LiveComponentCount() const;
 
+    // A per-runtime service of the engine (touch, tweens...), made with this runtime on first use and
+    // destroyed with it. T is constructible from Runtime& and usually hooks itself into a frame stage there.
+    template <typename T>
+    T& Extension() {
+        auto found = _extensions.find(typeid(T));
+        if (found != _extensions.end()) {
+            return *static_cast<T*>(found->second.get());
+        }
+        auto made = std::make_shared<T>(*this);
+        T& ref = *made;
+        _extensions.emplace(typeid(T), std::move(made));
+        return ref;
+    }
+
     // Object construction is deferred inside a build: creation steps run when the outermost build ends.
     void BeginBuild() { ++_buildDepth; }
     void EndBuild(SceneObject* root);
@@ -126,6 +141,8 @@ class Runtime {
     int _buildDepth = 0;
     bool _hooksRan = false;
     Runtime* _previous = nullptr;
+    // Declared last so extensions go first, while the loop they hooked into still exists.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _extensions;
 };
 
 // Runs one lifecycle callback; an error it raises is logged and does not escape into the frame.

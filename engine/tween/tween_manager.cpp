@@ -11,11 +11,6 @@ namespace engine {
 namespace {
 // The main loop's Tick hook owns each manager, so a manager goes when its runtime's loop goes; the
 // registry only watches. A new runtime at a recycled address finds an expired entry and gets its own.
-std::unordered_map<const Runtime*, std::weak_ptr<TweenManager>>& Registry() {
-    static std::unordered_map<const Runtime*, std::weak_ptr<TweenManager>> registry;
-    return registry;
-}
-
 bool HasMatching(const TweenCore& t, const Lifetime* target) {
     if (t.Finished()) {
         return false;
@@ -34,26 +29,15 @@ bool HasMatching(const TweenCore& t, const Lifetime* target) {
 }
 }  // namespace
 
-TweenManager::TweenManager(Runtime& runtime) : _runtime(runtime) {}
+TweenManager::TweenManager(Runtime& runtime) : _runtime(runtime) {
+    // Made after the runtime hooked its own Tick work: components tick first.
+    runtime.Loop().Stage(FrameStage::Tick).Subscribe(Delegate<void()>::Bind<&TweenManager::Update>(this));
+}
 
 TweenManager::~TweenManager() = default;
 
 TweenManager& TweenManager::Of(Runtime& runtime) {
-    auto& registry = Registry();
-    auto found = registry.find(&runtime);
-    if (found != registry.end()) {
-        if (auto existing = found->second.lock()) {
-            return *existing;
-        }
-    }
-    for (auto it = registry.begin(); it != registry.end();) {
-        it = it->second.expired() ? registry.erase(it) : std::next(it);
-    }
-    auto manager = std::make_shared<TweenManager>(runtime);
-    registry[&runtime] = manager;
-    // Subscribed after the runtime's own Tick hook: components tick first.
-    runtime.Loop().Stage(FrameStage::Tick).Subscribe([manager] { manager->Update(); });
-    return *manager;
+    return runtime.Extension<TweenManager>();
 }
 
 TweenManager& TweenManager::Current() {

@@ -187,17 +187,7 @@ void UIRect::GetWorldCorners(Vector3 out[4]) {
 
 Rect UIRect::ScreenRect() {
     Affine2D m = LocalToScreen();
-    Rect r = LocalRect();
-    Vector2 c[4] = {m.Apply(r.Min()), m.Apply({r.XMin(), r.YMax()}), m.Apply(r.Max()),
-                    m.Apply({r.XMax(), r.YMin()})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (auto& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return Rect::MinMax(x0, y0, x1, y1);
+    return m.ApplyBounds(LocalRect());
 }
 
 bool UIRect::ContainsScreenPoint(Vector2 screen) {
