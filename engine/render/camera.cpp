@@ -5,7 +5,11 @@
 
 namespace engine {
 
-Camera* Camera::s_main = nullptr;
+Weak<Camera> Camera::s_main;
+
+void Camera::SetMain() {
+    s_main = Weak<Camera>(this);
+}
 
 Rect Camera::ViewRect() const {
     Vector3 p = GetTransform().Position();
@@ -31,10 +35,10 @@ Vector3 Camera::ScreenToWorld(Vector2 screen, float distance) const {
 }
 
 Camera* Camera::Main() {
-    if (s_main && s_main->IsAlive() && !s_main->IsDestroyed()) {
-        return s_main;
+    if (Camera* tagged = s_main.Get(); tagged && !tagged->IsDestroyed()) {
+        return tagged;
     }
-    s_main = nullptr;
+    s_main.Reset();
     if (!Runtime::HasCurrent()) {
         return nullptr;
     }
@@ -42,8 +46,8 @@ Camera* Camera::Main() {
 }
 
 void Camera::OnDestroy() {
-    if (s_main == this) {
-        s_main = nullptr;
+    if (s_main.Get() == this) {
+        s_main.Reset();
     }
 }
 

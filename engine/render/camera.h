@@ -5,11 +5,12 @@
 
 #include "engine/base/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/weak.h"
 
 namespace engine {
 
 class Camera : public Component {
-public:
+  public:
     float OrthographicSize() const { return _orthographicSize; }
     void SetOrthographicSize(float size) { _orthographicSize = size; }
     // Render target size in pixels; the backend sets it from the window or offscreen frame.
@@ -36,18 +37,19 @@ public:
 
     // The camera tagged as the main one (the first enabled camera when none is tagged).
     static Camera* Main();
-    void SetMain() { s_main = this; }
+    void SetMain();
 
-protected:
+  protected:
     void OnDestroy() override;
 
-private:
+  private:
     float _orthographicSize = 5;
     int _pixelWidth = 1080;
     int _pixelHeight = 1920;
     Color _background{0, 0, 0, 1};
     unsigned _cullingMask = ~0u;
-    static Camera* s_main;
+    // Weak: a tagged camera may be destroyed without ever having run its creation step.
+    static Weak<Camera> s_main;
 };
 
 }  // namespace engine
