@@ -26,7 +26,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* UsageText() {
     return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
            "FILE.png]\n"
-           "                [--language NAME] [--script FILE]\n";
+           "                [--language NAME]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -66,10 +66,6 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--language") {
             if (!value(o.language)) {
-                return std::nullopt;
-            }
-        } else if (a == "--script") {
-            if (!value(o.script)) {
                 return std::nullopt;
             }
         } else {

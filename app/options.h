@@ -13,7 +13,6 @@ struct Options {
     std::string dataDir;
     std::string screenshot;
     std::string language;
-    std::string script;
     bool help = false;
 };
 
