@@ -106,10 +106,26 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (parent == _parent || parent == this || (parent && parent->IsChildOf(this)) || _destroyed) {
         return;
     }
+    bool wasActive = ActiveInHierarchy();
+    bool willBeActive = _activeSelf && (parent == nullptr || parent->ActiveInHierarchy());
+    if (wasActive && !willBeActive && Runtime::HasCurrent()) {
+        // Switch off in the old place: the switch-off steps see the object where it still is, whole.
+        SceneObject* before = _parent;
+        Runtime::Current().Deactivate(*this);
+        if (_destroyed || _parent != before) {
+            // A switch-off step destroyed or moved it; that wins over this move.
+            if (!_destroyed && ActiveInHierarchy() && !Runtime::Current().Building()) {
+                Runtime::Current().Awaken(*this);
+            }
+            return;
+        }
+        if (parent && (parent->_destroyed || parent->IsChildOf(this))) {
+            return;
+        }
+    }
     Vector3 worldPos = _transform.Position();
     float worldRot = _transform.Rotation();
     Vector3 worldScale = _transform.LossyScale();
-    bool wasActive = ActiveInHierarchy();
 
     // Take ownership out of the old list.
     auto& from = _parent ? _parent->_children : _scene->_roots;
@@ -142,20 +158,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         auto div = [](float a, float b) { return b == 0 ? a : a / b; };
         _transform.SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
-    bool nowActive = ActiveInHierarchy();
-    if (Runtime::HasCurrent()) {
-        if (wasActive && !nowActive) {
-            bool self_ = _activeSelf;
-            // Deactivate walks from an active state; reuse it by flipping temporarily.
-            _activeSelf = true;
-            SceneObject* p = _parent;
-            _parent = nullptr;
-            Runtime::Current().Deactivate(*this);
-            _parent = p;
-            _activeSelf = self_;
-        } else if (!wasActive && nowActive && !Runtime::Current().Building()) {
-            Runtime::Current().Awaken(*this);
-        }
+    if (!wasActive && ActiveInHierarchy() && Runtime::HasCurrent() && !Runtime::Current().Building()) {
+        Runtime::Current().Awaken(*this);
     }
 }
 

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "support/engine_fixture.h"
+
+namespace engine {
+namespace {
+
+using HierarchyTest = testsupport::EngineTest;
+
+std::vector<std::string> Names(const std::vector<SceneObject*>& objects) {
+    std::vector<std::string> out;
+    for (auto* o : objects) {
+        out.push_back(o->Name());
+    }
+    return out;
+}
+
+// Runs a probe from its switch-off step, where the object is between two places.
+struct DisableWatcher : Component {
+    std::function<void(DisableWatcher&)> onDisable;
+    void OnDisable() override {
+        if (onDisable) {
+            onDisable(*this);
+        }
+    }
+};
+
+TEST_F(HierarchyTest, MovingUnderAnInactiveParentSwitchesOffWithAConsistentPlace) {
+    auto& hidden = SceneObject::Create("hidden");
+    hidden.SetActive(false);
+    auto& other = SceneObject::Create("other");
+    auto& mover = SceneObject::Create("mover");
+    auto& watcher = mover.AddComponent<DisableWatcher>();
+    std::size_t index = 99;
+    Scene* scene = nullptr;
+    watcher.onDisable = [&](DisableWatcher& w) {
+        index = w.Object().SiblingIndex();
+        scene = w.Object().GetScene();
+    };
+    mover.SetParent(&hidden);
+    EXPECT_EQ(index, 2u);  // still the third top-level object while it switches off
+    EXPECT_EQ(scene, &Rt().ActiveScene());
+    EXPECT_EQ(mover.Parent(), &hidden);
+    EXPECT_FALSE(mover.ActiveInHierarchy());
+    EXPECT_EQ(Names(Rt().ActiveScene().RootObjects()), (std::vector<std::string>{"hidden", "other"}));
+
+    // A switch-off step that moves the object elsewhere wins; the original move is dropped.
+    auto& second = SceneObject::Create("second");
+    auto& w2 = second.AddComponent<DisableWatcher>();
+    w2.onDisable = [&](DisableWatcher& w) { w.Object().SetParent(&other); };
+    second.SetParent(&hidden);
+    EXPECT_EQ(second.Parent(), &other);
+    EXPECT_TRUE(second.ActiveInHierarchy());
+    EXPECT_EQ(Names(hidden.Children()), (std::vector<std::string>{"mover"}));
+    StepFrame();
+}
+
+}  // namespace
+}  // namespace engine
