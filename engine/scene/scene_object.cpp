@@ -182,8 +182,17 @@ void SceneObject::SetSiblingIndex(std::size_t index) {
     auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<SceneObject> self = std::move(*it);
     list.erase(it);
-    index = std::min(index, list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    // `index` counts live siblings, as SiblingIndex does; objects waiting to be freed are stepped over.
+    auto at = list.begin();
+    for (std::size_t live = 0; at != list.end(); ++at) {
+        if (!(*at)->_destroyed) {
+            if (live == index) {
+                break;
+            }
+            ++live;
+        }
+    }
+    list.insert(at, std::move(self));
 }
 
 void SceneObject::SetAsLastSibling() {

@@ -63,5 +63,24 @@ TEST_F(HierarchyTest, MovingUnderAnInactiveParentSwitchesOffWithAConsistentPlace
     StepFrame();
 }
 
+TEST_F(HierarchyTest, SiblingIndexCountsOnlyLiveSiblings) {
+    for (const char* name : {"a", "b", "c", "d"}) {
+        SceneObject::Create(name);
+    }
+    auto roots = Rt().ActiveScene().RootObjects();
+    SceneObject::Destroy(roots[0]);  // still in the list until the end of the frame
+    SceneObject* d = roots[3];
+    EXPECT_EQ(d->SiblingIndex(), 2u);
+    d->SetSiblingIndex(1);
+    EXPECT_EQ(Names(Rt().ActiveScene().RootObjects()), (std::vector<std::string>{"b", "d", "c"}));
+    EXPECT_EQ(d->SiblingIndex(), 1u);
+    d->SetSiblingIndex(0);
+    EXPECT_EQ(Names(Rt().ActiveScene().RootObjects()), (std::vector<std::string>{"d", "b", "c"}));
+    roots[1]->SetAsLastSibling();
+    EXPECT_EQ(Names(Rt().ActiveScene().RootObjects()), (std::vector<std::string>{"d", "c", "b"}));
+    StepFrame();
+    EXPECT_EQ(Names(Rt().ActiveScene().RootObjects()), (std::vector<std::string>{"d", "c", "b"}));
+}
+
 }  // namespace
 }  // namespace engine
