@@ -101,6 +101,12 @@ void App::AutoStart() {
 }
 
 void App::Initialize() {
+    // One host per process: a second call (a program that starts the host itself while the automatic
+    // start is on) would make a second set of services over the same store and the same injection entry.
+    if (Instance != nullptr) {
+        engine::Log::Warning("App.Initialize: the host already exists; this call does nothing");
+        return;
+    }
     LoadedSettings loaded;
     if (!LoadAllSettings(loaded)) {
         engine::Log::Error(kNoCoreSettings);

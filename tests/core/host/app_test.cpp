@@ -191,6 +191,26 @@ TEST_F(AppTest, AutoStartFalseWaitsForAnExplicitInitialize) {
     EXPECT_TRUE(App::Initialized);
 }
 
+TEST_F(AppTest, ASecondInitializeLeavesTheRunningHostAlone) {
+    UseClockAndUser();
+    WriteCoreSettings(R"("CoreSettingsList":["Settings/Test"])");
+    Boot();
+    App* host = App::Instance;
+    ASSERT_NE(host, nullptr);
+    App::Initialize();
+    StepFrames(2);
+    int hosts = 0;
+    for (auto* o : Rt().AllObjects()) {
+        hosts += o->Name() == "App";
+    }
+    EXPECT_EQ(hosts, 1);
+    EXPECT_EQ(App::Instance, host);
+    EXPECT_EQ(host->Services().size(), 2u);
+    EXPECT_TRUE(App::Initialized);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"clock.run", "user.run:42:7"}));
+    EXPECT_EQ(Logs().Lines(LogLevel::Warning).size(), 1u);
+}
+
 TEST_F(AppTest, SwitchesToTheFirstSceneOnlyWhenAnotherIsActive) {
     UseClockAndUser();
     WriteCoreSettings(R"("CoreSettingsList":["Settings/Test"])");
