@@ -31,7 +31,11 @@ void Component::SetEnabled(bool enabled) {
     }
     Runtime& rt = Runtime::Current();
     if (enabled) {
-        rt.AwakenComponent(*this);
+        if (rt.Building()) {
+            rt.DeferAwaken(*this);
+        } else {
+            rt.AwakenComponent(*this);
+        }
     } else if (_enabledCalled) {
         _enabledCalled = false;
         rt.Guard(*this, "OnDisable", [this] { OnDisable(); });

@@ -100,8 +100,30 @@ void Runtime::EndBuild(SceneObject* root) {
     if (_buildDepth > 0) {
         --_buildDepth;
     }
-    if (_buildDepth == 0 && root && !root->IsDestroyed() && root->ActiveInHierarchy()) {
+    if (_buildDepth > 0) {
+        return;
+    }
+    if (root && !root->IsDestroyed() && root->ActiveInHierarchy()) {
         Awaken(*root);
+    }
+    AwakenDeferred();
+}
+
+void Runtime::AwakenDeferred() {
+    // Taken out first: waking may start another build, which keeps its own list.
+    auto objects = std::move(_deferredObjects);
+    _deferredObjects.clear();
+    auto components = std::move(_deferredComponents);
+    _deferredComponents.clear();
+    for (auto& o : objects) {
+        if (o && o->ActiveInHierarchy()) {
+            Awaken(*o);
+        }
+    }
+    for (auto& c : components) {
+        if (c) {
+            AwakenComponent(*c);
+        }
     }
 }
 
@@ -353,6 +375,7 @@ void Runtime::LoadSceneInternal(int buildIndex) {
         for (SceneObject* r : scene.RootObjects()) {
             Awaken(*r);
         }
+        AwakenDeferred();
     }
     _sceneLoaded.Raise(scene);
 }

@@ -112,6 +112,11 @@ class Runtime {
     SceneObject& NewObject(std::string name, SceneObject* parent);
     void Awaken(SceneObject& object);
     void AwakenComponent(Component& c);
+    // Inside a build: remembers what to wake when the outermost build ends (things outside the built
+    // hierarchy, and components switched on by a builder).
+    void DeferAwaken(Component& c) { _deferredComponents.emplace_back(&c); }
+    void DeferAwaken(SceneObject& object) { _deferredObjects.emplace_back(&object); }
+    void AwakenDeferred();
     void Deactivate(SceneObject& object);
     void DestroyObject(SceneObject& object);
     void DestroyComponent(Component& c, bool detach);
@@ -136,6 +141,8 @@ class Runtime {
     std::vector<Weak<Component>> _startQueue;
     std::vector<SceneObject*> _pendingFree;
     std::vector<Component*> _pendingFreeComponents;
+    std::vector<Weak<Component>> _deferredComponents;
+    std::vector<Weak<SceneObject>> _deferredObjects;
     std::vector<std::shared_ptr<AsyncOperation>> _asyncLoads;
     Event<Scene&> _sceneLoaded;
     int _buildDepth = 0;

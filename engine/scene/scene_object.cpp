@@ -53,8 +53,13 @@ void SceneObject::SetActive(bool active) {
         Runtime::Current().Deactivate(*this);
     }
     _activeSelf = active;
-    if (active && ActiveInHierarchy() && !Runtime::Current().Building()) {
-        Runtime::Current().Awaken(*this);
+    if (active && ActiveInHierarchy()) {
+        Runtime& rt = Runtime::Current();
+        if (rt.Building()) {
+            rt.DeferAwaken(*this);
+        } else {
+            rt.Awaken(*this);
+        }
     }
 }
 
@@ -158,8 +163,13 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         auto div = [](float a, float b) { return b == 0 ? a : a / b; };
         _transform.SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
-    if (!wasActive && ActiveInHierarchy() && Runtime::HasCurrent() && !Runtime::Current().Building()) {
-        Runtime::Current().Awaken(*this);
+    if (!wasActive && ActiveInHierarchy() && Runtime::HasCurrent()) {
+        Runtime& rt = Runtime::Current();
+        if (rt.Building()) {
+            rt.DeferAwaken(*this);
+        } else {
+            rt.Awaken(*this);
+        }
     }
 }
 
@@ -230,8 +240,13 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->_object = this;
     Component& c = *component;
     _components.push_back(std::move(component));
-    if (Runtime::HasCurrent() && !Runtime::Current().Building() && ActiveInHierarchy()) {
-        Runtime::Current().AwakenComponent(c);
+    if (Runtime::HasCurrent() && ActiveInHierarchy()) {
+        Runtime& rt = Runtime::Current();
+        if (rt.Building()) {
+            rt.DeferAwaken(c);
+        } else {
+            rt.AwakenComponent(c);
+        }
     }
 }
 

@@ -31,8 +31,9 @@ SceneObject* Templates::Instantiate(const std::string& name, SceneObject* parent
     try {
         it->second(root);
     } catch (...) {
-        rt.EndBuild(nullptr);
+        // Destroyed before the build ends, so none of its half-built parts runs a creation step.
         SceneObject::Destroy(&root);
+        rt.EndBuild(nullptr);
         throw;
     }
     rt.EndBuild(&root);

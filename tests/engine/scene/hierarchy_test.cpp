@@ -82,5 +82,50 @@ TEST_F(HierarchyTest, SiblingIndexCountsOnlyLiveSiblings) {
     EXPECT_EQ(Names(Rt().ActiveScene().RootObjects()), (std::vector<std::string>{"d", "c", "b"}));
 }
 
+std::vector<std::string> g_steps;
+
+struct Step : Component {
+    explicit Step(std::string tag) : _tag(std::move(tag)) {}
+    void OnCreate() override { g_steps.push_back(_tag + ".create"); }
+    void OnEnable() override { g_steps.push_back(_tag + ".enable"); }
+    void OnStart() override { g_steps.push_back(_tag + ".start"); }
+    std::string _tag;
+};
+
+class BuildTest : public HierarchyTest {
+  protected:
+    BuildTest() { g_steps.clear(); }
+};
+
+TEST_F(BuildTest, CreationStepsWaitForTheEndOfTheBuild) {
+    auto& outside = SceneObject::Create("outside");
+    Rt().GetTemplates().Register("t", [&outside](SceneObject& root) {
+        auto& c = root.AddComponent<Step>("root");
+        c.SetEnabled(false);
+        c.SetEnabled(true);  // a builder switching a component back on must not create it early
+        outside.AddComponent<Step>("outside");
+        SceneObject::Create("extra").AddComponent<Step>("extra");
+        g_steps.push_back("built");
+    });
+    Rt().GetTemplates().Instantiate("t");
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"built", "root.create", "root.enable", "outside.create",
+                                                 "outside.enable", "extra.create", "extra.enable"}));
+    g_steps.clear();
+    StepFrame();
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"root.start", "outside.start", "extra.start"}));
+}
+
+TEST_F(BuildTest, SceneBuilderAddingToASurvivorCreatesIt) {
+    auto& keeper = SceneObject::Create("keeper");
+    keeper.SetSurviveSceneChange(true);
+    Rt().RegisterScene(0, "Zero", [&keeper](Scene&) {
+        SceneObject::Create("own").AddComponent<Step>("own");
+        keeper.AddComponent<Step>("keeper");
+    });
+    Rt().Boot(0);
+    EXPECT_EQ(g_steps,
+              (std::vector<std::string>{"own.create", "own.enable", "keeper.create", "keeper.enable"}));
+}
+
 }  // namespace
 }  // namespace engine
