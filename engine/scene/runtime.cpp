@@ -354,7 +354,14 @@ void Runtime::LoadSceneInternal(int buildIndex) {
     Scene& scene = *_active;
     BeginBuild();
     if (found != _sceneBuilders.end() && found->second.second) {
-        found->second.second(scene);
+        // A failing builder leaves what it made so far; the runtime must not stay in a build.
+        try {
+            found->second.second(scene);
+        } catch (const std::exception& e) {
+            Log::Exception(e.what());
+        } catch (...) {
+            Log::Exception(Format("Scene '{0}': unknown error in its builder", name));
+        }
     }
     --_buildDepth;
     if (!_hooksRan) {

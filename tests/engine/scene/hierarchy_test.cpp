@@ -127,5 +127,22 @@ TEST_F(BuildTest, SceneBuilderAddingToASurvivorCreatesIt) {
               (std::vector<std::string>{"own.create", "own.enable", "keeper.create", "keeper.enable"}));
 }
 
+TEST_F(BuildTest, AFailingSceneBuilderIsLoggedAndTheRuntimeGoesOn) {
+    Rt().RegisterScene(0, "Broken", [](Scene&) {
+        SceneObject::Create("made").AddComponent<Step>("made");
+        throw std::runtime_error("scene builder failed");
+    });
+    Rt().RegisterScene(1, "Fine", [](Scene&) {});
+    EXPECT_TRUE(Rt().LoadScene(0));
+    EXPECT_TRUE(Logs().Contains("scene builder failed"));
+    EXPECT_FALSE(Rt().Building());
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"made.create", "made.enable"}));
+    g_steps.clear();
+    SceneObject::Create("later").AddComponent<Step>("later");
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"later.create", "later.enable"}));
+    EXPECT_TRUE(Rt().LoadScene(1));
+    EXPECT_EQ(Rt().ActiveScene().BuildIndex(), 1);
+}
+
 }  // namespace
 }  // namespace engine
