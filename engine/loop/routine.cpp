@@ -38,6 +38,11 @@ bool Routine::ChildAwaiter::await_ready() {
     if (parent->scheduler == nullptr || !child) {
         return true;
     }
+    if (parent->state && parent->state->stopped) {
+        // Stopped while running (its owner went): suspend so the scheduler ends it; the child never starts,
+        // or it would run on after its owner is freed.
+        return false;
+    }
     Handle h = child;
     child = {};
     started = parent->scheduler->StartChild(Routine(h), *parent);

@@ -185,6 +185,25 @@ TEST_F(RoutineTest, RoutineThatDestroysItsOwnerEndsSafely) {
     EXPECT_EQ(Rt().Loop().Routines().Count(), 0u);
 }
 
+TEST_F(RoutineTest, ARoutineWhoseOwnerWentStartsNoChild) {
+    auto& obj = SceneObject::Create("owner");
+    auto& host = obj.AddComponent<Host>();
+    int childSteps = 0;
+    host.StartRoutine([](SceneObject* o, int& steps) -> Routine {
+        co_await NextFrame();
+        SceneObject::Destroy(o);
+        // The child would outlive its owner, which is freed at the end of this frame.
+        co_await [](int& s) -> Routine {
+            ++s;
+            co_await NextFrame();
+            ++s;
+        }(steps);
+    }(&obj, childSteps));
+    StepFrames(3);
+    EXPECT_EQ(childSteps, 0);
+    EXPECT_EQ(Rt().Loop().Routines().Count(), 0u);
+}
+
 TEST_F(RoutineTest, InactiveOwnerCannotStartRoutines) {
     auto& obj = SceneObject::Create("sleeping");
     obj.SetActive(false);
