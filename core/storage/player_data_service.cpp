@@ -64,7 +64,13 @@ std::int32_t PlayerDataService::LevelCompletedCount() {
 }
 
 void PlayerDataService::SetLevelCompletedCount(std::int32_t value) {
-    _onLevelCompletedCountChanged.Raise(value);
+    // Subscribers hear the new count before it is stored; one that fails must not cost the player it.
+    try {
+        _onLevelCompletedCountChanged.Raise(value);
+    } catch (...) {
+        Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value);
+        throw;
+    }
     Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value);
 }
 

@@ -190,6 +190,15 @@ TEST_F(PlayerStorageTest, CompletedCountSubscribersHearTheNewValueBeforeItIsStor
     EXPECT_EQ(calls, (std::vector<std::string>{"second 6"}));
 }
 
+TEST_F(PlayerStorageTest, ACompletedCountSubscriberThatFailsDoesNotLoseTheCount) {
+    _data->SetLevelCompletedCount(4);
+    auto failing = engine::Delegate<void(std::int32_t)>(
+        [](std::int32_t) { throw std::runtime_error("listener failed"); });
+    _data->OnLevelCompletedCountChanged().Subscribe(failing);
+    EXPECT_THROW(_data->SetLevelCompletedCount(5), std::runtime_error);
+    EXPECT_EQ(_data->LevelCompletedCount(), 5);
+}
+
 TEST_F(PlayerStorageTest, ValuesSurviveANewStoreOnTheSameFolder) {
     _data->SetIsFirstLaunch(false);
     _data->SetSessionsCount(3);
