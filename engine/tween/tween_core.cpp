@@ -14,6 +14,8 @@ namespace {
 // A huge step over a tiny looping tween catches up at most this many loops one by one; the rest are
 // skipped (values depend only on the loop number, so nothing jumps).
 constexpr long long kMaxLoopCatchUp = 1000;
+// Far below the limit of long long and still exact in a double.
+constexpr double kMaxLoopIndex = 1e15;
 }  // namespace
 
 double TweenCore::TotalDuration() const {
@@ -110,8 +112,10 @@ bool TweenCore::AdvanceTo(double to) {
             }
             return Finish();
         }
-        long long loopIndex = static_cast<long long>(std::floor(t / loopLength));
-        bool finished = loops > 0 && loopIndex >= loops;
+        // Clamped before the conversion: a tiny loop over a long step can count past any integer.
+        double loopCount = std::floor(t / loopLength);
+        bool finished = loops > 0 && loopCount >= static_cast<double>(loops);
+        long long loopIndex = finished ? loops : static_cast<long long>(std::min(loopCount, kMaxLoopIndex));
         long long crossTo = finished ? loops : loopIndex;
         if (crossTo - completedLoops > kMaxLoopCatchUp) {
             completedLoops = crossTo - 1;

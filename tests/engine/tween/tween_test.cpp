@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -367,6 +368,27 @@ TEST_F(TweenTest, BadSettingsAreReportedAndPlayedSafely) {
     EXPECT_FLOAT_EQ(X(o), 10);
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(h.IsActive());
+}
+
+TEST_F(TweenTest, TinyLoopsOverALongFrameKeepTheirCount) {
+    // A loop count beyond the range of the counter must not overflow it.
+    SceneObject& o = Make();
+    int steps = 0;
+    TweenHandle forever = Tween::Move(o.GetTransform(), {10, 0, 0}, 1e-30f)
+                              .SetEase(Ease::Linear)
+                              .SetLoops(engine::kLoopForever, LoopType::Yoyo)
+                              .OnStepComplete([&] { ++steps; });
+    SceneObject& p = Make("Other");
+    int completed = 0;
+    Tween::Move(p.GetTransform(), {10, 0, 0}, 1e-30f).SetLoops(3).OnComplete([&] { ++completed; });
+    StepFrame();
+    EXPECT_TRUE(forever.IsActive());
+    EXPECT_GT(steps, 0);
+    EXPECT_LE(steps, 1001);
+    EXPECT_TRUE(std::isfinite(X(o)));
+    EXPECT_EQ(completed, 1);
+    EXPECT_FLOAT_EQ(X(p), 10);
+    forever.Kill();
 }
 
 TEST_F(TweenTest, ThrowingSetterIsLoggedAndEndsOnlyThatTween) {
