@@ -71,7 +71,12 @@ int main(int argc, char** argv) {
     runtime.Boot(0);
     std::uint64_t frames = options->frames;
     if (frames == 0 && options->seconds > 0) {
-        frames = static_cast<std::uint64_t>(options->seconds * runtime.Loop().TargetFrameRate());
+        // The core settings may leave the rate uncapped (0 or less); count such a run at 60 frames a
+        // second, and keep the product inside the frame counter.
+        const int rate = runtime.Loop().TargetFrameRate();
+        const double wanted = options->seconds * (rate > 0 ? rate : 60);
+        frames =
+            wanted >= 1e18 ? std::uint64_t{1'000'000'000'000'000'000} : static_cast<std::uint64_t>(wanted);
     }
     if (!options->screenshot.empty()) {
         window.SetScreenshotPath(options->screenshot);

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 template <typename T>
@@ -12,7 +13,8 @@ bool ParseNumber(const std::string& text, T& out) {
         try {
             std::size_t used = 0;
             out = static_cast<T>(std::stod(text, &used));
-            return used == text.size() && out >= 0;
+            // Not "inf" or "nan": the run length is turned into a whole number of frames.
+            return used == text.size() && std::isfinite(out) && out >= 0;
         } catch (...) {
             return false;
         }
