@@ -331,6 +331,7 @@ bool Runtime::LoadScene(int buildIndex) {
 }
 
 void Runtime::LoadSceneInternal(int buildIndex) {
+    const std::uint64_t serial = ++_loadSerial;
     // The old scene's objects run their destruction steps now; their memory goes at the end of the frame.
     auto roots = _active->RootObjects();
     for (SceneObject* r : roots) {
@@ -375,14 +376,23 @@ void Runtime::LoadSceneInternal(int buildIndex) {
             }
         }
     }
-    if (_active.get() != &scene) {
-        return;  // a start-up hook switched scenes; that load awakened its own objects
+    // Another load during this one (from a builder, a hook or a creation step) replaced `scene`, which is
+    // gone by now; that load raised its own notice.
+    auto replaced = [this, serial] { return _loadSerial != serial; };
+    if (replaced()) {
+        if (_buildDepth == 0) {
+            AwakenDeferred();  // what a load made inside this one's build has waited for this build's end
+        }
+        return;
     }
     if (_buildDepth == 0) {
         for (SceneObject* r : scene.RootObjects()) {
             Awaken(*r);
         }
         AwakenDeferred();
+        if (replaced()) {
+            return;
+        }
     }
     _sceneLoaded.Raise(scene);
 }

@@ -2,6 +2,7 @@
 // The engine runtime: the main loop, the scenes and their objects, the templates. One runtime is current
 // at a time (the process's; tests make a fresh one per test).
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -146,6 +147,7 @@ class Runtime {
     std::vector<std::shared_ptr<AsyncOperation>> _asyncLoads;
     Event<Scene&> _sceneLoaded;
     int _buildDepth = 0;
+    std::uint64_t _loadSerial = 0;  // counts scene loads, so a load can tell another one replaced it
     bool _hooksRan = false;
     Runtime* _previous = nullptr;
     // Declared last so extensions go first, while the loop they hooked into still exists.

@@ -144,5 +144,34 @@ TEST_F(BuildTest, AFailingSceneBuilderIsLoggedAndTheRuntimeGoesOn) {
     EXPECT_EQ(Rt().ActiveScene().BuildIndex(), 1);
 }
 
+// Loads another scene from its creation step, as a boot scene that only hands over might.
+struct HandOver : Component {
+    void OnCreate() override { Runtime::Current().LoadScene(1); }
+};
+
+TEST_F(BuildTest, ASceneLoadedFromACreationStepReplacesTheLoadInProgress) {
+    std::vector<std::string> loaded;
+    Rt().SceneLoaded().Subscribe([&loaded](Scene& s) { loaded.push_back(s.Name()); });
+    Rt().RegisterScene(0, "Boot", [](Scene&) {
+        SceneObject::Create("boot").AddComponent<HandOver>();
+        SceneObject::Create("late").AddComponent<Step>("late");
+    });
+    Rt().RegisterScene(1, "Menu", [](Scene&) { SceneObject::Create("menu").AddComponent<Step>("menu"); });
+    Rt().Boot(0);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu"}));
+    EXPECT_EQ(Rt().ActiveScene().Name(), "Menu");
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"menu.create", "menu.enable"}));
+    StepFrame();
+    EXPECT_EQ(Names(Rt().ActiveScene().RootObjects()), (std::vector<std::string>{"menu"}));
+
+    // A builder that loads another scene instead: that scene's objects still wake.
+    g_steps.clear();
+    loaded.clear();
+    Rt().RegisterScene(2, "Redirect", [](Scene&) { Runtime::Current().LoadScene(1); });
+    EXPECT_TRUE(Rt().LoadScene(2));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu"}));
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"menu.create", "menu.enable"}));
+}
+
 }  // namespace
 }  // namespace engine
