@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/base/event.h"
 
@@ -87,6 +90,39 @@ TEST(Event, RaisesInSubscriptionOrderAndIgnoresDuplicates) {
     e.Unsubscribe(Delegate<void(int)>::Bind<&Rec::On>(&r1));
     e.Raise(0);
     EXPECT_EQ(order, (std::vector<int>{2, 3}));
+}
+
+TEST(Event, ChangesDuringARaise) {
+    Event<> e;
+    std::vector<std::string> calls;
+    Event<>::Handler second;
+    Event<>::Handler late([&] { calls.push_back("late"); });
+    Event<>::Handler first([&] {
+        calls.push_back("first");
+        e.Unsubscribe(second);  // removed before its turn: not called
+        e.Subscribe(late);      // added during the raise: first called by the next one
+    });
+    second = Event<>::Handler([&] { calls.push_back("second"); });
+    e.Subscribe(first);
+    e.Subscribe(second);
+    e.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(e.Count(), 2u);
+    calls.clear();
+    e.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "late"}));
+
+    // A handler that throws ends the raise; the list stays usable.
+    Event<int> t;
+    Event<int>::Handler boom([&](int) {
+        t.Clear();
+        throw std::runtime_error("boom");
+    });
+    t.Subscribe(boom);
+    EXPECT_THROW(t.Raise(1), std::runtime_error);
+    EXPECT_TRUE(t.Empty());
+    t.Subscribe(boom);
+    EXPECT_EQ(t.Count(), 1u);
 }
 
 }  // namespace
