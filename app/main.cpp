@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
     engine::SdlAppOptions windowOptions;
     windowOptions.headless = options->headless;
     if (!window.Open(windowOptions)) {
+        if (!options->headless) {
+            std::fprintf(stderr,
+                         "peekaboo: no window could be opened (no display?); --headless draws offscreen\n");
+        }
         return 1;
     }
     // Fingers that start over an interactable control belong to the UI, not to the picture.
