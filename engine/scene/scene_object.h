@@ -65,6 +65,16 @@ class SceneObject : public Lifetime {
     // Live children in order (destroyed ones that are not yet freed are left out).
     std::vector<SceneObject*> Children() const;
     std::size_t ChildCount() const { return Children().size(); }
+    // Visits the live children in order without building a list (the callback must not add or remove
+    // children of this object).
+    template <typename F>
+    void ForEachChild(F&& visit) const {
+        for (const auto& c : _children) {
+            if (!c->_destroyed) {
+                visit(*c);
+            }
+        }
+    }
     SceneObject* Child(std::size_t index) const;
     // Reparents; keeps the world placement when `keepWorld` (the default), else the local one.
     // nullptr moves it to the top level of its scene.

@@ -122,9 +122,7 @@ void DrawList::Walk(SceneObject& object, WalkState state) {
             }
         }
     }
-    for (SceneObject* child : object.Children()) {
-        Walk(*child, state);
-    }
+    object.ForEachChild([&](SceneObject& child) { Walk(child, state); });
 }
 
 }  // namespace engine
