@@ -259,20 +259,18 @@ bool RoutineScheduler::Ready(const WaitSpec& w) const {
     return true;
 }
 
-void RoutineScheduler::RunRoutineStage() {
+template <typename Due>
+void RoutineScheduler::ResumeDue(Due due) {
     Compact();
     ++_walkDepth;
+    // Routines started during the walk ran their first step already; they wait for the next one.
     std::size_t n = _entries.size();
     for (std::size_t i = 0; i < n && i < _entries.size(); ++i) {
         Entry* e = _entries[i].get();
         if (!e->handle || e->running) {
             continue;
         }
-        const WaitSpec& w = e->handle.promise().wait;
-        if (w.kind == WaitKind::EndOfFrame) {
-            continue;
-        }
-        if (Ready(w)) {
+        if (due(e->handle.promise().wait)) {
             e->handle.promise().wait = WaitSpec{};
             Resume(*e);
         }
@@ -281,29 +279,17 @@ void RoutineScheduler::RunRoutineStage() {
     Compact();
 }
 
+void RoutineScheduler::RunRoutineStage() {
+    ResumeDue([this](const WaitSpec& w) { return w.kind != WaitKind::EndOfFrame && Ready(w); });
+}
+
 void RoutineScheduler::RunEndOfFrameStage() {
-    Compact();
-    ++_walkDepth;
     _inEndOfFrame = true;
-    std::uint64_t frame = _clock.FrameCount();
-    std::size_t n = _entries.size();
-    for (std::size_t i = 0; i < n && i < _entries.size(); ++i) {
-        Entry* e = _entries[i].get();
-        if (!e->handle || e->running) {
-            continue;
-        }
-        const WaitSpec& w = e->handle.promise().wait;
-        if (w.kind != WaitKind::EndOfFrame) {
-            continue;
-        }
-        if (w.frame < frame || !w.endOfFrameNext) {
-            e->handle.promise().wait = WaitSpec{};
-            Resume(*e);
-        }
-    }
+    const std::uint64_t frame = _clock.FrameCount();
+    ResumeDue([frame](const WaitSpec& w) {
+        return w.kind == WaitKind::EndOfFrame && (w.frame < frame || !w.endOfFrameNext);
+    });
     _inEndOfFrame = false;
-    --_walkDepth;
-    Compact();
 }
 
 void RoutineScheduler::Compact() {

@@ -207,6 +207,9 @@ class RoutineScheduler {
     void DestroyEntry(Entry& e);
     void ResumeWaitersOf(const std::shared_ptr<RoutineState>& child);
     bool Ready(const WaitSpec& w) const;
+    // Resumes, in start order, every waiting routine whose wait `due` accepts.
+    template <typename Due>
+    void ResumeDue(Due due);
     void Compact();
 
     const Clock& _clock;
