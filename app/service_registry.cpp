@@ -1,5 +1,6 @@
 #include "app/service_registry.h"
 
+#include "core/services/audio/audio_service.h"
 #include "core/storage/player_data_service.h"
 #include "core/storage/player_prefs_service.h"
 #include "game/game_play_data_service.h"
@@ -13,6 +14,7 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
     using namespace Vant::Games::Core::Services;
     return {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
+        ServiceRegistration::Of<AudioService>("AudioService"),
         ServiceRegistration::Of<PlayerDataService>("PlayerDataService"),
         ServiceRegistration::Of<PlayerPrefsService>("PlayerPrefsService"),
     };
