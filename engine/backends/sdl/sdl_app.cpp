@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/backends/pointer_events.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/input/pointer_events.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
