@@ -78,9 +78,9 @@ void from_json(const nlohmann::json& j, ApplicationSettings& s) {
     s.appVersionCode = j.value("appVersionCode", s.appVersionCode);
 }
 
-PEEKABOO_SETTINGS_RECORD(CoreSettings, "CoreSettings");
-PEEKABOO_SETTINGS_RECORD(ApplicationSettings, "ApplicationSettings");
-PEEKABOO_TYPE_NAME(CoreSettings, "Vant.Games.Core.Settings.CoreSettings");
-PEEKABOO_TYPE_NAME(ApplicationSettings, "Vant.Games.Core.Settings.ApplicationSettings");
+VANT_SETTINGS_RECORD(CoreSettings, "CoreSettings");
+VANT_SETTINGS_RECORD(ApplicationSettings, "ApplicationSettings");
+ENGINE_TYPE_NAME(CoreSettings, "Vant.Games.Core.Settings.CoreSettings");
+ENGINE_TYPE_NAME(ApplicationSettings, "Vant.Games.Core.Settings.ApplicationSettings");
 
 }  // namespace Vant::Games::Core::Settings
