@@ -53,7 +53,8 @@ std::vector<ServiceItem> CoreSettings::DefaultFeaturesServiceItems() {
     return {
         Item("Tutorial Service", "VANT_CORE_TUTORIAL_ENABLED", "TutorialSettings"),
         Item("Ads Service", "VANT_CORE_ADS_ENABLED", "AdsSettings"),
-        Item("Local Notification Service", "VANT_CORE_LOCAL_NOTIFICATION_ENABLED", "LocalNotificationSettings"),
+        Item("Local Notification Service", "VANT_CORE_LOCAL_NOTIFICATION_ENABLED",
+             "LocalNotificationSettings"),
         Item("Rate Us Service", "VANT_CORE_RATE_US_ENABLED", "RateUsSettings"),
     };
 }
