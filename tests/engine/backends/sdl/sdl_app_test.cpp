@@ -42,12 +42,14 @@ class SdlAppTest : public testsupport::EngineTest {
     }
 };
 
-TEST_F(SdlAppTest, HeadlessRunWritesAScreenshotOfTheLastFrame) {
+TEST_F(SdlAppTest, HeadlessRunTakesTheProgramsTitleAndWritesAScreenshotOfTheLastFrame) {
     engine::SdlApp app(Rt());
     engine::SdlAppOptions options;
     options.headless = true;
     options.softwareRenderer = true;  // the same pixels on every run
+    options.title = "Window Title";
     ASSERT_TRUE(app.Open(options));
+    EXPECT_STREQ(SDL_GetWindowTitle(app.Window()), "Window Title");
     EXPECT_TRUE(app.Renderer()->IsSoftware());
     BuildButtonScene();
     std::string shot = (DataDir() / "shot.png").string();
