@@ -3,7 +3,8 @@
 // the player's data folder. Every set is its own committed transaction (WAL, synchronous=NORMAL), so a
 // process killed at any moment keeps every set that returned; Save() also survives a power cut.
 // Only one instance may write a folder: the first takes an exclusive lock on a file beside the database,
-// later ones (this process or another) open read-only, log an error and refuse every write.
+// later ones (this process or another) open read-only, log an error and refuse every write. A folder this
+// process may read but not write (another user's, a read-only mount) opens read-only the same way.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,7 @@ namespace engine {
 enum class StoreState {
     Closed,     // never opened, or closed
     ReadWrite,  // this instance owns the folder
-    ReadOnly,   // another instance owns the folder; reads work, writes are refused
+    ReadOnly,   // another instance owns the folder, or it cannot be written; reads work, writes are refused
     Failed,     // the database could not be opened; reads give defaults, writes are refused
 };
 
@@ -70,7 +71,11 @@ class KeyValueStore {
     enum class ValueType : int { Int = 1, Float = 2, String = 3 };
     enum class OpenResult { Ok, Damaged, Failed };
 
-    OpenResult OpenDatabase(bool readOnly);
+    // Sets _lastError (and _lastCode) on failure and logs nothing: the caller decides what to tell.
+    OpenResult OpenDatabase(bool readOnly, bool immutable = false);
+    // The folder cannot be written: read the player's store from it without writing anything.
+    bool OpenReadOnlyFallback(const std::string& why);
+    void RemoveDatabaseFiles();
     void CloseDatabase();
     bool MoveDamagedAside(const std::string& reason);
     bool Prepare(const char* sql, sqlite3_stmt** stmt);
@@ -90,6 +95,7 @@ class KeyValueStore {
     sqlite3_stmt* _delete = nullptr;
     sqlite3_stmt* _deleteAll = nullptr;
     mutable std::string _lastError;
+    int _lastCode = 0;  // SQLite's code of the last failed open step
 };
 
 }  // namespace engine
