@@ -18,6 +18,9 @@
 #include "engine/ui/ui_hit_test.h"
 
 namespace {
+// The player's store lives in $XDG_DATA_HOME/peekaboo (or ~/.local/share/peekaboo).
+constexpr const char* DATA_FOLDER_NAME = "peekaboo";
+
 engine::Runtime* g_runtime = nullptr;
 
 void OnInterrupt(int) {
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
+    // Players' progress lives under this name; changing it would lose every player's store.
+    engine::KeyValueStore::SetDataFolderName(DATA_FOLDER_NAME);
     std::filesystem::path dataDir = options->dataDir.empty() ? engine::KeyValueStore::DefaultDataFolder()
                                                              : std::filesystem::path(options->dataDir);
     engine::Application::SetDataFolder(dataDir);

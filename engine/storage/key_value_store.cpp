@@ -125,11 +125,44 @@ const char* StoreStateName(StoreState state) {
     return "Unknown";
 }
 
+namespace {
+std::string& DataFolderNameSlot() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+bool KeyValueStore::SetDataFolderName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos) {
+        Log::Error(Format("KeyValueStore: '{0}' cannot name a data folder; keeping '{1}'", std::string(name),
+                          DataFolderName()));
+        return false;
+    }
+    DataFolderNameSlot() = std::string(name);
+    return true;
+}
+
+std::string KeyValueStore::DataFolderName() {
+    const std::string& name = DataFolderNameSlot();
+    if (!name.empty()) {
+        return name;
+    }
+    // glibc keeps the executable's base name; it is never empty for a program started normally.
+    const char* program = program_invocation_short_name;
+    return program && *program ? program : "app";
+}
+
 fs::path KeyValueStore::DefaultDataFolder() {
+    return DefaultDataFolder(DataFolderName());
+}
+
+fs::path KeyValueStore::DefaultDataFolder(std::string_view folderName) {
+    const fs::path name(folderName);
     // Relative values are to be ignored by the XDG rules.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-        return fs::path(xdg) / DATA_FOLDER_NAME;
+        return fs::path(xdg) / name;
     }
     const char* home = std::getenv("HOME");
     std::string homeText = home ? home : "";
@@ -143,9 +176,9 @@ fs::path KeyValueStore::DefaultDataFolder() {
         }
     }
     if (homeText.empty()) {
-        return fs::path(DATA_FOLDER_NAME);
+        return name;
     }
-    return fs::path(homeText) / ".local" / "share" / DATA_FOLDER_NAME;
+    return fs::path(homeText) / ".local" / "share" / name;
 }
 
 KeyValueStore::~KeyValueStore() {

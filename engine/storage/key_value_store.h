@@ -29,11 +29,16 @@ class KeyValueStore {
   public:
     static constexpr const char* DATABASE_FILE_NAME = "prefs.db";
     static constexpr const char* LOCK_FILE_NAME = "prefs.lock";
-    static constexpr const char* DATA_FOLDER_NAME = "peekaboo";
 
-    // $XDG_DATA_HOME/peekaboo, else $HOME/.local/share/peekaboo (HOME from the password database when
-    // unset), else ./peekaboo.
+    // The program names its data folder; until it does, the executable's name is used. A name that is
+    // empty, "." or "..", or holds a '/', is refused (logged) and the previous name stays.
+    static bool SetDataFolderName(std::string_view name);
+    static std::string DataFolderName();
+
+    // $XDG_DATA_HOME/<name>, else $HOME/.local/share/<name> (HOME from the password database when unset),
+    // else ./<name>; <name> is DataFolderName() unless given.
     static std::filesystem::path DefaultDataFolder();
+    static std::filesystem::path DefaultDataFolder(std::string_view folderName);
 
     KeyValueStore() = default;
     explicit KeyValueStore(const std::filesystem::path& folder) { Open(folder); }

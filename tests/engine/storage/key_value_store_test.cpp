@@ -572,16 +572,34 @@ TEST(KeyValueStoreFolder, DefaultFollowsTheDataHomeRules) {
         std::string want;
     };
     const Case cases[] = {
-        {"/data/xdg", "/home/p", "/data/xdg/peekaboo"},
-        {std::nullopt, "/home/p", "/home/p/.local/share/peekaboo"},
-        {"", "/home/p", "/home/p/.local/share/peekaboo"},
-        {"relative/dir", "/home/p", "/home/p/.local/share/peekaboo"},
+        {"/data/xdg", "/home/p", "/data/xdg/somegame"},
+        {std::nullopt, "/home/p", "/home/p/.local/share/somegame"},
+        {"", "/home/p", "/home/p/.local/share/somegame"},
+        {"relative/dir", "/home/p", "/home/p/.local/share/somegame"},
     };
     for (const auto& c : cases) {
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path(c.want)) << c.want;
+        EXPECT_EQ(KeyValueStore::DefaultDataFolder("somegame"), fs::path(c.want)) << c.want;
     }
+}
+
+TEST(KeyValueStoreFolder, TheProgramNamesItsFolder) {
+    ScopedEnv xdg("XDG_DATA_HOME", "/data");
+    const std::string before = KeyValueStore::DataFolderName();
+    // Until the program names it, the folder carries the executable's name.
+    EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path("/data") / before);
+    EXPECT_FALSE(before.empty());
+
+    ASSERT_TRUE(KeyValueStore::SetDataFolderName("somegame"));
+    EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path("/data/somegame"));
+    ScopedLogCapture log;
+    for (const char* bad : {"", ".", "..", "a/b", "/abs"}) {
+        EXPECT_FALSE(KeyValueStore::SetDataFolderName(bad)) << bad;
+        EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path("/data/somegame")) << bad;
+    }
+    EXPECT_EQ(log.Lines(LogLevel::Error).size(), 5u);
+    KeyValueStore::SetDataFolderName(before);
 }
 
 }  // namespace
