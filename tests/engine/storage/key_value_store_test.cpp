@@ -19,25 +19,16 @@
 #include <vector>
 
 #include "engine/base/log.h"
-#include "tests/engine/app/scoped_env.h"
+#include "support/test_env.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ScopedEnv;
 
 class KeyValueStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kvstore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
-
     static std::string ReadFile(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -56,7 +47,8 @@ class KeyValueStoreTest : public ::testing::Test {
         return found;
     }
 
-    fs::path _dir;
+    testsupport::TempDir _scratch{"kvstore"};
+    const fs::path _dir = _scratch.Path();
     ScopedLogCapture _log;
 };
 
