@@ -115,12 +115,10 @@ class GamePlayDataServiceTest : public testsupport::EngineTest {
 };
 
 const char* const FRESH_7 =
-    R"({"id":7,"progress":[0,0,0],"sequence":[0,0,0],"itemsCount":3,"founded":0,"isPreviewDirty":)"
-    "true,"
+    R"({"id":7,"progress":[0,0,0],"sequence":[0,0,0],"itemsCount":3,"founded":0,"isPreviewDirty":true,)"
     R"("completedCount":1,"time":0,"lastFoundedTime":0,"hintShowUse":0})";
 const char* const EXAMPLE_7 =
-    R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":)"
-    "true,"
+    R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":true,)"
     R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})";
 
 TEST_F(GamePlayDataServiceTest, IsMappedUnderItsInterfaceAndNamedPlainly) {
@@ -441,27 +439,22 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndS
         const char* problem;
     };
     const Case cases[] = {
-        {R"({"id":7,"progress":[0,0],"sequence":[2,3],"itemsCount":2,"founded":2,"isPreviewDirty":)"
-         "false,"
+        {R"({"id":7,"progress":[0,0],"sequence":[2,3],"itemsCount":2,"founded":2,"isPreviewDirty":false,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
-         R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,)"
-         R"("isPreviewDirty":)"
-         R"(false,"completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
+         R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":false,)"
+         R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
          "itemsCount 2 is not the level's 3; progress has 2 entries; sequence has 2 entries"},
         // The next find writes at sequence[founded]: a count past the array would write outside it.
-        {R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":3,)"
-         R"("isPreviewDirty":true,)"
+        {R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":3,"isPreviewDirty":true,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
          EXAMPLE_7, "founded 3 does not agree with 2 found items"},
-        {R"({"id":3,"progress":[0,0,0],"sequence":[2,2,7],"itemsCount":3,"founded":3,)"
-         R"("isPreviewDirty":true,)"
+        {R"({"id":3,"progress":[0,0,0],"sequence":[2,2,7],"itemsCount":3,"founded":3,"isPreviewDirty":true,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
-         R"({"id":7,"progress":[0,0,0],"sequence":[2,0,0],"itemsCount":3,"founded":1,)"
-         R"("isPreviewDirty":true,)"
+         R"({"id":7,"progress":[0,0,0],"sequence":[2,0,0],"itemsCount":3,"founded":1,"isPreviewDirty":true,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
          "id 3 is not the level's id 7; sequence holds ids outside 1..3; sequence repeats ids; founded 3 "
-         "does not "
-         "agree with 1 found items"},
+         "does "
+         "not agree with 1 found items"},
     };
     for (const auto& c : cases) {
         Logs().Clear();

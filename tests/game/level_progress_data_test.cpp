@@ -290,7 +290,7 @@ TEST(LevelProgressData, RecordThatDoesNotFitItsLevelIsRepaired) {
         EXPECT_EQ(r.progress.size(), static_cast<std::size_t>(c.items)) << c.text;
         EXPECT_EQ(r.founded, c.expectedFounded) << c.text;
         std::string json = r.ToJson();
-        EXPECT_NE(json.find("\"sequence\":" + c.expectedSequence + ","), std::string::npos) << json;
+        EXPECT_NE(json.find(R"("sequence":)" + c.expectedSequence + ","), std::string::npos) << json;
         // What is kept besides is the stored record's.
         EXPECT_EQ(r.time, 41);
         EXPECT_EQ(r.lastFoundedTime, 33);

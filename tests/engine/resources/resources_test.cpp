@@ -67,7 +67,11 @@ TEST_F(ResourcesTest, PathIsTriedAsGivenThenJsonThenTxt) {
 
 TEST_F(ResourcesTest, LoadJsonParsesAndMalformedJsonNamesFileAndPosition) {
     Write("Good.json", R"({"list": [1, 2], "name": "cat"})");
-    Write("Bad.json", "{\n  \"a\": 1,\n  \"b\": ]\n}\n");
+    Write("Bad.json", R"({
+  "a": 1,
+  "b": ]
+}
+)");
     Write("Empty.json", "");
 
     auto good = _resources.LoadJson("Good");
