@@ -279,11 +279,15 @@ bool KeyValueStore::Open(const fs::path& folder) {
     return true;
 }
 
-bool KeyValueStore::OpenReadOnlyFallback(const std::string& why) {
+bool KeyValueStore::OpenReadOnlyFallback(std::string why) {
     fs::path dbPath = DatabasePath();
+    const std::string prefix = "KeyValueStore: ";
+    if (why.rfind(prefix, 0) == 0) {
+        why.erase(0, prefix.size());
+    }
     std::error_code ec;
     if (!fs::exists(dbPath, ec)) {
-        Fail(Format("KeyValueStore: the data folder '{0}' cannot be written ({1}) and holds no store",
+        Fail(Format("KeyValueStore: the store in '{0}' cannot be written ({1}) and the folder holds none",
                     _folder.string(), why));
         _state = StoreState::Failed;
         return false;
@@ -297,14 +301,14 @@ bool KeyValueStore::OpenReadOnlyFallback(const std::string& why) {
     }
     if (result != OpenResult::Ok) {
         CloseDatabase();
-        Fail(Format(
-            "KeyValueStore: the data folder '{0}' cannot be written ({1}) and its store cannot be read: {2}",
-            _folder.string(), why, _lastError));
+        Fail(
+            Format("KeyValueStore: the store in '{0}' cannot be written ({1}) and cannot be read either: {2}",
+                   _folder.string(), why, _lastError));
         _state = StoreState::Failed;
         return false;
     }
     Fail(
-        Format("KeyValueStore: the data folder '{0}' cannot be written ({1}); the player's progress is read "
+        Format("KeyValueStore: the store in '{0}' cannot be written ({1}); the player's progress is read "
                "from '{2}' but will not be saved",
                _folder.string(), why, dbPath.string()));
     _state = StoreState::ReadOnly;

@@ -78,8 +78,8 @@ class KeyValueStore {
 
     // Sets _lastError (and _lastCode) on failure and logs nothing: the caller decides what to tell.
     OpenResult OpenDatabase(bool readOnly, bool immutable = false);
-    // The folder cannot be written: read the player's store from it without writing anything.
-    bool OpenReadOnlyFallback(const std::string& why);
+    // The folder or the database cannot be written: read the player's store without writing anything.
+    bool OpenReadOnlyFallback(std::string why);
     void RemoveDatabaseFiles();
     void CloseDatabase();
     bool MoveDamagedAside(const std::string& reason);

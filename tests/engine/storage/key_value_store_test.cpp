@@ -394,32 +394,48 @@ TEST_F(KeyValueStoreTest, UnusableFolderFailsQuietlyWithDefaults) {
     EXPECT_FALSE(_log.Lines(LogLevel::Error).empty());
 }
 
-// Runs `check` where the store's folder can be read but not written, and returns what it returned. As a
-// normal user the folder and its files lose their write bits; as root (whom permission bits do not stop)
-// `check` runs in a child process that has become an unprivileged user, for whom the folder is another
-// user's, as on a shared machine.
-std::string WithFolderReadOnly(const fs::path& dir, const std::function<std::string()>& check) {
+enum class Unwritable { Folder, DatabaseOnly };
+
+// Runs `check` where the store can be read but not written, and returns what it returned: the whole
+// folder, or only prefs.db in a folder that can be written. As a normal user the files lose their write
+// bits; as root (whom permission bits do not stop) `check` runs in a child process that has become an
+// unprivileged user, for whom the files are another user's, as on a shared machine.
+std::string WithStoreReadOnly(const fs::path& dir, Unwritable what,
+                              const std::function<std::string()>& check) {
+    constexpr auto WRITE = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::path db = dir / KeyValueStore::DATABASE_FILE_NAME;
     if (geteuid() != 0) {
         std::vector<std::pair<fs::path, fs::perms>> saved;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            saved.emplace_back(entry.path(), entry.status().permissions());
-            fs::permissions(entry.path(),
-                            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                            fs::perm_options::remove);
+        auto lock = [&saved, WRITE](const fs::path& path) {
+            saved.emplace_back(path, fs::status(path).permissions());
+            fs::permissions(path, WRITE, fs::perm_options::remove);
+        };
+        if (what == Unwritable::Folder) {
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                lock(entry.path());
+            }
+            lock(dir);
+        } else {
+            lock(db);
         }
-        const fs::perms dirPerms = fs::status(dir).permissions();
-        fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
         std::string result = check();
-        fs::permissions(dir, dirPerms);
-        for (const auto& [path, perms] : saved) {
-            fs::permissions(path, perms);
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            fs::permissions(it->first, it->second);
         }
         return result;
     }
-    // The unprivileged user may read the folder (mkdtemp made it private).
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+    // The unprivileged user may read the folder (mkdtemp made it private), and for DatabaseOnly write it
+    // and every file in it but the database.
+    const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir, what == Unwritable::Folder ? readable : fs::perms::all);
+    if (what == Unwritable::DatabaseOnly) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path() != db) {
+                fs::permissions(entry.path(), fs::perms::all);
+            }
+        }
+    }
     int fds[2];
     if (pipe(fds) != 0) {
         return "pipe failed";
@@ -444,6 +460,7 @@ std::string WithFolderReadOnly(const fs::path& dir, const std::function<std::str
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return "the check as another user ended with status " + std::to_string(status);
     }
@@ -472,14 +489,17 @@ TEST_F(KeyValueStoreTest, FolderThatCannotBeWrittenOpensReadOnlyWithTheStoredPro
     struct Case {
         const char* name;
         bool withJournal;
+        Unwritable what;
     };
-    for (const Case& c : {Case{"with the journal left by a crash", true}, Case{"closed cleanly", false}}) {
+    for (const Case& c : {Case{"journal left by a crash", true, Unwritable::Folder},
+                          Case{"closed cleanly", false, Unwritable::Folder},
+                          Case{"only the database is read-only", false, Unwritable::DatabaseOnly}}) {
         if (!c.withJournal) {
             KeyValueStore store(_dir);  // folds the journal in and removes it
             ASSERT_EQ(store.State(), StoreState::ReadWrite);
         }
         const std::string dir = _dir.string();
-        const std::string report = WithFolderReadOnly(_dir, [dir] {
+        const std::string report = WithStoreReadOnly(_dir, c.what, [dir] {
             ScopedLogCapture capture;
             KeyValueStore store(dir);
             const std::vector<std::string> atOpen = capture.Lines(LogLevel::Error);
@@ -498,14 +518,20 @@ TEST_F(KeyValueStoreTest, FolderThatCannotBeWrittenOpensReadOnlyWithTheStoredPro
             }
             return out;
         });
-        const std::string why = report.substr(0, report.find('\n'));
-        EXPECT_EQ(why, "ReadOnly level=12 journal=5 record={} set=refused save=ok") << c.name << "\n"
-                                                                                    << report;
-        const std::string opened = "open: KeyValueStore: the data folder '" + dir + "' cannot be written (";
+        const std::string summary = report.substr(0, report.find('\n'));
+        EXPECT_EQ(summary, "ReadOnly level=12 journal=5 record={} set=refused save=ok") << c.name << "\n"
+                                                                                        << report;
+        const std::string opened = "open: KeyValueStore: the store in '" + dir + "' cannot be written (";
         const std::string notSaved = "); the player's progress is read from '" +
                                      (_dir / "prefs.db").string() + "' but will not be saved\n";
         EXPECT_EQ(report.find(opened), report.find('\n') + 1) << report;
         EXPECT_NE(report.find(notSaved), std::string::npos) << report;
+        // The line says why: the lock file for a folder that cannot be written, else the database.
+        const std::string why =
+            c.what == Unwritable::Folder
+                ? "cannot be written (cannot open the lock file '" + dir + "/prefs.lock': "
+                : "cannot be written ('" + dir + "/prefs.db' cannot be written)";
+        EXPECT_NE(report.find(why), std::string::npos) << report;
         EXPECT_EQ(report.find("open: ", report.find(opened) + 1), std::string::npos) << "one line at open\n"
                                                                                      << report;
         EXPECT_NE(report.find("later: KeyValueStore: refused to store 'player_level': the store in '" + dir +
@@ -522,7 +548,7 @@ TEST_F(KeyValueStoreTest, FolderThatCannotBeWrittenOpensReadOnlyWithTheStoredPro
 
 TEST_F(KeyValueStoreTest, FolderThatCannotBeWrittenAndHoldsNoDatabaseFails) {
     const std::string dir = _dir.string();
-    const std::string report = WithFolderReadOnly(_dir, [dir] {
+    const std::string report = WithStoreReadOnly(_dir, Unwritable::Folder, [dir] {
         ScopedLogCapture capture;
         KeyValueStore store(dir);
         return std::string(StoreStateName(store.State())) + " " + std::to_string(store.GetInt("k", 4)) + " " +
