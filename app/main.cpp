@@ -18,6 +18,9 @@
 #include "engine/ui/ui_hit_test.h"
 
 namespace {
+// Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
+constexpr const char* DEVICE_ID_SALT = "peekaboo-device:";
+
 engine::Runtime* g_runtime = nullptr;
 
 void OnInterrupt(int) {
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
     std::filesystem::path dataDir = options->dataDir.empty() ? engine::KeyValueStore::DefaultDataFolder()
                                                              : std::filesystem::path(options->dataDir);
     engine::Application::SetDataFolder(dataDir);
+    engine::Application::SetDeviceIdSalt(DEVICE_ID_SALT);
     engine::PlayerStore::Install(std::make_unique<engine::KeyValueStore>(dataDir));
     if (!options->language.empty()) {
         engine::Application::SetLanguageOverride(options->language);
