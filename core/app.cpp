@@ -3,14 +3,11 @@
 #include "core/i_game_loader.h"
 #include "core/settings/settings_registry.h"
 #include "engine/app/application.h"
-#include "engine/base/type_name.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
 namespace Vant::Games::Core {
-
-PEEKABOO_TYPE_NAME(App, "Vant.Games.Core.App");
 
 namespace {
 constexpr const char* kNoCoreSettings = "Can't Find Core Settings";

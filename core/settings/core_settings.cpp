@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings/settings_registry.h"
-#include "engine/base/type_name.h"
 
 namespace Vant::Games::Core::Settings {
 
@@ -35,7 +34,5 @@ void from_json(const nlohmann::json& j, ApplicationSettings& s) {
 
 PEEKABOO_SETTINGS_RECORD(CoreSettings, "CoreSettings");
 PEEKABOO_SETTINGS_RECORD(ApplicationSettings, "ApplicationSettings");
-PEEKABOO_TYPE_NAME(CoreSettings, "Vant.Games.Core.Settings.CoreSettings");
-PEEKABOO_TYPE_NAME(ApplicationSettings, "Vant.Games.Core.Settings.ApplicationSettings");
 
 }  // namespace Vant::Games::Core::Settings
