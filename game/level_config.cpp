@@ -5,10 +5,7 @@
 
 #include "core/settings/settings_registry.h"
 #include "engine/base/format.h"
-#include "engine/base/type_name.h"
 #include "game/settings_json.h"
-
-PEEKABOO_TYPE_NAME(LevelConfig, "LevelConfig");
 
 std::string LevelConfig::LevelName() const {
     return engine::Format("{0}_{1}", id, name);
@@ -34,4 +31,4 @@ void from_json(const nlohmann::json& j, LevelConfig& c) {
     }
 }
 
-PEEKABOO_SETTINGS_RECORD(LevelConfig, "LevelConfig");
+VANT_SETTINGS_RECORD(LevelConfig, "LevelConfig");
