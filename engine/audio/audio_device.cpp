@@ -110,7 +110,9 @@ bool AudioDevice::Open() {
     ++_generation;
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     _deviceName = name ? name : "";
-    Log::Info(Format("Audio: output on '{0}'", _deviceName));
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    Log::Info(Format("Audio: output on '{0}' (drivers: {1})", _deviceName,
+                     drivers && *drivers ? drivers : "default"));
     return true;
 }
 
