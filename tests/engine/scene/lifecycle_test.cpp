@@ -216,9 +216,24 @@ TEST_F(SceneTest, ACallbackErrorIsLoggedAndDoesNotStopTheFrame) {
     obj.AddComponent<Thrower>();
     auto& p = obj.AddComponent<Probe>("after");
     (void)p;
-    EXPECT_TRUE(Logs().Contains("creation failed"));
+    // The line names the component's type, its object and the step that failed.
+    EXPECT_EQ(Logs().Lines(LogLevel::Exception),
+              (std::vector<std::string>{"engine.(anonymous namespace).Thrower on 'bad' failed in OnCreate: "
+                                        "creation failed"}));
     StepFrame();
     EXPECT_FALSE(obj.IsDestroyed());
+}
+
+struct TickThrower : Component {
+    void Tick() override { throw 7; }
+};
+
+TEST_F(SceneTest, AnUnknownErrorInATickNamesTheStepEveryFrame) {
+    SceneObject::Create("ticker").AddComponent<TickThrower>();
+    StepFrames(2);
+    auto lines = Logs().Lines(LogLevel::Exception);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "engine.(anonymous namespace).TickThrower on 'ticker' failed in Tick: unknown error");
 }
 
 }  // namespace
