@@ -29,7 +29,7 @@ TweenManager* ManagerOrLog() {
 }
 
 void SetTarget(TweenCore& core, Weak<Lifetime> target) {
-    core.hasTarget = target.TokenRef() != nullptr;
+    core.hasTarget = target.HasTarget();
     core.target = std::move(target);
 }
 

@@ -152,7 +152,7 @@ void TweenHandleBase::DoSetClock(TweenClock clock) {
 void TweenHandleBase::DoSetTarget(Weak<Lifetime> target) {
     if (auto c = _core.lock()) {
         // A handle that once pointed at something counts as a target even if that is already gone.
-        c->hasTarget = target.TokenRef() != nullptr;
+        c->hasTarget = target.HasTarget();
         c->target = std::move(target);
     }
 }
