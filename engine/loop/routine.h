@@ -125,14 +125,15 @@ class Routine {
 };
 
 // Awaitables. Each records its wait in the routine's promise; the scheduler decides when to resume.
+// The two per-frame waits suspend inline (below): they are what most routines wait for every frame.
 struct NextFrameAwaiter {
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) const;
+    inline void await_suspend(Routine::Handle h) const;
     void await_resume() const {}
 };
 struct EndOfFrameAwaiter {
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) const;
+    inline void await_suspend(Routine::Handle h) const;
     void await_resume() const {}
 };
 struct SecondsAwaiter {
@@ -192,6 +193,8 @@ class RoutineScheduler {
     bool InEndOfFrameStage() const { return _inEndOfFrame; }
 
     RoutineHandle StartChild(Routine routine, Routine::promise_type& parent);
+    // A routine began an end-of-frame wait (the end-of-frame stage skips its walk while none has).
+    void NoteEndOfFrameWait() { _endOfFrameWaits = true; }
 
   private:
     struct Entry {
@@ -200,10 +203,13 @@ class RoutineScheduler {
         std::shared_ptr<RoutineState> state;
         std::shared_ptr<RoutineState> parent;
         bool running = false;
+        bool stopped = false;  // mirrors state->stopped, so resuming reads no other object
     };
     RoutineHandle StartEntry(Routine routine, const void* owner, std::shared_ptr<RoutineState> parent);
-    void Resume(Entry& e);
+    void Resume(std::size_t index);
     void Finish(Entry& e);
+    void MarkStopped(Entry& e);
+    static void EndWait(WaitSpec& w);
     void DestroyEntry(Entry& e);
     void ResumeWaitersOf(const std::shared_ptr<RoutineState>& child);
     bool Ready(const WaitSpec& w) const;
@@ -213,9 +219,27 @@ class RoutineScheduler {
     void Compact();
 
     const Clock& _clock;
-    std::vector<std::unique_ptr<Entry>> _entries;
+    std::vector<Entry> _entries;    // in start order
+    std::size_t _emptyEntries = 0;  // ended entries not yet removed
     int _walkDepth = 0;
     bool _inEndOfFrame = false;
+    bool _endOfFrameWaits = false;
 };
+
+void NextFrameAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    p.wait.kind = WaitKind::Frame;
+    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
+}
+
+void EndOfFrameAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    p.wait.kind = WaitKind::EndOfFrame;
+    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
+    p.wait.endOfFrameNext = p.scheduler && p.scheduler->InEndOfFrameStage();
+    if (p.scheduler) {
+        p.scheduler->NoteEndOfFrameWait();
+    }
+}
 
 }  // namespace engine
