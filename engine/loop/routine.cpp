@@ -121,6 +121,8 @@ void RoutineScheduler::Resume(std::size_t index) {
     h.resume();
     Entry& e = _entries[index];
     e.running = false;
+    // A routine begins its waits only while it runs, and it runs only here: its wait is known now.
+    e.endOfFrame = h.promise().wait.kind == WaitKind::EndOfFrame;
     if (e.stopped) {
         DestroyEntry(e);
     } else if (h.done()) {
@@ -246,14 +248,14 @@ bool RoutineScheduler::Ready(const WaitSpec& w) const {
 }
 
 template <typename Due>
-void RoutineScheduler::ResumeDue(Due due) {
+void RoutineScheduler::ResumeDue(bool endOfFrame, Due due) {
     Compact();
     ++_walkDepth;
     // Routines started during the walk ran their first step already; they wait for the next one.
     std::size_t n = _entries.size();
     for (std::size_t i = 0; i < n && i < _entries.size(); ++i) {
         Entry& e = _entries[i];
-        if (!e.handle || e.running) {
+        if (e.endOfFrame != endOfFrame || !e.handle || e.running) {
             continue;
         }
         WaitSpec& w = e.handle.promise().wait;
@@ -283,7 +285,11 @@ void RoutineScheduler::EndWait(WaitSpec& w) {
 }
 
 void RoutineScheduler::RunRoutineStage() {
-    ResumeDue([this](const WaitSpec& w) { return w.kind != WaitKind::EndOfFrame && Ready(w); });
+    const std::uint64_t frame = _clock.FrameCount();
+    // A frame wait, the commonest, is decided here without the general check.
+    ResumeDue(false, [this, frame](const WaitSpec& w) {
+        return w.kind == WaitKind::Frame ? frame > w.frame : Ready(w);
+    });
 }
 
 void RoutineScheduler::RunEndOfFrameStage() {
@@ -293,9 +299,7 @@ void RoutineScheduler::RunEndOfFrameStage() {
     _endOfFrameWaits = false;
     _inEndOfFrame = true;
     const std::uint64_t frame = _clock.FrameCount();
-    ResumeDue([frame](const WaitSpec& w) {
-        return w.kind == WaitKind::EndOfFrame && (w.frame < frame || !w.endOfFrameNext);
-    });
+    ResumeDue(true, [frame](const WaitSpec& w) { return w.frame < frame || !w.endOfFrameNext; });
     _inEndOfFrame = false;
 }
 

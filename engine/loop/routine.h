@@ -197,13 +197,16 @@ class RoutineScheduler {
     void NoteEndOfFrameWait() { _endOfFrameWaits = true; }
 
   private:
+    // What a stage's walk reads comes first; the walk reads the routine's own frame only for the entries
+    // of its stage.
     struct Entry {
         Routine::Handle handle;
+        bool endOfFrame = false;  // waits for the end of the frame (noted after each step it runs)
+        bool running = false;
+        bool stopped = false;  // mirrors state->stopped, so resuming reads no other object
         const void* owner = nullptr;
         std::shared_ptr<RoutineState> state;
         std::shared_ptr<RoutineState> parent;
-        bool running = false;
-        bool stopped = false;  // mirrors state->stopped, so resuming reads no other object
     };
     RoutineHandle StartEntry(Routine routine, const void* owner, std::shared_ptr<RoutineState> parent);
     void Resume(std::size_t index);
@@ -215,7 +218,7 @@ class RoutineScheduler {
     bool Ready(const WaitSpec& w) const;
     // Resumes, in start order, every waiting routine whose wait `due` accepts.
     template <typename Due>
-    void ResumeDue(Due due);
+    void ResumeDue(bool endOfFrame, Due due);
     void Compact();
 
     const Clock& _clock;
