@@ -216,7 +216,8 @@ class RoutineScheduler {
     void DestroyEntry(Entry& e);
     void ResumeWaitersOf(const std::shared_ptr<RoutineState>& child);
     bool Ready(const WaitSpec& w) const;
-    // Resumes, in start order, every waiting routine whose wait `due` accepts.
+    // Resumes, in start order, every waiting routine of one stage (the end-of-frame waits, or all the
+    // others) whose wait `due` accepts.
     template <typename Due>
     void ResumeDue(bool endOfFrame, Due due);
     void Compact();
@@ -226,7 +227,7 @@ class RoutineScheduler {
     std::size_t _emptyEntries = 0;  // ended entries not yet removed
     int _walkDepth = 0;
     bool _inEndOfFrame = false;
-    bool _endOfFrameWaits = false;
+    bool _endOfFrameWaits = false;  // a routine may wait for the end of the frame (set as one begins to)
 };
 
 void NextFrameAwaiter::await_suspend(Routine::Handle h) const {
