@@ -39,7 +39,7 @@ bool AudioDevice::Configure(const std::string& drivers, const fs::path& wavFile)
             return false;
         }
         // A fresh file of our own (mkstemps), not a guessable name in a shared temporary folder.
-        std::string pattern = (fs::temp_directory_path(ec) / "peekaboo-openal-XXXXXX.conf").string();
+        std::string pattern = (fs::temp_directory_path(ec) / "openal-output-XXXXXX.conf").string();
         const int fd = ::mkstemps(pattern.data(), 5);
         if (fd < 0) {
             Log::Error(Format("Audio: cannot write the output configuration in '{0}'", pattern));
