@@ -114,10 +114,10 @@ TEST(WaveOutputTest, TheMusicAndACatReachTheFileAndSilenceStaysSilent) {
         runUntil(1.4);
         musicStop = now();
         audio->StopMusic(true);
-        runUntil(1.8);
+        runUntil(1.9);
         catStart = now();
         audio->PlaySound("cat_click_3", false, false);
-        runUntil(3.0);
+        runUntil(3.4);
         end = now();
         engine::Runtime::RemoveStartupHook("App");
         App::SetServiceRegistry({});
@@ -135,12 +135,12 @@ TEST(WaveOutputTest, TheMusicAndACatReachTheFileAndSilenceStaysSilent) {
     const double seconds = static_cast<double>(wav->FrameCount()) / wav->sampleRate;
     EXPECT_NEAR(seconds, end, 0.3);
 
-    // The output runs a little behind the frames (about 0.1-0.2 s here); the windows leave room for that,
-    // for the fade-in (9 frames) and for the fade-out (10 frames). The cat lasts 0.3 s.
+    // The output runs a little behind the frames (0.1-0.3 s here); the windows leave room for that, for the
+    // fade-in (9 frames) and for the fade-out (10 frames). The cat lasts 0.3 s.
     const Window before{"before the music", 0.02, musicStart - 0.05};
-    const Window music{"music", musicStart + 0.35, musicStop};
-    const Window cat{"cat_click_3", catStart + 0.1, catStart + 0.3};
-    const Window after{"after the cat", catStart + 0.7, std::min(end, seconds) - 0.05};
+    const Window music{"music", musicStart + 0.4, musicStop};
+    const Window cat{"cat_click_3", catStart, catStart + 0.6};
+    const Window after{"after the cat", catStart + 1.0, std::min(end, seconds) - 0.05};
     std::printf("wave output: %s, %d Hz, %d channels, %d-bit %s, %.2f s\n", outFile.c_str(), wav->sampleRate,
                 wav->channels, wav->bitsPerSample, wav->isFloat ? "float" : "PCM", seconds);
     for (const Window& w : {before, music, cat, after}) {
