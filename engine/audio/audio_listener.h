@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class AudioSystem;
+
 class AudioListener : public Component {
   public:
     ~AudioListener() override;
@@ -15,7 +17,8 @@ class AudioListener : public Component {
     void OnDisable() override;
 
   private:
-    bool _registered = false;
+    friend class AudioSystem;
+    AudioSystem* _system = nullptr;  // while registered
 };
 
 }  // namespace engine

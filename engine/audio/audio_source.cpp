@@ -263,6 +263,7 @@ void AudioSource::ApplyGainAndDirection() {
         }
     }
     _appliedGain = gain;
+    _appliedDirection = {x, y, z};
     if (_source != 0) {
         alSourcef(_source, AL_GAIN, gain);
         alSource3f(_source, AL_POSITION, x, y, z);

@@ -14,6 +14,7 @@
 // player or its object stops it.
 
 #include "engine/audio/audio_clip.h"
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -68,6 +69,9 @@ class AudioSource : public Component {
 
     // What the listener hears, as last worked out: volume x channel gain x positional attenuation.
     float EffectiveGain() const { return _appliedGain; }
+    // The direction it is heard from, as last worked out, in the listener's frame (x right, y up, -z ahead);
+    // zero for plain sound.
+    Vector3 PanDirection() const { return _appliedDirection; }
     // The positional factor alone for a listener at `distance` (1 inside the minimum distance, 0 beyond
     // the maximum, linear between).
     float Attenuation(float distance) const;
@@ -105,6 +109,7 @@ class AudioSource : public Component {
     float _maxDistance = 500.0f;
     AudioRolloffMode _rolloff = AudioRolloffMode::Linear;
     float _appliedGain = 1.0f;
+    Vector3 _appliedDirection;
     // Our own account of the state: the truth for silent players, and how a device player's end is told
     // from a pause.
     State _state = State::Stopped;

@@ -48,6 +48,9 @@ AudioSystem::~AudioSystem() {
         source->ReleaseDeviceSource();
     }
     _sources.clear();
+    for (AudioListener* listener : _listeners) {
+        listener->_system = nullptr;
+    }
     AudioDevice::Shared().Release();
 }
 
@@ -178,20 +181,20 @@ float AudioChannel::EffectiveGain() const {
 }
 
 AudioListener::~AudioListener() {
-    if (_registered && Runtime::HasCurrent()) {
-        AudioSystem::Current().Unregister(this);
+    if (_system) {
+        _system->Unregister(this);
     }
 }
 
 void AudioListener::OnEnable() {
-    AudioSystem::Current().Register(this);
-    _registered = true;
+    _system = &AudioSystem::Current();
+    _system->Register(this);
 }
 
 void AudioListener::OnDisable() {
-    if (_registered) {
-        AudioSystem::Current().Unregister(this);
-        _registered = false;
+    if (_system) {
+        _system->Unregister(this);
+        _system = nullptr;
     }
 }
 

@@ -72,7 +72,6 @@ class AudioSystem {
     std::vector<AudioSource*> _sources;
     std::vector<AudioListener*> _listeners;
     std::vector<AudioSource*> _pausedByBackground;
-    float _lastDelta = 0;
 };
 
 }  // namespace engine

@@ -200,6 +200,37 @@ TEST_F(AudioTest, PositionalGainFallsLinearlyFromTheMinimumToTheMaximumDistance)
     EXPECT_NEAR(player.EffectiveGain(), 0.5f, 1e-5f);
 }
 
+TEST_F(AudioTest, PositionalSoundIsHeardFromTheObjectsSideOfTheListener) {
+    auto& camera = SceneObject::Create("camera");
+    camera.AddComponent<AudioListener>();
+    camera.GetTransform().SetPosition({0, 0, -10});
+    const struct {
+        const char* what;
+        Vector3 at;
+        float blend, listenerTurn;
+        Vector3 heard;
+    } cases[] = {
+        {"right", {5, 0, -10}, 1, 0, {1, 0, 0}},
+        {"left", {-5, 0, -10}, 1, 0, {-1, 0, 0}},
+        {"above", {0, 5, -10}, 1, 0, {0, 1, 0}},
+        {"ahead, in the picture", {0, 0, 0}, 1, 0, {0, 0, -1}},
+        {"right, half positional", {5, 0, -10}, 0.5f, 0, {0.5f, 0, -0.5f}},
+        {"plain", {5, 0, -10}, 0, 0, {0, 0, 0}},
+        {"above a listener turned a quarter left", {0, 5, -10}, 1, 90, {1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera.GetTransform().SetRotation(c.listenerTurn);
+        AudioSource& player = NewPlayer();
+        player.SetSpatialBlend(c.blend);
+        player.GetTransform().SetPosition(c.at);
+        StepFrame();
+        EXPECT_NEAR(player.PanDirection().x, c.heard.x, 1e-5f);
+        EXPECT_NEAR(player.PanDirection().y, c.heard.y, 1e-5f);
+        EXPECT_NEAR(player.PanDirection().z, c.heard.z, 1e-5f);
+    }
+}
+
 TEST_F(AudioTest, UnloadingAClipStopsItsPlayersKeepsItsLengthAndItReloadsWhenNextPlayed) {
     WriteAsset("Sounds/beep.wav", audiotest::TestTone(8000, 80000));  // 10 s
     auto clip = AudioClip::Load("Sounds/beep");
