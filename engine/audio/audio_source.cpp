@@ -262,12 +262,16 @@ void AudioSource::ApplyGainAndDirection() {
             z = -(1.0f - _spatialBlend) + lz * _spatialBlend;
         }
     }
-    _appliedGain = gain;
-    _appliedDirection = {x, y, z};
-    if (_source != 0) {
+    // Most players hold still: the device hears only of changes (it starts at gain 1 from the centre).
+    const Vector3 direction{x, y, z};
+    if (_source != 0 && gain != _appliedGain) {
         alSourcef(_source, AL_GAIN, gain);
+    }
+    if (_source != 0 && !(direction == _appliedDirection)) {
         alSource3f(_source, AL_POSITION, x, y, z);
     }
+    _appliedGain = gain;
+    _appliedDirection = direction;
 }
 
 void AudioSource::Refresh(float deltaSeconds) {
