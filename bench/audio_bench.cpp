@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_listener.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_player.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/sound_listener.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
@@ -30,13 +30,13 @@ void UseNullOutput() {
 void BM_FrameWithPositionalPlayers(benchmark::State& state) {
     UseNullOutput();
     engine::Runtime runtime;
-    engine::SceneObject::Create("camera").AddComponent<engine::AudioListener>();
+    engine::SceneObject::Create("camera").AddComponent<engine::SoundListener>();
     auto clip = Clip(30.0);
     for (int i = 0; i < state.range(0); ++i) {
         auto& object = engine::SceneObject::Create("cat");
         object.GetTransform().SetPosition(
             {static_cast<float>(i % 17) * 7.0f, static_cast<float>(i / 17) * 9.0f, 0});
-        auto& player = object.AddComponent<engine::AudioSource>();
+        auto& player = object.AddComponent<engine::AudioPlayer>();
         player.SetClip(clip);
         player.SetSpatialBlend(1.0f);
         player.SetMinDistance(5);
@@ -55,7 +55,7 @@ BENCHMARK(BM_FrameWithPositionalPlayers)->Arg(1)->Arg(16)->Arg(64)->Arg(256);
 void BM_RestartPooledEffect(benchmark::State& state) {
     UseNullOutput();
     engine::Runtime runtime;
-    auto& player = engine::SceneObject::Create("pool").AddComponent<engine::AudioSource>();
+    auto& player = engine::SceneObject::Create("pool").AddComponent<engine::AudioPlayer>();
     auto clip = Clip(0.3);
     for (auto _ : state) {
         player.SetVolume(1.0f);

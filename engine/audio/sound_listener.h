@@ -8,9 +8,9 @@ namespace engine {
 
 class AudioSystem;
 
-class AudioListener : public Component {
+class SoundListener : public Component {
   public:
-    ~AudioListener() override;
+    ~SoundListener() override;
 
   protected:
     void OnEnable() override;

@@ -1,7 +1,7 @@
 #pragma once
 // A player: one playback source on a scene object.
 //
-//   auto& player = object.AddComponent<AudioSource>();
+//   auto& player = object.AddComponent<AudioPlayer>();
 //   player.SetClip(AudioClip::Load("Sounds/tap"));
 //   player.SetOutputChannel(&AudioSystem::Current().Channel("UI"));
 //   player.SetPitch(1.05f);     // resampled: higher and shorter
@@ -22,15 +22,15 @@ namespace engine {
 class AudioChannel;
 class AudioSystem;
 
-enum class AudioRolloffMode { Linear };
+enum class RolloffCurve { Linear };
 
-class AudioSource : public Component {
+class AudioPlayer : public Component {
   public:
     static constexpr float MIN_PITCH = 0.05f;
     static constexpr float MAX_PITCH = 4.0f;
 
-    AudioSource();
-    ~AudioSource() override;
+    AudioPlayer();
+    ~AudioPlayer() override;
 
     const AudioClipRef& Clip() const { return _clip; }
     // Changing the clip stops the player.
@@ -54,8 +54,8 @@ class AudioSource : public Component {
     void SetMinDistance(float distance);
     float MaxDistance() const { return _maxDistance; }
     void SetMaxDistance(float distance);
-    AudioRolloffMode RolloffMode() const { return _rolloff; }
-    void SetRolloffMode(AudioRolloffMode mode) { _rolloff = mode; }
+    RolloffCurve Rolloff() const { return _rolloff; }
+    void SetRolloff(RolloffCurve curve) { _rolloff = curve; }
 
     // From the start of the clip; a player without a clip stays silent and does not play.
     void Play();
@@ -107,7 +107,7 @@ class AudioSource : public Component {
     float _spatialBlend = 0.0f;
     float _minDistance = 1.0f;
     float _maxDistance = 500.0f;
-    AudioRolloffMode _rolloff = AudioRolloffMode::Linear;
+    RolloffCurve _rolloff = RolloffCurve::Linear;
     float _appliedGain = 1.0f;
     Vector3 _appliedDirection;
     // Our own account of the state: the truth for silent players, and how a device player's end is told
