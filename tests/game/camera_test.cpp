@@ -64,12 +64,12 @@ TEST_F(CameraTest, NewComponentsCarryTheirDefaults) {
     EXPECT_FLOAT_EQ(pinch.clampMax, 60);
     EXPECT_FALSE(pinch.relative);
     EXPECT_FALSE(pinch.ignoreZ);
-    EXPECT_TRUE(pinch.Use.IgnoreStartedOverUi);
+    EXPECT_TRUE(pinch.Use.IgnoreStartedOverUI);
     auto& drag = _object.AddComponent<DragPanCamera>();
     EXPECT_FLOAT_EQ(drag.sensitivity, 1);
     EXPECT_FLOAT_EQ(drag.damping, -1);
     EXPECT_FLOAT_EQ(drag.inertia, 0);
-    EXPECT_TRUE(drag.Use.IgnoreStartedOverUi);
+    EXPECT_TRUE(drag.Use.IgnoreStartedOverUI);
     EXPECT_EQ(drag.ScreenDepth.Mode, engine::ScreenDepth::Conversion::WorldPlane);
     EXPECT_FALSE(drag.GetBottomShiftValue);
 }

@@ -156,7 +156,7 @@ TEST_F(LevelPictureTest, StartingTheSameLevelTwiceLeavesOneOfEachLayer) {
     EXPECT_EQ(&_container.Child(2)->GetTransform().Object(), &layers.levelImage->Object());
     EXPECT_EQ(Rt().FindAll<LevelImage>().size(), 1u);
     EXPECT_EQ(Rt().FindAll<LevelItem>().size(), 4u);
-    EXPECT_EQ(Rt().FindAll<engine::UiGradient>(true).size(), 1u);
+    EXPECT_EQ(Rt().FindAll<engine::UIGradient>(true).size(), 1u);
 }
 
 TEST_F(LevelPictureTest, BackdropIsThePictureSizeAndCarriesTheLevelGradient) {
@@ -166,7 +166,7 @@ TEST_F(LevelPictureTest, BackdropIsThePictureSizeAndCarriesTheLevelGradient) {
     auto* rect = layers.gradientCanvas->GetComponent<engine::UIRect>();
     EXPECT_EQ(rect->SizeDelta(), Vector2(60, 40));
     EXPECT_TRUE(layers.gradientCanvas->GetComponent<engine::Canvas>()->IsWorldSpace());
-    auto* g = layers.gradientCanvas->GetComponentInChildren<engine::UiGradient>(true);
+    auto* g = layers.gradientCanvas->GetComponentInChildren<engine::UIGradient>(true);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->GetGradient(), _gradient);
 }
