@@ -443,6 +443,13 @@ CompileResult Compile(const fs::path& svg, const Options& options) {
                        "line apart)",
                        Where(svg, node), static_cast<int>((1 - outline.tracedShare) * 100)));
         }
+        // A hint flies the camera to the item's centre: it must show the cat, not the space beside it.
+        if (!Contains(outline.polygon, {w * 0.5f, h * 0.5f})) {
+            throw CompileError(
+                Format("{0}: the middle of the item's box is not on the item; draw it more compact "
+                       "(a hint shows that point)",
+                       Where(svg, node)));
+        }
         CompiledItem item;
         item.name = iid;
         item.id = static_cast<std::int32_t>(i + 1);

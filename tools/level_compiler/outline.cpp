@@ -37,6 +37,17 @@ void Simplify(const std::vector<engine::Vector2>& pts, std::size_t first, std::s
 }
 }  // namespace
 
+bool Contains(const std::vector<engine::Vector2>& polygon, engine::Vector2 p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const engine::Vector2 &a = polygon[i], &b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
 std::vector<engine::Vector2> SimplifyRing(const std::vector<engine::Vector2>& ring, float tolerance) {
     if (ring.size() < 4) {
         return ring;

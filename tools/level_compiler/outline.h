@@ -29,6 +29,9 @@ struct OutlineResult {
 // pixels. Empty when nothing is covered.
 OutlineResult TraceOutline(const Mask& mask, int cell, float grow, float tolerance);
 
+// Whether `p` lies inside the polygon (even-odd rule), as the game's polygon hit shape decides.
+bool Contains(const std::vector<engine::Vector2>& polygon, engine::Vector2 p);
+
 // Douglas-Peucker on a closed ring.
 std::vector<engine::Vector2> SimplifyRing(const std::vector<engine::Vector2>& ring, float tolerance);
 
