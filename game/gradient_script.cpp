@@ -153,6 +153,11 @@ void GradientScript::Reset() {
 void GradientScript::EnsureMaterials() {
     if (_renderer == nullptr) {
         _renderer = GetComponent<engine::SpriteRenderer>();
+        if (_renderer == nullptr && !_reportedNoRenderer) {
+            _reportedNoRenderer = true;
+            engine::Log::Error(
+                engine::Format("GradientScript on '{0}' has no sprite renderer to draw", Name()));
+        }
     }
     if (!_oldMaterial) {
         _oldMaterial = engine::Material::Create(STANDARD_SHADER);

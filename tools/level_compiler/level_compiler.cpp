@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/base/format.h"
 #include "engine/render/tile_pyramid.h"
 
@@ -473,7 +475,7 @@ void WriteIndex(const std::vector<std::string>& names, const fs::path& assetsRoo
     }
     nlohmann::json j = {{"format", CompiledLevel::INDEX_FORMAT}, {"version", 1}, {"levels", levels}};
     fs::create_directories(assetsRoot / "Levels");
-    fs::path tmp = assetsRoot / "Levels" / "index.json.tmp";
+    fs::path tmp = assetsRoot / "Levels" / ("index.json." + std::to_string(::getpid()) + ".tmp");
     WriteText(tmp, j.dump(2) + "\n");
     fs::rename(tmp, assetsRoot / "Levels" / "index.json");
 }
@@ -481,7 +483,9 @@ void WriteIndex(const std::vector<std::string>& names, const fs::path& assetsRoo
 void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRoot, const Options& options) {
     const std::string& name = r.level.name;
     fs::path levels = assetsRoot / "Levels";
-    fs::path tmp = levels / ("." + name + ".tmp");
+    // Named for this process, so two builds writing the same assets folder never share a scratch folder.
+    const std::string scratch = "." + std::to_string(::getpid()) + ".tmp";
+    fs::path tmp = levels / ("." + name + scratch);
     std::error_code ec;
     fs::remove_all(tmp, ec);
     fs::create_directories(tmp);
@@ -607,12 +611,12 @@ void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRo
                              {"itemsCount", static_cast<int>(level.items.size())}};
     fs::path settings = assetsRoot / "Settings" / "Levels";
     fs::create_directories(settings);
-    WriteText(settings / (name + ".json.tmp"), record.dump(2) + "\n");
+    WriteText(settings / (name + ".json" + scratch), record.dump(2) + "\n");
 
     fs::path final = levels / name;
     fs::remove_all(final, ec);
     fs::rename(tmp, final);
-    fs::rename(settings / (name + ".json.tmp"), settings / (name + ".json"));
+    fs::rename(settings / (name + ".json" + scratch), settings / (name + ".json"));
 }
 
 }  // namespace levelc

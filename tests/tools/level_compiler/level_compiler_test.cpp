@@ -94,7 +94,9 @@ TEST_F(LevelCompilerTest, WritesEveryFileTheGameLoads) {
         nlohmann::json::parse(std::ifstream(_dir / "assets/Levels/Level9/level.json")), error);
     ASSERT_TRUE(level) << error;
     EXPECT_EQ(level->items.size(), 2u);
-    EXPECT_FALSE(fs::exists(_dir / "assets/Levels/.Level9.tmp"));
+    for (const auto& e : fs::recursive_directory_iterator(_dir / "assets")) {
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    }
 }
 
 struct Malformed {
