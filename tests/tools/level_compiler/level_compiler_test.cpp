@@ -164,27 +164,59 @@ TEST_F(LevelCompilerTest, ALevelFileNameMustBeAPlainName) {
     EXPECT_THROW(levelc::Compile(svg, Small()), levelc::CompileError);
 }
 
-// Distance in pixels from (x, y) to the nearest covered pixel of the mask, looked for up to `limit`.
-float DistanceToCovered(const levelc::Mask& m, float x, float y, float limit) {
-    float best = limit + 1;
-    int r = static_cast<int>(std::ceil(limit)) + 1;
-    for (int dy = -r; dy <= r; ++dy) {
-        for (int dx = -r; dx <= r; ++dx) {
-            int px = static_cast<int>(std::floor(x)) + dx, py = static_cast<int>(std::floor(y)) + dy;
-            if (m.At(px, py)) {
-                float ex = px + 0.5f - x, ey = py + 0.5f - y;
-                best = std::min(best, std::sqrt(ex * ex + ey * ey));
+// Distance in pixels from every pixel to the nearest covered one (a 3-4 chamfer, which never comes out
+// shorter than the true distance by more than a few per cent), over the mask grown by `border` pixels.
+struct DistanceMap {
+    int border = 0, width = 0, height = 0;
+    std::vector<float> d;
+    DistanceMap(const levelc::Mask& m, int b) : border(b), width(m.width + 2 * b), height(m.height + 2 * b) {
+        const float inf = 1e9f;
+        d.assign(static_cast<std::size_t>(width) * height, inf);
+        for (int y = 0; y < m.height; ++y) {
+            for (int x = 0; x < m.width; ++x) {
+                if (m.At(x, y)) {
+                    At(x + b, y + b) = 0;
+                }
+            }
+        }
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                Relax(x, y, -1, 0, 3);
+                Relax(x, y, 0, -1, 3);
+                Relax(x, y, -1, -1, 4);
+                Relax(x, y, 1, -1, 4);
+            }
+        }
+        for (int y = height - 1; y >= 0; --y) {
+            for (int x = width - 1; x >= 0; --x) {
+                Relax(x, y, 1, 0, 3);
+                Relax(x, y, 0, 1, 3);
+                Relax(x, y, 1, 1, 4);
+                Relax(x, y, -1, 1, 4);
             }
         }
     }
-    return best;
-}
+    float& At(int x, int y) { return d[static_cast<std::size_t>(y) * width + x]; }
+    void Relax(int x, int y, int dx, int dy, float cost) {
+        int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < width && ny < height) {
+            At(x, y) = std::min(At(x, y), At(nx, ny) + cost);
+        }
+    }
+    // Pixels from mask position (x, y); beyond the grown area counts as far.
+    float Distance(float x, float y) {
+        int px = static_cast<int>(std::floor(x)) + border, py = static_cast<int>(std::floor(y)) + border;
+        if (px < 0 || py < 0 || px >= width || py >= height) {
+            return 1e9f;
+        }
+        return At(px, py) / 3.0f;
+    }
+};
 
 // Every shipped cat's hit polygon holds its centre and stays within two line widths of its drawing, at
 // every vertex and every point inside.
 TEST_F(LevelCompilerTest, ShippedItemsHitPolygonsHugTheirOutlines) {
-    levelc::Options o;
-    o.pictureHeight = 1000;
+    levelc::Options o;  // the shipped size
     o.threads = 2;
     int checked = 0;
     for (const char* name : {"Level1", "Level2", "Level3", "Level4"}) {
@@ -195,6 +227,7 @@ TEST_F(LevelCompilerTest, ShippedItemsHitPolygonsHugTheirOutlines) {
         for (std::size_t i = 0; i < r.level.items.size(); ++i) {
             const CompiledItem& item = r.level.items[i];
             const levelc::Mask& mask = r.itemMasks[i];
+            DistanceMap distance(mask, static_cast<int>(limit) + 4);
             SCOPED_TRACE(std::string(name) + " " + item.name);
             EXPECT_TRUE(engine::PolygonHitShape::Contains(item.polygon, {0, 0}));
             // Polygon points in mask pixels.
@@ -203,15 +236,17 @@ TEST_F(LevelCompilerTest, ShippedItemsHitPolygonsHugTheirOutlines) {
             };
             for (Vector2 p : item.polygon) {
                 Vector2 q = toMask(p);
-                EXPECT_LE(DistanceToCovered(mask, q.x, q.y, limit), limit) << q.x << ", " << q.y;
+                EXPECT_LE(distance.Distance(q.x, q.y), limit) << q.x << ", " << q.y;
             }
             int outside = 0;
-            for (int y = 0; y < mask.height; y += 2) {
-                for (int x = 0; x < mask.width; x += 2) {
+            // Inside the picture and the band around it the polygon may reach.
+            const int b = distance.border;
+            for (int y = -b; y < mask.height + b; y += 2) {
+                for (int x = -b; x < mask.width + b; x += 2) {
                     Vector2 world{(x + 0.5f - mask.width / 2.0f) / ppu,
                                   (mask.height / 2.0f - y - 0.5f) / ppu};
                     if (engine::PolygonHitShape::Contains(item.polygon, world) &&
-                        DistanceToCovered(mask, x + 0.5f, y + 0.5f, limit) > limit) {
+                        distance.Distance(x + 0.5f, y + 0.5f) > limit) {
                         ++outside;
                     }
                 }
