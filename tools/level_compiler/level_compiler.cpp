@@ -605,7 +605,7 @@ void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRo
                              {"name", r.displayName},
                              {"backgroundTemplate", level.backgroundTemplate},
                              {"itemsTemplate", level.itemsTemplate},
-                             {"preview", "Levels/" + name + "/preview"},
+                             {"preview", "Levels/" + name + "/preview.png"},
                              {"itemsColor", {round4(c.r), round4(c.g), round4(c.b), round4(c.a)}},
                              {"imageSize", {round4(maxX - minX), round4(maxY - minY), 0}},
                              {"itemsCount", static_cast<int>(level.items.size())}};

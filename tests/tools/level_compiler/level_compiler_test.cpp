@@ -86,7 +86,9 @@ TEST_F(LevelCompilerTest, WritesEveryFileTheGameLoads) {
     EXPECT_EQ(record["class"], "LevelConfig");
     EXPECT_EQ(record["id"], 5);
     EXPECT_EQ(record["itemsCount"], 2);
-    EXPECT_EQ(record["preview"], "Levels/Level9/preview");
+    // The resource path of the thumbnail, file extension included (resources find files as named).
+    EXPECT_EQ(record["preview"], "Levels/Level9/preview.png");
+    EXPECT_TRUE(fs::is_regular_file(_dir / "assets" / record["preview"].get<std::string>()));
     EXPECT_DOUBLE_EQ(record["imageSize"][0].get<double>(), 9.6);
     EXPECT_DOUBLE_EQ(record["imageSize"][1].get<double>(), 6.0);
     std::string error;
