@@ -72,6 +72,22 @@ TEST_F(LevelCompilerTest, ReadsTheLevelsDataItemsInOrderAndTheirPlaces) {
     EXPECT_NEAR(sq.size.x, 63 * 0.6f / 100, 0.05);
 }
 
+TEST_F(LevelCompilerTest, AnItemPartlyBehindTheSceneIsMeasuredByWhatShows) {
+    // A 100 x 100 square of which a clip path shows the left 60 units.
+    std::string item =
+        R"svg(<g id="cat_behind" clip-path="url(#shows)"><rect x="700" y="500" width="100" height="100"/></g>)svg";
+    std::string svg = Level(item);
+    svg.insert(
+        svg.find("<g id=\"background\""),
+        R"svg(<defs><clipPath id="shows"><rect x="0" y="0" width="760" height="1000"/></clipPath></defs>)svg");
+    auto r = levelc::Compile(WriteSvg("Level9.svg", svg), Small());
+    ASSERT_EQ(r.level.items.size(), 1u);
+    // What shows, its outline's outer half and 2 px of room on each side.
+    EXPECT_NEAR(r.level.items[0].size.x, ((60 + 1.5f) * 0.6f + 4) / 100, 0.015);
+    EXPECT_NEAR(r.level.items[0].size.y, ((100 + 3) * 0.6f + 4) / 100, 0.015);
+    EXPECT_NEAR(r.level.items[0].position.x, (729.25f * 0.6f - 480) / 100, 0.02);
+}
+
 TEST_F(LevelCompilerTest, WritesEveryFileTheGameLoads) {
     fs::path svg = WriteSvg("Level9.svg", Level(L_SHAPE + "\n" + SQUARE));
     auto r = levelc::Compile(svg, Small());
