@@ -114,10 +114,6 @@ def kitchen():
             s.path(f'M {x} 432 C {x-6} 450 {x-3} 466 {x} 472 C {x+3} 466 {x+6} 450 {x} 432', fill='none')
         else:
             s.path(f'M {x-8} 440 L {x-8} 462 M {x} 440 L {x} 462 M {x+8} 440 L {x+8} 462 M {x-8} 440 L {x+8} 440', fill='none')
-    # a hanging lamp over the table
-    s.line((1350, 0), (1350, 560))
-    s.path('M 1300 600 L 1400 600 L 1380 560 L 1320 560 Z')
-    s.path('M 1336 600 C 1336 616 1364 616 1364 600', fill='none')
     # cats
     s.cat('cat_on_fridge', 'sleeping', 1270, 180, 0.62)
     s.cat('cat_behind_jars', 'peeking', 650, 532, 0.5)
