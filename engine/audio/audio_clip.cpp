@@ -80,6 +80,7 @@ AudioClipRef AudioClip::Load(std::string_view resourcePath) {
     auto clip = std::make_shared<AudioClip>(NameOf(resourcePath), wav->sampleRate, wav->channels,
                                             std::move(wav->samples));
     clip->_resourcePath = std::string(resourcePath);
+    clip->Preload();  // when a device is open; otherwise at the first play
     return clip;
 }
 
@@ -146,7 +147,8 @@ unsigned AudioClip::DeviceBuffer() {
     // 16-bit buffers are the format every OpenAL implementation takes.
     std::vector<ALshort> pcm(_samples.size());
     std::transform(_samples.begin(), _samples.end(), pcm.begin(), [](float s) {
-        return static_cast<ALshort>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+        const float scaled = std::clamp(s, -1.0f, 1.0f) * 32767.0f;
+        return static_cast<ALshort>(scaled + (scaled >= 0.0f ? 0.5f : -0.5f));
     });
     alGetError();
     ALuint buffer = 0;

@@ -48,6 +48,9 @@ class AudioClip {
     // Reads the resource again; false for clips made in memory or when the file is gone.
     bool Reload();
 
+    // Hands the samples to the output device now, so the first play does not stall a frame on it (a long
+    // clip takes a while to convert and copy). False when there is no device or nothing to play.
+    bool Preload() { return DeviceBuffer() != 0; }
     // The output device's buffer holding the samples (uploaded, or reloaded, on demand); 0 when there is
     // no device or nothing to play. For the engine's players.
     unsigned DeviceBuffer();

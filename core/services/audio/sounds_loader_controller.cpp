@@ -10,6 +10,7 @@ void AddMissing(const std::vector<engine::AudioClipRef>& from, std::vector<engin
     for (const auto& clip : from) {
         if (clip && std::find(into.begin(), into.end(), clip) == into.end()) {
             into.push_back(clip);
+            clip->Preload();  // the scene's load pays for it, not the frame that first plays it
         }
     }
 }

@@ -135,8 +135,9 @@ TEST(WaveOutputTest, TheMusicAndACatReachTheFileAndSilenceStaysSilent) {
     const double seconds = static_cast<double>(wav->FrameCount()) / wav->sampleRate;
     EXPECT_NEAR(seconds, end, 0.3);
 
-    // The output runs a little behind the frames (0.1-0.3 s here); the windows leave room for that, for the
-    // fade-in (9 frames) and for the fade-out (10 frames). The cat lasts 0.3 s.
+    // The file's clock starts when the device opens, a little after ours, and runs in real time like the
+    // frames; the windows leave room for that, for the fade-in (9 frames) and for the fade-out (10 frames).
+    // The cat lasts 0.3 s.
     const Window before{"before the music", 0.02, musicStart - 0.05};
     const Window music{"music", musicStart + 0.4, musicStop};
     const Window cat{"cat_click_3", catStart, catStart + 0.6};
