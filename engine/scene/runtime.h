@@ -85,6 +85,24 @@ class Runtime {
         return nullptr;
     }
     std::vector<SceneObject*> Roots() const;
+    // Visits the live top-level objects in the order of Roots() without building a list (for per-frame
+    // walks; the callback must not add or remove top-level objects).
+    template <typename F>
+    void ForEachRoot(F&& visit) const {
+        for (const Scene* scene : {_active.get(), _persistent.get()}) {
+            for (const auto& r : scene->_roots) {
+                if (!r->IsDestroyed()) {
+                    visit(*r);
+                }
+            }
+        }
+    }
+    // Visits the live components of type T on active objects, in the order of FindAll<T>(), without
+    // building a list.
+    template <typename T, typename F>
+    void ForEachComponent(F&& visit) const {
+        ForEachRoot([&](SceneObject& root) { VisitComponents<T>(root, visit); });
+    }
     std::size_t LiveComponentCount() const;
 
     // A per-runtime service of the engine (touch, tweens...), made with this runtime on first use and
@@ -109,6 +127,21 @@ class Runtime {
   private:
     friend class SceneObject;
     friend class Component;
+
+    template <typename T, typename F>
+    static void VisitComponents(SceneObject& object, F& visit) {
+        if (!object.ActiveSelf()) {
+            return;
+        }
+        for (const auto& c : object.AllComponents()) {
+            if (!c->IsDestroyed()) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    visit(*t);
+                }
+            }
+        }
+        object.ForEachChild([&](SceneObject& child) { VisitComponents<T>(child, visit); });
+    }
 
     SceneObject& NewObject(std::string name, SceneObject* parent);
     void Awaken(SceneObject& object);

@@ -139,6 +139,9 @@ std::string RenderSystem::RendererName() const {
 void RenderSystem::OnTextureDestroyed(std::uint64_t id) {
     auto it = _textures.find(id);
     if (it != _textures.end()) {
+        if (&it->second == _batchGpu) {
+            Flush();
+        }
         _textureBytes -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
         SDL_DestroyTexture(it->second.texture);
         _textures.erase(it);
@@ -152,6 +155,9 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     GpuTexture& gpu = _textures[texture->Id()];
     if (gpu.texture != nullptr && gpu.version == texture->Version()) {
         return gpu.texture;
+    }
+    if (&gpu == _batchGpu) {
+        Flush();  // what is batched was meant to be drawn with the texture as it was
     }
     if (!texture->HasPixels()) {
         // Its pixels went to another renderer's copy and were let go: nothing to upload from.
@@ -232,48 +238,107 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     return gpu.texture;
 }
 
-void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4], Color color,
-                            QuadFlip flip) {
-    if (color.a <= 0) {
+RenderSystem::GpuTexture* RenderSystem::Prepare(const Texture* texture) {
+    if (Upload(texture) == nullptr) {
+        return nullptr;
+    }
+    auto it = _textures.find((texture ? texture : _white.get())->Id());
+    return it == _textures.end() ? nullptr : &it->second;
+}
+
+void RenderSystem::SetBlend(GpuTexture& gpu, bool blend) {
+    if (gpu.blending != blend) {
+        SDL_SetTextureBlendMode(gpu.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        gpu.blending = blend;
+    }
+}
+
+void RenderSystem::Flush() {
+    if (_batchIndices.empty()) {
         return;
     }
-    SDL_Texture* t = Upload(texture);
-    if (t == nullptr) {
+    SetBlend(*_batchGpu, _batchBlend);
+    SDL_RenderGeometryRaw(_renderer, _batchGpu->texture, _xy.data(), sizeof(float) * 2,
+                          reinterpret_cast<const SDL_Color*>(_colors.data()), 4, _uv.data(),
+                          sizeof(float) * 2, static_cast<int>(_xy.size() / 2), _batchIndices.data(),
+                          static_cast<int>(_batchIndices.size()), sizeof(int));
+    ++_drawCalls;
+    _xy.clear();
+    _uv.clear();
+    _colors.clear();
+    _batchIndices.clear();
+    _batchGpu = nullptr;
+}
+
+void RenderSystem::BeginBatch(GpuTexture& gpu, bool blend) {
+    if (_batchGpu != &gpu || _batchBlend != blend) {
+        Flush();
+        _batchGpu = &gpu;
+        _batchBlend = blend;
+    }
+}
+
+bool RenderSystem::OffScreen(const Vector2* points, int count) const {
+    float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, points[i].x);
+        x1 = std::max(x1, points[i].x);
+        y0 = std::min(y0, points[i].y);
+        y1 = std::max(y1, points[i].y);
+    }
+    return x1 <= 0 || y1 <= 0 || x0 >= static_cast<float>(_width) || y0 >= static_cast<float>(_height);
+}
+
+void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4], Color color,
+                            QuadFlip flip) {
+    if (color.a <= 0 || OffScreen(c, 4)) {
+        ++_culled;
+        return;
+    }
+    GpuTexture* gpu = Prepare(texture);
+    if (gpu == nullptr) {
         return;
     }
     if (texture == nullptr) {
         src = {0, 0, 1, 1};
-    } else if (int shift = _textures[texture->Id()].shift; shift > 0) {
-        float f = 1.0f / static_cast<float>(1 << shift);
+    } else if (gpu->shift > 0) {
+        float f = 1.0f / static_cast<float>(1 << gpu->shift);
         src = {src.x * f, src.y * f, src.width * f, src.height * f};
     }
-    // corners: bottom-left, top-left, top-right, bottom-right. Any rectangle (rotated or mirrored, but not
-    // sheared) becomes one rotated copy, the cheapest call on every renderer.
-    Vector2 ex = c[3] - c[0];
-    Vector2 ey = c[1] - c[0];
-    float w = ex.Length(), h = ey.Length();
-    float cross = ex.x * ey.y - ex.y * ey.x;
+    // Opaque texels under an opaque colour replace what is below: no blending, which is far cheaper.
+    bool blend = !(gpu->opaque && color.a >= 1);
     int f = static_cast<int>(flip);
-    if (w > 0 && h > 0 && std::fabs(Vector2::Dot(ex, ey)) < kAxisEpsilon * std::max(w, h)) {
-        if (cross < 0) {
-            f ^= 2;  // mirrored placement (a negative scale)
+    if (_software) {
+        // corners: bottom-left, top-left, top-right, bottom-right. Any rectangle (rotated or mirrored, but
+        // not sheared) becomes one rotated copy, the cheapest call of the software renderer.
+        Vector2 ex = c[3] - c[0];
+        Vector2 ey = c[1] - c[0];
+        float w = ex.Length(), h = ey.Length();
+        float cross = ex.x * ey.y - ex.y * ey.x;
+        if (w > 0 && h > 0 && std::fabs(Vector2::Dot(ex, ey)) < kAxisEpsilon * std::max(w, h)) {
+            if (cross < 0) {
+                f ^= 2;  // mirrored placement (a negative scale)
+            }
+            float angle = std::atan2(ex.y, ex.x) * kRad2Deg;
+            Vector2 centre = (c[0] + c[2]) * 0.5f;
+            SDL_FRect dst{centre.x - w / 2, (_height - centre.y) - h / 2, w, h};
+            SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
+                       static_cast<int>(src.height)};
+            SetBlend(*gpu, blend);
+            SDL_SetTextureColorMod(gpu->texture, ToByte(color.r), ToByte(color.g), ToByte(color.b));
+            SDL_SetTextureAlphaMod(gpu->texture, ToByte(color.a));
+            int sdlFlip = ((f & 1) ? SDL_FLIP_HORIZONTAL : 0) | ((f & 2) ? SDL_FLIP_VERTICAL : 0);
+            // Screen y is up here and down in SDL, and SDL turns clockwise: a counter-clockwise turn is
+            // negated.
+            double sdlAngle = std::fabs(angle) < 1e-4f ? 0.0 : -angle;
+            SDL_RenderCopyExF(_renderer, gpu->texture, &s, &dst, sdlAngle, nullptr,
+                              static_cast<SDL_RendererFlip>(sdlFlip));
+            ++_drawCalls;
+            return;
         }
-        float angle = std::atan2(ex.y, ex.x) * kRad2Deg;
-        Vector2 centre = (c[0] + c[2]) * 0.5f;
-        SDL_FRect dst{centre.x - w / 2, (_height - centre.y) - h / 2, w, h};
-        SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
-                   static_cast<int>(src.height)};
-        SDL_SetTextureColorMod(t, ToByte(color.r), ToByte(color.g), ToByte(color.b));
-        SDL_SetTextureAlphaMod(t, ToByte(color.a));
-        int sdlFlip = ((f & 1) ? SDL_FLIP_HORIZONTAL : 0) | ((f & 2) ? SDL_FLIP_VERTICAL : 0);
-        // Screen y is up here and down in SDL, and SDL turns clockwise: a counter-clockwise turn is negated.
-        double sdlAngle = std::fabs(angle) < 1e-4f ? 0.0 : -angle;
-        SDL_RenderCopyExF(_renderer, t, &s, &dst, sdlAngle, nullptr, static_cast<SDL_RendererFlip>(sdlFlip));
-        ++_drawCalls;
-        return;
     }
-    float tw = texture ? static_cast<float>(texture->Width()) : 1.0f;
-    float th = texture ? static_cast<float>(texture->Height()) : 1.0f;
+    // A GPU renderer draws runs of quads of one texture as one batch of triangles.
+    float tw = static_cast<float>(gpu->width), th = static_cast<float>(gpu->height);
     float u0 = src.x / tw, u1 = src.XMax() / tw, v0 = src.y / th, v1 = src.YMax() / th;
     if (f & 1) {
         std::swap(u0, u1);
@@ -281,10 +346,23 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
     if (f & 2) {
         std::swap(v0, v1);
     }
-    DrawVertex v[4] = {
-        {c[0], color, {u0, v1}}, {c[1], color, {u0, v0}}, {c[2], color, {u1, v0}}, {c[3], color, {u1, v1}}};
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    DrawTriangles(texture, v, 4, kIndices, 6);
+    BeginBatch(*gpu, blend);
+    int base = static_cast<int>(_xy.size() / 2);
+    const float uv[8] = {u0, v1, u0, v0, u1, v0, u1, v1};
+    std::uint8_t rgba[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    for (int i = 0; i < 4; ++i) {
+        _xy.push_back(c[i].x);
+        _xy.push_back(static_cast<float>(_height) - c[i].y);
+        _uv.push_back(uv[i * 2]);
+        _uv.push_back(uv[i * 2 + 1]);
+        _colors.insert(_colors.end(), rgba, rgba + 4);
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        _batchIndices.push_back(base + i);
+    }
+    if (_software) {
+        Flush();
+    }
 }
 
 void RenderSystem::DrawTriangles(const Texture* texture, const DrawVertex* vertices, int vertexCount,
@@ -292,38 +370,37 @@ void RenderSystem::DrawTriangles(const Texture* texture, const DrawVertex* verti
     if (vertexCount <= 0 || indexCount <= 0) {
         return;
     }
-    SDL_Texture* t = Upload(texture);
-    if (t == nullptr) {
+    GpuTexture* gpu = Prepare(texture);
+    if (gpu == nullptr) {
         return;
     }
+    BeginBatch(*gpu, true);
     auto n = static_cast<std::size_t>(vertexCount);
-    _xy.resize(n * 2);
-    _uv.resize(n * 2);
-    _colors.resize(n * 4);
+    int base = static_cast<int>(_xy.size() / 2);
     for (std::size_t i = 0; i < n; ++i) {
         const DrawVertex& v = vertices[i];
-        _xy[i * 2] = v.position.x;
-        _xy[i * 2 + 1] = static_cast<float>(_height) - v.position.y;
-        _uv[i * 2] = v.uv.x;
-        _uv[i * 2 + 1] = v.uv.y;
-        _colors[i * 4] = ToByte(v.color.r);
-        _colors[i * 4 + 1] = ToByte(v.color.g);
-        _colors[i * 4 + 2] = ToByte(v.color.b);
-        _colors[i * 4 + 3] = ToByte(v.color.a);
+        _xy.push_back(v.position.x);
+        _xy.push_back(static_cast<float>(_height) - v.position.y);
+        _uv.push_back(v.uv.x);
+        _uv.push_back(v.uv.y);
+        std::uint8_t rgba[4] = {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)};
+        _colors.insert(_colors.end(), rgba, rgba + 4);
     }
-    SDL_RenderGeometryRaw(_renderer, t, _xy.data(), sizeof(float) * 2,
-                          reinterpret_cast<const SDL_Color*>(_colors.data()), 4, _uv.data(),
-                          sizeof(float) * 2, vertexCount, indices, indexCount, sizeof(int));
-    ++_drawCalls;
+    for (int i = 0; i < indexCount; ++i) {
+        int k = indices[i];
+        _batchIndices.push_back(k >= 0 && k < vertexCount ? base + k : base);
+    }
+    if (_software) {
+        Flush();  // the software renderer gains nothing from batching and keeps its draw order simple
+    }
 }
 
 void RenderSystem::RenderFrame(Runtime& runtime) {
     UpdateTargetSize();
     Screen::SetSize(_width, _height);
     _drawCalls = 0;
-    for (Camera* cam : runtime.FindAll<Camera>()) {
-        cam->SetPixelSize(_width, _height);
-    }
+    _culled = 0;
+    runtime.ForEachComponent<Camera>([this](Camera& cam) { cam.SetPixelSize(_width, _height); });
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->BackgroundColor() : Color::Black();
     SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
@@ -343,6 +420,7 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
         }
     }
 
+    Flush();
     if (_captureRequested && _surface == nullptr) {
         _captureRequested = false;
         _captured.resize(static_cast<std::size_t>(_width) * _height * 4);

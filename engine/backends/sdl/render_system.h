@@ -59,7 +59,10 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
 
     std::string RendererName() const;
     bool IsSoftware() const { return _software; }
+    // Draw calls made to SDL in the last frame (a batch of quads of one texture is one), and quads left
+    // out because they fall outside the target.
     int DrawCallCount() const { return _drawCalls; }
+    int CulledCount() const { return _culled; }
     // Bytes of the GPU copies of textures, and how many uploads were whole textures or changed parts.
     std::size_t TextureBytes() const { return _textureBytes; }
     std::uint64_t FullUploads() const { return _fullUploads; }
@@ -85,6 +88,12 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     void OnRenderStage();
     SDL_Texture* Upload(const Texture* texture);
     void UpdateTargetSize();
+    struct GpuTexture;
+    GpuTexture* Prepare(const Texture* texture);
+    void SetBlend(GpuTexture& gpu, bool blend);
+    void BeginBatch(GpuTexture& gpu, bool blend);
+    void Flush();
+    bool OffScreen(const Vector2* points, int count) const;
 
     struct GpuTexture {
         SDL_Texture* texture = nullptr;
@@ -107,10 +116,15 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     bool _captureRequested = false;
     std::vector<std::uint8_t> _captured;
     int _capturedWidth = 0, _capturedHeight = 0;
+    // The batch being gathered: quads and triangles of one texture and blend mode.
+    GpuTexture* _batchGpu = nullptr;
+    bool _batchBlend = true;
     std::vector<float> _xy;
     std::vector<std::uint8_t> _colors;
     std::vector<float> _uv;
+    std::vector<int> _batchIndices;
     int _drawCalls = 0;
+    int _culled = 0;
     int _maxTextureSide = kTextureLimit;
     std::size_t _textureBytes = 0;
     std::uint64_t _fullUploads = 0;
