@@ -87,7 +87,12 @@ RenderSystem::~RenderSystem() {
     Uninstall();
     Texture::RemoveObserver(this);
     for (auto& [id, gpu] : _textures) {
-        SDL_DestroyTexture(gpu.texture);
+        if (!gpu.inAtlas) {
+            SDL_DestroyTexture(gpu.texture);
+        }
+    }
+    if (_atlas.texture != nullptr) {
+        SDL_DestroyTexture(_atlas.texture);
     }
     _textures.clear();
     SDL_DestroyRenderer(_renderer);
@@ -139,6 +144,10 @@ std::string RenderSystem::RendererName() const {
 void RenderSystem::OnTextureDestroyed(std::uint64_t id) {
     auto it = _textures.find(id);
     if (it != _textures.end()) {
+        if (it->second.inAtlas) {
+            _textures.erase(it);  // its slot stays used; the atlas lives on
+            return;
+        }
         if (&it->second == _batchGpu) {
             Flush();
         }
@@ -156,7 +165,7 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     if (gpu.texture != nullptr && gpu.version == texture->Version()) {
         return gpu.texture;
     }
-    if (&gpu == _batchGpu) {
+    if (_batchGpu != nullptr && (gpu.owner == _batchGpu || &gpu == _batchGpu)) {
         Flush();  // what is batched was meant to be drawn with the texture as it was
     }
     if (!texture->HasPixels()) {
@@ -167,6 +176,9 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
             _textures.erase(texture->Id());
             return nullptr;
         }
+        return gpu.texture;
+    }
+    if (UploadToAtlas(*texture, gpu)) {
         return gpu.texture;
     }
     // Past the limit many phone GPUs refuse the texture outright: draw from a halved copy instead.
@@ -195,7 +207,10 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
         }
         gpu.width = w;
         gpu.height = h;
+        gpu.atlasWidth = w;
+        gpu.atlasHeight = h;
         gpu.shift = shift;
+        gpu.owner = &gpu;
         _textureBytes += static_cast<std::size_t>(w) * h * 4;
         SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
         gpu.blending = true;
@@ -238,6 +253,81 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     return gpu.texture;
 }
 
+bool RenderSystem::UploadToAtlas(const Texture& texture, GpuTexture& gpu) {
+    const int w = texture.Width(), h = texture.Height();
+    if (gpu.owner == nullptr) {
+        // Small linear-filtered images share one texture, so a HUD of buttons and icons batches into few
+        // draws. Slots are not reused: once the atlas is full, textures get their own.
+        if (w > kAtlasEntryMax || h > kAtlasEntryMax || texture.Filter() != TextureFilter::Linear) {
+            return false;
+        }
+        if (_atlas.texture == nullptr) {
+            if (_atlasFull) {
+                return false;
+            }
+            _atlas.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                               kAtlasSize, kAtlasSize);
+            if (_atlas.texture == nullptr) {
+                _atlasFull = true;
+                return false;
+            }
+            SDL_SetTextureBlendMode(_atlas.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(_atlas.texture, SDL_ScaleModeLinear);
+            _atlas.width = _atlas.height = _atlas.atlasWidth = _atlas.atlasHeight = kAtlasSize;
+            _atlas.owner = &_atlas;
+            _textureBytes += static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4;
+        }
+        // Shelf packing with a one-pixel gutter around each image.
+        int pw = w + 2, ph = h + 2;
+        if (_shelfX + pw > kAtlasSize) {
+            _shelfX = 0;
+            _shelfY += _shelfHeight;
+            _shelfHeight = 0;
+        }
+        if (_shelfY + ph > kAtlasSize) {
+            return false;
+        }
+        gpu.x = _shelfX + 1;
+        gpu.y = _shelfY + 1;
+        _shelfX += pw;
+        _shelfHeight = std::max(_shelfHeight, ph);
+        gpu.owner = &_atlas;
+        gpu.texture = _atlas.texture;
+        gpu.width = w;
+        gpu.height = h;
+        gpu.atlasWidth = gpu.atlasHeight = kAtlasSize;
+        gpu.inAtlas = true;
+    } else if (!gpu.inAtlas) {
+        return false;
+    } else if (gpu.width != w || gpu.height != h) {
+        // Resized: its slot no longer fits; it moves to a texture of its own.
+        gpu = GpuTexture{};
+        return false;
+    }
+    // The gutter repeats the edge texels, so filtering at the image's edge never reads a neighbour.
+    const auto& px = texture.Pixels();
+    int pw = w + 2, ph = h + 2;
+    _atlasScratch.resize(static_cast<std::size_t>(pw) * ph * 4);
+    for (int y = 0; y < ph; ++y) {
+        int sy = std::clamp(y - 1, 0, h - 1);
+        for (int x = 0; x < pw; ++x) {
+            int sx = std::clamp(x - 1, 0, w - 1);
+            std::copy_n(&px[(static_cast<std::size_t>(sy) * w + sx) * 4], 4,
+                        &_atlasScratch[(static_cast<std::size_t>(y) * pw + x) * 4]);
+        }
+    }
+    SDL_Rect r{gpu.x - 1, gpu.y - 1, pw, ph};
+    SDL_UpdateTexture(_atlas.texture, &r, _atlasScratch.data(), pw * 4);
+    ++_fullUploads;
+    gpu.version = texture.Version();
+    gpu.opaque = false;  // the atlas is drawn blended as a whole
+    texture.SettleChanges();
+    if (!texture.KeepsPixels()) {
+        texture.ReleasePixels();
+    }
+    return true;
+}
+
 RenderSystem::GpuTexture* RenderSystem::Prepare(const Texture* texture) {
     if (Upload(texture) == nullptr) {
         return nullptr;
@@ -257,7 +347,7 @@ void RenderSystem::Flush() {
     if (_batchIndices.empty()) {
         return;
     }
-    SetBlend(*_batchGpu, _batchBlend);
+    SetBlend(*_batchGpu, _batchBlend);  // _batchGpu is the owner of the SDL texture
     SDL_RenderGeometryRaw(_renderer, _batchGpu->texture, _xy.data(), sizeof(float) * 2,
                           reinterpret_cast<const SDL_Color*>(_colors.data()), 4, _uv.data(),
                           sizeof(float) * 2, static_cast<int>(_xy.size() / 2), _batchIndices.data(),
@@ -271,9 +361,10 @@ void RenderSystem::Flush() {
 }
 
 void RenderSystem::BeginBatch(GpuTexture& gpu, bool blend) {
-    if (_batchGpu != &gpu || _batchBlend != blend) {
+    GpuTexture* owner = gpu.owner != nullptr ? gpu.owner : &gpu;
+    if (_batchGpu != owner || _batchBlend != blend) {
         Flush();
-        _batchGpu = &gpu;
+        _batchGpu = owner;
         _batchBlend = blend;
     }
 }
@@ -305,6 +396,8 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
         float f = 1.0f / static_cast<float>(1 << gpu->shift);
         src = {src.x * f, src.y * f, src.width * f, src.height * f};
     }
+    src.x += static_cast<float>(gpu->x);
+    src.y += static_cast<float>(gpu->y);
     // Opaque texels under an opaque colour replace what is below: no blending, which is far cheaper.
     bool blend = !(gpu->opaque && color.a >= 1);
     int f = static_cast<int>(flip);
@@ -324,7 +417,7 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
             SDL_FRect dst{centre.x - w / 2, (_height - centre.y) - h / 2, w, h};
             SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
                        static_cast<int>(src.height)};
-            SetBlend(*gpu, blend);
+            SetBlend(gpu->owner != nullptr ? *gpu->owner : *gpu, blend);
             SDL_SetTextureColorMod(gpu->texture, ToByte(color.r), ToByte(color.g), ToByte(color.b));
             SDL_SetTextureAlphaMod(gpu->texture, ToByte(color.a));
             int sdlFlip = ((f & 1) ? SDL_FLIP_HORIZONTAL : 0) | ((f & 2) ? SDL_FLIP_VERTICAL : 0);
@@ -338,7 +431,7 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
         }
     }
     // A GPU renderer draws runs of quads of one texture as one batch of triangles.
-    float tw = static_cast<float>(gpu->width), th = static_cast<float>(gpu->height);
+    float tw = static_cast<float>(gpu->atlasWidth), th = static_cast<float>(gpu->atlasHeight);
     float u0 = src.x / tw, u1 = src.XMax() / tw, v0 = src.y / th, v1 = src.YMax() / th;
     if (f & 1) {
         std::swap(u0, u1);
@@ -375,14 +468,18 @@ void RenderSystem::DrawTriangles(const Texture* texture, const DrawVertex* verti
         return;
     }
     BeginBatch(*gpu, true);
+    // Texture coordinates of an image in the atlas are moved into its slot.
+    const float aw = static_cast<float>(gpu->atlasWidth), ah = static_cast<float>(gpu->atlasHeight);
+    const float ku = static_cast<float>(gpu->width) / aw, kv = static_cast<float>(gpu->height) / ah;
+    const float ou = static_cast<float>(gpu->x) / aw, ov = static_cast<float>(gpu->y) / ah;
     auto n = static_cast<std::size_t>(vertexCount);
     int base = static_cast<int>(_xy.size() / 2);
     for (std::size_t i = 0; i < n; ++i) {
         const DrawVertex& v = vertices[i];
         _xy.push_back(v.position.x);
         _xy.push_back(static_cast<float>(_height) - v.position.y);
-        _uv.push_back(v.uv.x);
-        _uv.push_back(v.uv.y);
+        _uv.push_back(v.uv.x * ku + ou);
+        _uv.push_back(v.uv.y * kv + ov);
         std::uint8_t rgba[4] = {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)};
         _colors.insert(_colors.end(), rgba, rgba + 4);
     }

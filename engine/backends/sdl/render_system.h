@@ -95,10 +95,16 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     void Flush();
     bool OffScreen(const Vector2* points, int count) const;
 
+    bool UploadToAtlas(const Texture& texture, GpuTexture& gpu);
+
     struct GpuTexture {
         SDL_Texture* texture = nullptr;
+        GpuTexture* owner = nullptr;  // the record that owns `texture` (itself, or the atlas)
         std::uint64_t version = 0;
-        int width = 0, height = 0;
+        int width = 0, height = 0;            // of the image
+        int x = 0, y = 0;                     // its place in `texture` (the atlas), pixels
+        int atlasWidth = 0, atlasHeight = 0;  // of `texture`
+        bool inAtlas = false;
         int shift = 0;  // the copy is halved this many times (over the size limit)
         bool opaque = false;
         bool blending = true;
@@ -109,6 +115,12 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     bool _software;
     int _width = 0, _height = 0;
     std::unordered_map<std::uint64_t, GpuTexture> _textures;
+    static constexpr int kAtlasSize = 1024;     // pixels
+    static constexpr int kAtlasEntryMax = 256;  // pixels a side
+    GpuTexture _atlas;
+    bool _atlasFull = false;
+    int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
+    std::vector<std::uint8_t> _atlasScratch;
     std::shared_ptr<Texture> _white;
     DrawList _drawList;
     MainLoop* _loop = nullptr;
