@@ -532,6 +532,14 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
         }
     }
     SDL_RenderPresent(_renderer);
+    if (_waitForFrames && _surface == nullptr) {
+        // Reading a pixel back waits until the GPU has finished the frame. Offscreen, nothing else paces
+        // the loop: frames would be queued faster than the software GL draws them, and memory would grow
+        // with every frame of a long run.
+        std::uint32_t pixel = 0;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    }
 }
 
 bool RenderSystem::ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -47,6 +47,11 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     // Draws the frame of `runtime` now (and presents it on a window).
     void RenderFrame(Runtime& runtime);
 
+    // Each frame waits until the GPU has drawn it (a one-pixel read-back after presenting). Headless runs
+    // need it: no display paces them, and queued frames pile up in memory.
+    void SetWaitForFrames(bool wait) { _waitForFrames = wait; }
+    bool WaitsForFrames() const { return _waitForFrames; }
+
     // The next frame is read back before it is presented (a window's pixels are gone after that).
     void RequestCapture() { _captureRequested = true; }
     // The last captured frame (window) or the surface's pixels now: RGBA, top row first. False when there
@@ -126,6 +131,7 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     MainLoop* _loop = nullptr;
     Delegate<void()> _hook;
     bool _captureRequested = false;
+    bool _waitForFrames = false;
     std::vector<std::uint8_t> _captured;
     int _capturedWidth = 0, _capturedHeight = 0;
     // The batch being gathered: quads and triangles of one texture and blend mode.
