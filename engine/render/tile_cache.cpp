@@ -5,6 +5,7 @@
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/render/upload_cost.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
@@ -64,6 +65,7 @@ std::uint64_t TileCache::Frame() const {
 void TileCache::Configure(const TileStreamingSettings& settings) {
     TileStreamingSettings s = settings;
     s.uploadsPerFrame = std::max(1, s.uploadsPerFrame);
+    s.uploadSeconds = std::max(0.0, s.uploadSeconds);
     s.workerThreads = std::clamp(s.workerThreads, 0, 8);
     s.mainThreadSeconds = std::max(0.0, s.mainThreadSeconds);
     bool restart = s.workerThreads != _settings.workerThreads;
@@ -297,10 +299,16 @@ void TileCache::Update() {
 
     // The newest arrivals are the likeliest to be in view; failures cost no upload.
     int uploads = 0;
+    double uploadTime = 0;
     std::size_t taken = 0;
     for (; taken < _ready.size() && uploads < _settings.uploadsPerFrame; ++taken) {
         Done& d = _ready[taken];
         if (d.ok) {
+            double cost = UploadCost::SecondsFor(d.image.rgba.size());
+            if (uploads > 0 && uploadTime + cost > _settings.uploadSeconds) {
+                break;
+            }
+            uploadTime += cost;
             ++uploads;
         }
         Accept(d);

@@ -26,9 +26,11 @@ class Runtime;
 
 struct TileStreamingSettings {
     std::size_t budgetBytes = std::size_t{96} << 20;  // bytes of tile textures
-    // Decoded tiles turned into textures (and so uploaded) per frame; a 514 px tile takes about 0.3 ms to
-    // upload on this machine's software GL (bench/render_bench.cpp), so four stay well inside 2 ms.
-    int uploadsPerFrame = 4;
+    // Decoded tiles turned into textures (and so uploaded) per frame: as many as the measured upload cost
+    // (UploadCost) fits in `uploadSeconds`, at least one, at most `uploadsPerFrame`. This machine's
+    // software GL takes about 1.5 ms for a 514 px tile (bench/render_bench.cpp): one a frame.
+    double uploadSeconds = 0.002;  // seconds
+    int uploadsPerFrame = 8;
     // Decoding threads; 0 decodes on the main thread, at most `mainThreadSeconds` of it a frame (at least
     // one tile a frame while any is wanted).
     int workerThreads = 1;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/base/format.h"
@@ -13,6 +14,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/tile_pyramid.h"
+#include "engine/render/upload_cost.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -219,6 +221,7 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     bool partial = !fresh && shift == 0 && gpu.version + 1 >= texture->DirtyFrom() && dirty.width > 0 &&
                    dirty.height > 0 && dirty.width * dirty.height < w * h;
     const auto& px = texture->Pixels();
+    auto uploadStart = std::chrono::steady_clock::now();
     if (partial) {
         // Only what changed since our copy: a new glyph is a few hundred bytes, not the whole atlas.
         SDL_Rect r{dirty.x, dirty.y, dirty.width, dirty.height};
@@ -241,6 +244,11 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
         }
         SDL_UpdateTexture(gpu.texture, nullptr, a.data(), cw * 4);
         ++_fullUploads;
+    }
+    if (!partial && shift == 0) {
+        // The copy into the driver is most of an upload's cost; streaming budgets by it.
+        UploadCost::Record(
+            px.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - uploadStart).count());
     }
     SDL_SetTextureScaleMode(gpu.texture, texture->Filter() == TextureFilter::Nearest ? SDL_ScaleModeNearest
                                                                                      : SDL_ScaleModeLinear);

@@ -124,6 +124,7 @@ TEST_F(SteadyFrameTest, OneHundredSteadyFramesAllocateNothing) {
     streaming.workerThreads = 0;
     streaming.mainThreadSeconds = 10;
     streaming.uploadsPerFrame = 100;
+    streaming.uploadSeconds = 10;
     engine::TileCache::Of(Rt()).Configure(streaming);
     auto& picture = SceneObject::Create("Picture").AddComponent<engine::TiledPicture>();
     ASSERT_TRUE(picture.SetPyramid(engine::TilePyramid::FromImage(1024, 1024, px, 128)));

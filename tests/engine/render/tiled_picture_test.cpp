@@ -73,6 +73,7 @@ class TiledPictureTest : public testsupport::RenderTest {
         s.workerThreads = 0;
         s.mainThreadSeconds = 10;
         s.uploadsPerFrame = 1000;
+        s.uploadSeconds = 10;
         TileCache::Of(Rt()).Configure(s);
     }
     TiledPicture& MakePicture(std::shared_ptr<TilePyramid> pyramid, float ppu = 1) {
