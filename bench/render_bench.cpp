@@ -13,8 +13,9 @@
 // cost of one tile.
 //
 // Flags: --frames N (timed frames per zoom and loop, default 300), --pyramid DIR (reuse or keep the
-// generated pyramid there), --software (SDL's software renderer), --screenshot PREFIX (one PNG per zoom).
-// Run with `taskset -c 0,1` and LP_NUM_THREADS=2 for the two-core figures (docs/rendering.md).
+// generated pyramid there), --no-hud (the picture and items alone), --software (SDL's software renderer),
+// --screenshot PREFIX (one PNG per zoom). Run with `taskset -c 0,1` and LP_NUM_THREADS=2 for the two-core
+// figures (docs/rendering.md).
 
 #include <SDL.h>
 #include <unistd.h>
@@ -222,6 +223,8 @@ double EngineFrame(Bench& b) {
     return Ms(Steady::now() - t0);
 }
 
+bool g_noHud = false;
+
 void BuildLevel(Bench& b, std::shared_ptr<TilePyramid> pyramid) {
     auto& camObj = SceneObject::Create("Camera");
     camObj.GetTransform().SetPosition({0, 0, -10});
@@ -253,6 +256,9 @@ void BuildLevel(Bench& b, std::shared_ptr<TilePyramid> pyramid) {
         sr.SetSortingOrder(1);
     }
 
+    if (g_noHud) {
+        return;
+    }
     auto& ui = SceneObject::Create("HUD");
     ui.AddComponent<Canvas>();
     ui.AddComponent<UIRect>();
@@ -307,14 +313,17 @@ int main(int argc, char** argv) {
             frames = std::max(20, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--pyramid") == 0 && i + 1 < argc) {
             pyramidDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--no-hud") == 0) {
+            g_noHud = true;
         } else if (std::strcmp(argv[i], "--software") == 0) {
             software = true;
         } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             screenshot = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--frames N] [--pyramid DIR] [--software] [--screenshot PREFIX]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--frames N] [--pyramid DIR] [--no-hud] [--software] [--screenshot PREFIX]\n",
+                argv[0]);
             return 2;
         }
     }

@@ -139,6 +139,23 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::string& path) {
     return std::make_shared<Texture>(w, h, std::move(rgba));
 }
 
+bool Texture::IsOpaque(const Region& r) const {
+    if (_pixels.empty()) {
+        return false;
+    }
+    int x0 = std::clamp(r.x, 0, _width), x1 = std::clamp(r.x + r.width, 0, _width);
+    int y0 = std::clamp(r.y, 0, _height), y1 = std::clamp(r.y + r.height, 0, _height);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = &_pixels[static_cast<std::size_t>(y) * _width * 4];
+        for (int x = x0; x < x1; ++x) {
+            if (row[static_cast<std::size_t>(x) * 4 + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height || _pixels.empty()) {
         return Color::Clear();

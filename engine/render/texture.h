@@ -74,6 +74,8 @@ class Texture {
     // Every texel fully opaque (scanned on demand, cached per version): such a texture drawn with an
     // opaque colour needs no blending.
     bool IsOpaque() const;
+    // Every texel of the region opaque (no caching): what a partial upload checks.
+    bool IsOpaque(const Region& region) const;
     Color GetPixel(int x, int y) const;  // x from the left, y from the top
     void SetPixel(int x, int y, Color c);
     // Bilinear sample at normalised (u, v), v = 0 at the bottom row.

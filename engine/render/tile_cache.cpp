@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -168,8 +169,18 @@ void TileCache::StartWorkers() {
         std::lock_guard lock(_mutex);
         _stopping = false;
     }
-    for (int i = 0; i < _settings.workerThreads; ++i) {
-        _workers.emplace_back([this] { WorkerLoop(); });
+    try {
+        for (int i = 0; i < _settings.workerThreads; ++i) {
+            _workers.emplace_back([this] { WorkerLoop(); });
+        }
+    } catch (const std::system_error& e) {
+        // No threads here (a browser build without them): decode on the main thread within its budget.
+        Log::Warning(
+            Format("TileCache: cannot start a decoding thread ({0}); tiles are decoded between frames "
+                   "on the main thread",
+                   e.what()));
+        _settings.workerThreads = 0;
+        StopWorkers();
     }
 }
 

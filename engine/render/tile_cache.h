@@ -26,11 +26,12 @@ class Runtime;
 
 struct TileStreamingSettings {
     std::size_t budgetBytes = std::size_t{96} << 20;  // bytes of tile textures
-    // Decoded tiles turned into textures (and so uploaded) per frame: as many as the measured upload cost
-    // (UploadCost) fits in `uploadSeconds`, at least one, at most `uploadsPerFrame`. This machine's
-    // software GL takes about 1.5 ms for a 514 px tile (bench/render_bench.cpp): one a frame.
+    // Decoded tiles turned into textures (and so uploaded) per frame: as many as the measured copy cost
+    // (UploadCost) fits in `uploadSeconds`, at least one, at most `uploadsPerFrame`. A driver may defer
+    // part of the work to the first draw, which the copy time does not show: on this machine's software GL
+    // a 514 px tile costs about 1 ms in all (bench/render_bench.cpp), so two fit in 2 ms.
     double uploadSeconds = 0.002;  // seconds
-    int uploadsPerFrame = 8;
+    int uploadsPerFrame = 2;
     // Decoding threads; 0 decodes on the main thread, at most `mainThreadSeconds` of it a frame (at least
     // one tile a frame while any is wanted).
     int workerThreads = 1;

@@ -252,7 +252,9 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     }
     SDL_SetTextureScaleMode(gpu.texture, texture->Filter() == TextureFilter::Nearest ? SDL_ScaleModeNearest
                                                                                      : SDL_ScaleModeLinear);
-    gpu.opaque = texture->IsOpaque();
+    // A changed part can only keep an opaque texture opaque; a texture with clear texels stays blended
+    // until it is uploaded whole (blending is always right, only slower).
+    gpu.opaque = partial ? gpu.opaque && texture->IsOpaque(dirty) : texture->IsOpaque();
     gpu.version = texture->Version();
     texture->SettleChanges();
     if (!texture->KeepsPixels()) {
