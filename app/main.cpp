@@ -15,12 +15,14 @@
 #include "engine/input/touch.h"
 #include "engine/scene/runtime.h"
 #include "engine/storage/player_store.h"
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_input.h"
 
 namespace {
 constexpr const char* kGameTitle = "Peekaboo Cats";
 // The player's store lives in $XDG_DATA_HOME/peekaboo (or ~/.local/share/peekaboo).
 constexpr const char* kDataFolderName = "peekaboo";
+// Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
+constexpr const char* kDeviceIdSalt = "peekaboo-device:";
 
 engine::Runtime* g_runtime = nullptr;
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     std::filesystem::path dataDir = options->dataDir.empty() ? engine::KeyValueStore::DefaultDataFolder()
                                                              : std::filesystem::path(options->dataDir);
     engine::Application::SetDataFolder(dataDir);
+    engine::Application::SetDeviceIdSalt(kDeviceIdSalt);
     engine::PlayerStore::Install(std::make_unique<engine::KeyValueStore>(dataDir));
     if (!options->language.empty()) {
         engine::Application::SetLanguageOverride(options->language);
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Fingers that start over an interactable control belong to the UI, not to the picture.
-    engine::Touch::Current().SetOverUiQuery(&engine::UiInput::IsOverUi);
+    engine::Touch::Current().SetOverUIQuery(&engine::UIInput::IsOverUI);
 
     // Until the game's own scenes exist, the preloader shows the demo scene.
     runtime.RegisterScene(0, "Preloader", [](engine::Scene&) { BuildDemoScene(kGameTitle); });

@@ -2,12 +2,6 @@
 
 #include <atomic>
 
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::ISignalsBroker, "Vant.Games.Core.ISignalsBroker");
-ENGINE_TYPE_NAME(Vant::Games::Core::SignalsBroker, "Vant.Games.Core.SignalsBroker");
-ENGINE_TYPE_NAME(Vant::Games::Core::INotifier, "Vant.Games.Core.INotifier");
-
 namespace Vant::Games::Core {
 
 std::size_t SignalType::NextId() {
@@ -24,10 +18,10 @@ void SignalsBroker::DispatchErased(const SignalType& type, const void* message) 
 
 void SignalsBroker::SubscribeErased(const SignalType& type, const INotifier& entry) {
     std::lock_guard lock(_mutex);
-    if (type.Id() >= _notifiersDictionary.size()) {
-        _notifiersDictionary.resize(type.Id() + 1);
+    if (type.Id() >= _notifiers.size()) {
+        _notifiers.resize(type.Id() + 1);
     }
-    auto& set = _notifiersDictionary[type.Id()];
+    auto& set = _notifiers[type.Id()];
     if (!set) {
         set = type.CreateSet();
     }

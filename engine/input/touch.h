@@ -5,7 +5,7 @@
 // Per frame, in this order: the events pushed since the last frame are applied; then for every finger that
 // went down, tap selection (when it did not start over a UI control) and FingerDown; FingerUpdate for
 // every finger down this frame; FingerTap for taps; FingerUp for fingers that went up. Events carry every
-// real finger; a handler that must ignore UI touches checks finger.StartedOverUi().
+// real finger; a handler that must ignore UI touches checks finger.StartedOverUI().
 //
 // Selection: the TapSelectable whose hit shape contains the finger's world point (selection camera, or
 // the main camera) gets OnSelect, and Selected is raised, before the FingerDown of the same finger. With
@@ -31,15 +31,15 @@
 #include "engine/base/math.h"
 #include "engine/input/finger.h"
 #include "engine/input/pointer_event.h"
+#include "engine/scene/runtime.h"
 #include "engine/scene/weak.h"
 
 namespace engine {
 
-class Runtime;
 class Camera;
 class TapSelectable;
 
-class Touch {
+class Touch : public RuntimeExtension<Touch> {
   public:
     enum class SelectTiming { OnDown, OnTap };
 
@@ -53,10 +53,8 @@ class Touch {
     Touch(const Touch&) = delete;
     Touch& operator=(const Touch&) = delete;
 
-    // The service of `runtime`, made and hooked into its Input stage on first use.
-    static Touch& Of(Runtime& runtime);
-    static Touch& Current();
-    static Touch* CurrentOrNull();
+    // Touch::Of(runtime), Touch::Current(), Touch::CurrentOrNull(): made and hooked into the runtime's Input
+    // stage on first use.
 
     // Input. Events are applied at the start of the next frame: first those of the backend queue
     // (PointerEvents), then those pushed here, each in the order pushed.
@@ -66,8 +64,8 @@ class Touch {
     void Update();
 
     // Asked once per finger when it goes down: is this screen position over a UI control? Set by the UI.
-    void SetOverUiQuery(std::function<bool(Vector2)> query) { _overUi = std::move(query); }
-    bool IsOverUi(Vector2 screen) const;
+    void SetOverUIQuery(std::function<bool(Vector2)> query) { _overUI = std::move(query); }
+    bool IsOverUI(Vector2 screen) const;
     // Window size in pixels (centre of the one-mouse pinch, tap movement limit). Unset: the main camera's
     // pixel size, else 1080 x 1920.
     void SetScreenSize(Vector2 pixels) { _screenSize = pixels; }
@@ -127,7 +125,7 @@ class Touch {
     bool _ctrl = false;
     float _wheel = 0;
     double _lastRealTime = 0;
-    std::function<bool(Vector2)> _overUi;
+    std::function<bool(Vector2)> _overUI;
     Vector2 _screenSize;
     SelectTiming _selectTiming = SelectTiming::OnDown;
     Weak<Camera> _selectionCamera;

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/base/enum_names.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int BUSY_TIMEOUT = 250;  // milliseconds; only readers of a read-only instance can hold us up
+constexpr int kBusyTimeout = 250;  // milliseconds; only readers of a read-only instance can hold us up
 
 // A string_view of an empty string may carry a null pointer, which SQLite would bind as NULL.
 const char* TextOrEmpty(std::string_view text) {
@@ -112,17 +113,11 @@ int QueryText(sqlite3* db, const char* sql, std::string& result) {
 }  // namespace
 
 const char* StoreStateName(StoreState state) {
-    switch (state) {
-        case StoreState::Closed:
-            return "Closed";
-        case StoreState::ReadWrite:
-            return "ReadWrite";
-        case StoreState::ReadOnly:
-            return "ReadOnly";
-        case StoreState::Failed:
-            return "Failed";
-    }
-    return "Unknown";
+    static constexpr EnumName<StoreState> NAMES[] = {{StoreState::Closed, "Closed"},
+                                                     {StoreState::ReadWrite, "ReadWrite"},
+                                                     {StoreState::ReadOnly, "ReadOnly"},
+                                                     {StoreState::Failed, "Failed"}};
+    return NameOf(state, NAMES);
 }
 
 namespace {
@@ -351,7 +346,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immuta
         return OpenResult::Failed;
     }
     sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, BUSY_TIMEOUT);
+    sqlite3_busy_timeout(_db, kBusyTimeout);
 
     std::string text;
     if (!readOnly) {
