@@ -77,12 +77,13 @@ class Runtime {
     }
     template <typename T>
     T* FindFirst(bool includeInactive = false) const {
-        for (auto* root : Roots()) {
-            if (auto* t = root->GetComponentInChildren<T>(includeInactive)) {
-                return t;
+        T* found = nullptr;  // no list of roots: the main camera is looked up this way every frame
+        ForEachRoot([&](SceneObject& root) {
+            if (found == nullptr) {
+                found = root.GetComponentInChildren<T>(includeInactive);
             }
-        }
-        return nullptr;
+        });
+        return found;
     }
     std::vector<SceneObject*> Roots() const;
     // Visits the live top-level objects in the order of Roots() without building a list (for per-frame
