@@ -63,12 +63,54 @@ void* Allocate(std::size_t size) {
     }
     return p;
 }
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    std::size_t a = std::max(sizeof(void*), static_cast<std::size_t>(align));
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
 }  // namespace
 void* operator new(std::size_t size) {
     return Allocate(size);
 }
 void* operator new[](std::size_t size) {
     return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+// Aligned forms too, so no block is made by one allocator and freed by another.
+void* operator new(std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
@@ -216,9 +258,12 @@ double LimitFrame(Bench& b) {
     return Ms(Steady::now() - t0);
 }
 
+double g_lastStepMs = 0;  // the engine's own part of the last frame: the step, before waiting for the GPU
+
 double EngineFrame(Bench& b) {
     auto t0 = Steady::now();
     b.runtime->Step(1.0 / 60.0);
+    g_lastStepMs = Ms(Steady::now() - t0);
     SyncGpu(b.sdl);
     return Ms(Steady::now() - t0);
 }
@@ -305,6 +350,7 @@ int Settle(Bench& b, int limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int frames = 300;
     bool software = false;
     std::string pyramidDir, screenshot;
@@ -351,6 +397,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
+    SDL_GL_LoadLibrary(nullptr);  // kept loaded to the end, as the engine's host does
     Bench b;
     b.window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
     b.runtime = std::make_unique<Runtime>();
@@ -443,9 +490,12 @@ int main(int argc, char** argv) {
             EngineFrame(b);
         }
         ResetPeakResident();
-        Samples engine, limit;
+        Samples engine, limit, steps;
         long allocations = 0;
         int block = std::max(1, frames / 10);
+        engine.ms.reserve(static_cast<std::size_t>(block) * 10);  // the bench's own records allocate nothing
+        steps.ms.reserve(static_cast<std::size_t>(block) * 10);
+        limit.ms.reserve(static_cast<std::size_t>(block) * 10);
         for (int rep = 0; rep < 10; ++rep) {
             for (int i = 0; i < block; ++i) {
                 limit.ms.push_back(LimitFrame(b));
@@ -453,6 +503,7 @@ int main(int argc, char** argv) {
             long before = g_allocations.load();
             for (int i = 0; i < block; ++i) {
                 engine.ms.push_back(EngineFrame(b));
+                steps.ms.push_back(g_lastStepMs);
             }
             allocations += g_allocations.load() - before;
         }
@@ -464,9 +515,11 @@ int main(int argc, char** argv) {
                     static_cast<double>(allocations) / static_cast<double>(engine.ms.size()),
                     static_cast<double>(b.renderer->TextureBytes()) / (1 << 20),
                     static_cast<double>(StatusKb("VmHWM:")) / 1024);
-        std::printf("         (tile cache: %d tiles, %.1f MB resident, %llu evicted)\n", stats.residentTiles,
-                    static_cast<double>(stats.residentBytes) / (1 << 20),
-                    static_cast<unsigned long long>(stats.evicted));
+        std::printf(
+            "         (engine step before the GPU wait: p50 %.3f ms; tile cache: %d tiles, %.1f MB resident, "
+            "%llu evicted)\n",
+            steps.Percentile(50), stats.residentTiles, static_cast<double>(stats.residentBytes) / (1 << 20),
+            static_cast<unsigned long long>(stats.evicted));
         if (!screenshot.empty()) {
             b.renderer->RequestCapture();
             EngineFrame(b);
@@ -509,7 +562,7 @@ int main(int argc, char** argv) {
     b.renderer.reset();
     b.runtime.reset();
     SDL_DestroyWindow(b.window);
-    SDL_Quit();
+    // No SDL_Quit: unloading the GL driver leaves its allocations behind, which a sanitizer build reports.
     if (!keepPyramid) {
         std::error_code ec;
         std::filesystem::remove_all(pyramidDir, ec);

@@ -51,8 +51,41 @@ void Texture::MarkChanged(int x, int y, int width, int height) {
     _dirty = {dx0, dy0, dx1 - dx0, dy1 - dy0};
 }
 
+std::shared_ptr<Texture> Texture::GpuOnly(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Log::Error(Format("Texture: invalid size {0}x{1}", width, height));
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(width, height, std::vector<std::uint8_t>());
+    t->_gpuOnly = true;
+    t->_keepPixels = false;
+    t->_opaque = true;  // until a write says otherwise
+    return t;
+}
+
+void Texture::WriteRegion(int x, int y, int width, int height, std::vector<std::uint8_t> rgba, bool opaque) {
+    if (!_gpuOnly || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > _width ||
+        y + height > _height ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        Log::Error(Format("Texture: a {0}x{1} write at ({2}, {3}) does not fit a {4}x{5} GPU texture", width,
+                          height, x, y, _width, _height));
+        return;
+    }
+    _writes.push_back({{x, y, width, height}, std::move(rgba)});
+    _opaque = _opaque && opaque;
+    _opaqueVersion = ++_version;
+}
+
+std::size_t Texture::PendingWriteBytes() const {
+    std::size_t n = 0;
+    for (const auto& w : _writes) {
+        n += w.rgba.size();
+    }
+    return n;
+}
+
 bool Texture::IsOpaque() const {
-    if (_opaqueVersion == _version) {
+    if (_opaqueVersion == _version || _gpuOnly) {
         return _opaque;
     }
     if (_pixels.empty()) {

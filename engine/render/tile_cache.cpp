@@ -11,25 +11,104 @@
 
 namespace engine {
 
-namespace {
-std::size_t BytesOf(const Texture& t) {
-    return static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()) * 4;
-}
-}  // namespace
-
 TileCache::Picture::Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyramid, std::string name)
     : _cache(&cache),
       _pyramid(std::move(pyramid)),
       _name(std::move(name)),
-      _slots(static_cast<std::size_t>(_pyramid->Layout().TileCount())) {}
+      _slots(static_cast<std::size_t>(_pyramid->Layout().TileCount())) {
+    _cellSide = _pyramid->Layout().TileSize() + 2 * TilePyramidLayout::kBorder;
+    // Up to 4 x 4 cells, and never a page over the 4096 px texture limit.
+    _pageCells = std::clamp(4096 / _cellSide, 1, 4);
+}
 
-const Texture* TileCache::Picture::Use(int tileIndex) {
+const Texture* TileCache::Picture::Use(int tileIndex, int& x, int& y) {
     Slot& s = _slots[static_cast<std::size_t>(tileIndex)];
     if (s.state != kResident) {
         return nullptr;
     }
     s.lastUsed = _cache->Frame();
-    return s.texture.get();
+    x = (s.cell % _pageCells) * _cellSide;
+    y = (s.cell / _pageCells) * _cellSide;
+    return _pages[static_cast<std::size_t>(s.page)].texture.get();
+}
+
+std::size_t TileCache::PageBytes(const Picture& picture) const {
+    auto side = static_cast<std::size_t>(picture._pageCells * picture._cellSide);
+    return side * side * 4;
+}
+
+void TileCache::Evict(Picture& picture, int tile) {
+    Picture::Slot& s = picture._slots[static_cast<std::size_t>(tile)];
+    Picture::Page& page = picture._pages[static_cast<std::size_t>(s.page)];
+    page.tiles[static_cast<std::size_t>(s.cell)] = -1;
+    --page.used;
+    s.page = s.cell = -1;
+    s.state = Picture::kEmpty;
+    --_stats.residentTiles;
+}
+
+void TileCache::FreePage(Picture& picture, int page) {
+    Picture::Page& p = picture._pages[static_cast<std::size_t>(page)];
+    if (p.texture) {
+        p.texture.reset();
+        _stats.residentBytes -= PageBytes(picture);
+    }
+}
+
+bool TileCache::FindCell(Picture& picture, int& page, int& cell) {
+    for (std::size_t i = 0; i < picture._pages.size(); ++i) {
+        Picture::Page& p = picture._pages[i];
+        if (p.texture && p.used < static_cast<int>(p.tiles.size())) {
+            auto free = std::find(p.tiles.begin(), p.tiles.end(), -1);
+            page = static_cast<int>(i);
+            cell = static_cast<int>(free - p.tiles.begin());
+            return true;
+        }
+    }
+    const std::size_t bytes = PageBytes(picture);
+    if (_stats.residentBytes + bytes > _settings.budgetBytes) {
+        // Reuse the cell of the tile drawn longest ago (not one on screen in the last frame).
+        const std::uint64_t frame = Frame();
+        int oldest = -1;
+        for (std::size_t t = 0; t < picture._slots.size(); ++t) {
+            const Picture::Slot& s = picture._slots[t];
+            if (s.state == Picture::kResident && !s.pinned && s.lastUsed + 1 < frame &&
+                (oldest < 0 || s.lastUsed < picture._slots[static_cast<std::size_t>(oldest)].lastUsed)) {
+                oldest = static_cast<int>(t);
+            }
+        }
+        if (oldest >= 0) {
+            page = picture._slots[static_cast<std::size_t>(oldest)].page;
+            cell = picture._slots[static_cast<std::size_t>(oldest)].cell;
+            Evict(picture, oldest);
+            ++_stats.evicted;
+            return true;
+        }
+    }
+    // A new page (over the budget only when every tile is on screen).
+    const int side = picture._pageCells * picture._cellSide;
+    auto texture = Texture::GpuOnly(side, side);
+    if (!texture) {
+        return false;
+    }
+    std::size_t slot = picture._pages.size();
+    for (std::size_t i = 0; i < picture._pages.size(); ++i) {
+        if (!picture._pages[i].texture) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot == picture._pages.size()) {
+        picture._pages.emplace_back();
+    }
+    Picture::Page& p = picture._pages[slot];
+    p.texture = std::move(texture);
+    p.tiles.assign(static_cast<std::size_t>(picture._pageCells * picture._pageCells), -1);
+    p.used = 0;
+    _stats.residentBytes += bytes;
+    page = static_cast<int>(slot);
+    cell = 0;
+    return true;
 }
 
 void TileCache::Picture::Request(int tileIndex) {
@@ -112,13 +191,15 @@ void TileCache::Remove(const std::shared_ptr<Picture>& picture) {
     picture->_removed = true;
     for (auto& s : picture->_slots) {
         if (s.state == Picture::kResident) {
-            _stats.residentBytes -= BytesOf(*s.texture);
             --_stats.residentTiles;
         } else if (s.state == Picture::kPending) {
             --_stats.pendingTiles;
         }
-        s.texture.reset();
+        s.page = s.cell = -1;
         s.state = Picture::kEmpty;
+    }
+    for (std::size_t i = 0; i < picture->_pages.size(); ++i) {
+        FreePage(*picture, static_cast<int>(i));
     }
     {
         std::lock_guard lock(_mutex);
@@ -221,6 +302,10 @@ void TileCache::WorkerLoop() {
 void TileCache::Decode(Done& done) {
     const TilePyramid& p = done.picture->Pyramid();
     done.ok = p.Source().Load(p.Layout().KeyOf(done.tile), done.image, done.error);
+    done.opaque = done.ok;
+    for (std::size_t i = 3; done.opaque && i < done.image.rgba.size(); i += 4) {
+        done.opaque = done.image.rgba[i] == 255;
+    }
 }
 
 void TileCache::Accept(Done& done) {
@@ -238,11 +323,22 @@ void TileCache::Accept(Done& done) {
                           k.column, k.row, picture._name, done.error));
         return;
     }
-    auto texture = std::make_shared<Texture>(done.image.width, done.image.height, std::move(done.image.rgba));
-    texture->SetKeepsPixels(false);
-    _stats.residentBytes += BytesOf(*texture);
+    int page = -1, cell = -1;
+    if (!FindCell(picture, page, cell)) {
+        slot.state = Picture::kFailed;
+        ++_stats.failed;
+        return;
+    }
+    Picture::Page& p = picture._pages[static_cast<std::size_t>(page)];
+    p.tiles[static_cast<std::size_t>(cell)] = done.tile;
+    ++p.used;
+    int x = (cell % picture._pageCells) * picture._cellSide,
+        y = (cell / picture._pageCells) * picture._cellSide;
+    p.texture->WriteRegion(x, y, done.image.width, done.image.height, std::move(done.image.rgba),
+                           done.opaque);
     ++_stats.residentTiles;
-    slot.texture = std::move(texture);
+    slot.page = page;
+    slot.cell = cell;
     slot.state = Picture::kResident;
     slot.lastUsed = Frame();
     done.image = {};
@@ -332,25 +428,45 @@ void TileCache::Update() {
 
 void TileCache::EvictOver(std::size_t budget) {
     const std::uint64_t frame = Frame();
+    // Whole pages go, the one whose newest tile was drawn longest ago first; a page holding a tile drawn
+    // in the last frame (on screen) or a picture's coarsest tile stays even over the budget.
     while (_stats.residentBytes > budget) {
-        Picture::Slot* oldest = nullptr;
-        for (auto& p : _pictures) {
-            for (auto& s : p->_slots) {
-                // Tiles drawn in the last frame are on screen: keep them even over the budget.
-                if (s.state == Picture::kResident && !s.pinned && s.lastUsed + 1 < frame &&
-                    (oldest == nullptr || s.lastUsed < oldest->lastUsed)) {
-                    oldest = &s;
+        Picture* best = nullptr;
+        int bestPage = -1;
+        std::uint64_t bestAge = 0;
+        for (auto& pic : _pictures) {
+            for (std::size_t i = 0; i < pic->_pages.size(); ++i) {
+                const Picture::Page& p = pic->_pages[i];
+                if (!p.texture) {
+                    continue;
+                }
+                std::uint64_t newest = 0;
+                bool keep = false;
+                for (int t : p.tiles) {
+                    if (t < 0) {
+                        continue;
+                    }
+                    const Picture::Slot& s = pic->_slots[static_cast<std::size_t>(t)];
+                    keep = keep || s.pinned || s.lastUsed + 1 >= frame;
+                    newest = std::max(newest, s.lastUsed);
+                }
+                if (!keep && (best == nullptr || newest < bestAge)) {
+                    best = pic.get();
+                    bestPage = static_cast<int>(i);
+                    bestAge = newest;
                 }
             }
         }
-        if (oldest == nullptr) {
+        if (best == nullptr) {
             return;
         }
-        _stats.residentBytes -= BytesOf(*oldest->texture);
-        --_stats.residentTiles;
-        ++_stats.evicted;
-        oldest->texture.reset();
-        oldest->state = Picture::kEmpty;
+        for (int t : best->_pages[static_cast<std::size_t>(bestPage)].tiles) {
+            if (t >= 0) {
+                Evict(*best, t);
+                ++_stats.evicted;
+            }
+        }
+        FreePage(*best, bestPage);
     }
 }
 

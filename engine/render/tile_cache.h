@@ -1,5 +1,7 @@
 #pragma once
-// The runtime's tiles of big pictures on the GPU, within a memory budget. Pictures ask for the tiles they
+// The runtime's tiles of big pictures on the GPU, within a memory budget. A picture's tiles share a few
+// page textures of 4 x 4 tile cells, so the tiles of a frame draw as one or two batches rather than one
+// draw (and one texture switch) per tile. Pictures ask for the tiles they
 // want to draw; a worker thread decodes them (or, with no worker, the main thread within a small budget
 // per frame, as a browser build must), and a few decoded tiles a frame become textures, so a frame never
 // waits for a tile and never uploads more than it can afford. A texture gives up its CPU pixels once on
@@ -55,8 +57,9 @@ class TileCache {
       public:
         const TilePyramid& Pyramid() const { return *_pyramid; }
         const std::string& Name() const { return _name; }
-        // The tile's texture when it is on hand (marking it used this frame), else null.
-        const Texture* Use(int tileIndex);
+        // The page texture holding the tile when it is on hand (marking it used this frame), else null;
+        // `x`, `y` receive the tile's place in the page (its stored top-left, border included).
+        const Texture* Use(int tileIndex, int& x, int& y);
         // Asks for a tile that is not on hand; repeated asks in a frame cost nothing.
         void Request(int tileIndex);
         bool Failed(int tileIndex) const {
@@ -67,7 +70,8 @@ class TileCache {
         friend class TileCache;
         enum State : std::uint8_t { kEmpty, kPending, kResident, kFailed };
         struct Slot {
-            std::shared_ptr<Texture> texture;
+            int page = -1;  // where the tile is, when resident
+            int cell = -1;
             std::uint64_t lastUsed = 0;   // frame
             std::uint64_t requested = 0;  // frame of the latest ask
             State state = kEmpty;
@@ -75,10 +79,18 @@ class TileCache {
             bool pinned = false;
         };
         Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyramid, std::string name);
+        struct Page {
+            std::shared_ptr<Texture> texture;
+            std::vector<int> tiles;  // tile index per cell, -1 when free
+            int used = 0;
+        };
         TileCache* _cache;
         std::shared_ptr<TilePyramid> _pyramid;
         std::string _name;
         std::vector<Slot> _slots;
+        std::vector<Page> _pages;  // a freed page leaves a null texture, reused by the next
+        int _cellSide = 0;         // pixels: a stored tile, border included
+        int _pageCells = 0;        // cells per page side
         bool _removed = false;
     };
 
@@ -110,6 +122,7 @@ class TileCache {
         std::shared_ptr<Picture> picture;
         int tile = 0;
         bool ok = false;
+        bool opaque = false;
         TileImage image;
         std::string error;
     };
@@ -121,6 +134,12 @@ class TileCache {
     static void Decode(Done& done);
     void Accept(Done& done);
     void EvictOver(std::size_t budget);
+    // A free cell of the picture's pages for a new tile: a free one, a new page within the budget, the
+    // cell of its least recently drawn tile, or a page over the budget when every tile is on screen.
+    bool FindCell(Picture& picture, int& page, int& cell);
+    void Evict(Picture& picture, int tile);
+    void FreePage(Picture& picture, int page);
+    std::size_t PageBytes(const Picture& picture) const;
     std::uint64_t Frame() const;
 
     Runtime& _runtime;

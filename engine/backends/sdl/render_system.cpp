@@ -170,6 +170,9 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     if (_batchGpu != nullptr && (gpu.owner == _batchGpu || &gpu == _batchGpu)) {
         Flush();  // what is batched was meant to be drawn with the texture as it was
     }
+    if (texture->IsGpuOnly()) {
+        return UploadWrites(*texture, gpu);
+    }
     if (!texture->HasPixels()) {
         // Its pixels went to another renderer's copy and were let go: nothing to upload from.
         if (gpu.texture == nullptr) {
@@ -260,6 +263,46 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     if (!texture->KeepsPixels()) {
         texture->ReleasePixels();
     }
+    return gpu.texture;
+}
+
+SDL_Texture* RenderSystem::UploadWrites(const Texture& texture, GpuTexture& gpu) {
+    if (gpu.texture == nullptr) {
+        if (texture.Width() > _maxTextureSide || texture.Height() > _maxTextureSide) {
+            Log::Error(Format("RenderSystem: a {0}x{1} GPU texture is over the {2} px limit", texture.Width(),
+                              texture.Height(), _maxTextureSide));
+            _textures.erase(texture.Id());
+            return nullptr;
+        }
+        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                        texture.Width(), texture.Height());
+        if (gpu.texture == nullptr) {
+            Log::Error(Format("RenderSystem: cannot create a {0}x{1} texture: {2}", texture.Width(),
+                              texture.Height(), SDL_GetError()));
+            _textures.erase(texture.Id());
+            return nullptr;
+        }
+        gpu.width = gpu.atlasWidth = texture.Width();
+        gpu.height = gpu.atlasHeight = texture.Height();
+        gpu.owner = &gpu;
+        _textureBytes += static_cast<std::size_t>(gpu.width) * gpu.height * 4;
+        SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
+        gpu.blending = true;
+        SDL_SetTextureScaleMode(gpu.texture, texture.Filter() == TextureFilter::Nearest
+                                                 ? SDL_ScaleModeNearest
+                                                 : SDL_ScaleModeLinear);
+    }
+    for (const Texture::Write& w : texture.PendingWrites()) {
+        SDL_Rect r{w.region.x, w.region.y, w.region.width, w.region.height};
+        auto start = std::chrono::steady_clock::now();
+        SDL_UpdateTexture(gpu.texture, &r, w.rgba.data(), w.region.width * 4);
+        UploadCost::Record(w.rgba.size(),
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++_partialUploads;
+    }
+    texture.TakeWrites();
+    gpu.opaque = texture.IsOpaque();
+    gpu.version = texture.Version();
     return gpu.texture;
 }
 

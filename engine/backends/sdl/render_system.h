@@ -101,6 +101,7 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     bool OffScreen(const Vector2* points, int count) const;
 
     bool UploadToAtlas(const Texture& texture, GpuTexture& gpu);
+    SDL_Texture* UploadWrites(const Texture& texture, GpuTexture& gpu);
 
     struct GpuTexture {
         SDL_Texture* texture = nullptr;

@@ -30,7 +30,7 @@ constexpr int kTraces = 4;
 thread_local void* t_traces[kTraces][16];
 thread_local int t_traceDepth[kTraces];
 
-void* Allocate(std::size_t size) {
+void Count() {
     if (t_counting && !t_inHook) {
         t_inHook = true;  // backtrace may allocate on its first call
         if (t_allocations < kTraces) {
@@ -39,7 +39,20 @@ void* Allocate(std::size_t size) {
         ++t_allocations;
         t_inHook = false;
     }
+}
+
+void* Allocate(std::size_t size) {
+    Count();
     void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    std::size_t a = std::max(sizeof(void*), static_cast<std::size_t>(align));
+    Count();
+    void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
     if (p == nullptr) {
         throw std::bad_alloc();
     }
@@ -66,6 +79,25 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     } catch (...) {
         return nullptr;
     }
+}
+// Aligned forms too, so no block is made by one allocator and freed by another.
+void* operator new(std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
 }
 void operator delete(void* p) noexcept {
     std::free(p);

@@ -236,8 +236,9 @@ TEST_F(TiledPictureTest, TheCacheStaysWithinItsBudgetAndDropsCpuCopies) {
     auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
     auto& cache = TileCache::Of(Rt());
     TileStreamingSettings s = cache.Settings();
-    const std::size_t tileBytes = 66 * 66 * 4;
-    s.budgetBytes = tileBytes * 40;  // a screen of 200x400 at 1:1 needs about 4 x 7 tiles
+    // Tiles of 64 px are stored in cells of 66 px, 4 x 4 to a page.
+    const std::size_t pageBytes = (66 * 4) * (66 * 4) * 4;
+    s.budgetBytes = pageBytes * 4;  // 64 cells; a 200x400 screen at 1:1 shows up to 5 x 8 tiles
     s.uploadsPerFrame = 5;
     cache.Configure(s);
     auto& cam = MakeCamera(200);
@@ -248,16 +249,17 @@ TEST_F(TiledPictureTest, TheCacheStaysWithinItsBudgetAndDropsCpuCopies) {
         EXPECT_LE(cache.Stats().uploadsLastFrame, 5);
         peak = std::max(peak, cache.Stats().residentBytes);
     }
-    EXPECT_LE(peak, s.budgetBytes + 5 * tileBytes);  // at most one frame's arrivals over, then evicted
-    EXPECT_LE(cache.Stats().residentBytes, s.budgetBytes);
+    EXPECT_LE(peak, s.budgetBytes);
     EXPECT_GT(cache.Stats().evicted, 0u);
     StepFrames(10);
     EXPECT_EQ(picture.LastStandIns(), 0);
-    // Tiles on the GPU keep no pixels in memory.
+    // Tiles on the GPU keep no pixels in memory: their pages hold none and every write went up.
     int checked = 0;
     for (int t = 0; t < picture.Pyramid()->Layout().TileCount(); ++t) {
-        if (const engine::Texture* tex = picture.Tiles()->Use(t)) {
+        int x = 0, y = 0;
+        if (const engine::Texture* tex = picture.Tiles()->Use(t, x, y)) {
             EXPECT_FALSE(tex->HasPixels());
+            EXPECT_EQ(tex->PendingWriteBytes(), 0u);
             ++checked;
         }
     }
