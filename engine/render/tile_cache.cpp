@@ -55,7 +55,7 @@ void TileCache::FreePage(Picture& picture, int page) {
     }
 }
 
-bool TileCache::FindCell(Picture& picture, int& page, int& cell) {
+bool TileCache::FindCell(Picture& picture, int& page, int& cell, bool overBudget) {
     for (std::size_t i = 0; i < picture._pages.size(); ++i) {
         Picture::Page& p = picture._pages[i];
         if (p.texture && p.used < static_cast<int>(p.tiles.size())) {
@@ -85,7 +85,10 @@ bool TileCache::FindCell(Picture& picture, int& page, int& cell) {
             return true;
         }
     }
-    // A new page (over the budget only when every tile is on screen).
+    // A new page (over the budget only when every tile is on screen, and never for a guess).
+    if (!overBudget && _stats.residentBytes + bytes > _settings.budgetBytes) {
+        return false;
+    }
     const int side = picture._pageCells * picture._cellSide;
     auto texture = Texture::GpuOnly(side, side);
     if (!texture) {
@@ -111,9 +114,12 @@ bool TileCache::FindCell(Picture& picture, int& page, int& cell) {
     return true;
 }
 
-void TileCache::Picture::Request(int tileIndex) {
+void TileCache::Picture::Request(int tileIndex, bool ahead) {
     Slot& s = _slots[static_cast<std::size_t>(tileIndex)];
-    s.requested = _cache->Frame();
+    std::uint64_t frame = _cache->Frame();
+    // A tile asked for in view this frame is not a guess, whatever else asks for it.
+    s.ahead = ahead && (s.requested != frame || s.ahead);
+    s.requested = frame;
     if (s.state == kEmpty && !_removed) {
         s.state = kPending;
         _cache->Enqueue(*this, tileIndex);
@@ -324,9 +330,8 @@ void TileCache::Accept(Done& done) {
         return;
     }
     int page = -1, cell = -1;
-    if (!FindCell(picture, page, cell)) {
-        slot.state = Picture::kFailed;
-        ++_stats.failed;
+    if (!FindCell(picture, page, cell, !slot.ahead)) {
+        slot.state = Picture::kEmpty;  // no room for a tile asked for ahead: asked again when in view
         return;
     }
     Picture::Page& p = picture._pages[static_cast<std::size_t>(page)];
@@ -340,7 +345,8 @@ void TileCache::Accept(Done& done) {
     slot.page = page;
     slot.cell = cell;
     slot.state = Picture::kResident;
-    slot.lastUsed = Frame();
+    // A tile fetched ahead counts as drawn long ago until it is drawn: the first to give its cell up.
+    slot.lastUsed = slot.ahead ? 0 : Frame();
     done.image = {};
 }
 

@@ -60,8 +60,12 @@ class TileCache {
         // The page texture holding the tile when it is on hand (marking it used this frame), else null;
         // `x`, `y` receive the tile's place in the page (its stored top-left, border included).
         const Texture* Use(int tileIndex, int& x, int& y);
-        // Asks for a tile that is not on hand; repeated asks in a frame cost nothing.
-        void Request(int tileIndex);
+        // Asks for a tile that is not on hand; repeated asks in a frame cost nothing. A tile asked for
+        // `ahead` (not in view yet) never makes the cache grow over its budget and is the first to go.
+        void Request(int tileIndex, bool ahead = false);
+        bool Resident(int tileIndex) const {
+            return _slots[static_cast<std::size_t>(tileIndex)].state == kResident;
+        }
         bool Failed(int tileIndex) const {
             return _slots[static_cast<std::size_t>(tileIndex)].state == kFailed;
         }
@@ -77,6 +81,7 @@ class TileCache {
             State state = kEmpty;
             bool queued = false;  // in the request list, not yet taken by a decoder
             bool pinned = false;
+            bool ahead = false;  // asked for only ahead of the view
         };
         Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyramid, std::string name);
         struct Page {
@@ -136,7 +141,7 @@ class TileCache {
     void EvictOver(std::size_t budget);
     // A free cell of the picture's pages for a new tile: a free one, a new page within the budget, the
     // cell of its least recently drawn tile, or a page over the budget when every tile is on screen.
-    bool FindCell(Picture& picture, int& page, int& cell);
+    bool FindCell(Picture& picture, int& page, int& cell, bool overBudget);
     void Evict(Picture& picture, int tile);
     void FreePage(Picture& picture, int page);
     std::size_t PageBytes(const Picture& picture) const;

@@ -142,6 +142,22 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
             }
         }
     }
+    // The ring of tiles just outside the view is asked for after those in it, so a pan finds its next
+    // tiles on hand.
+    for (int r = r0 - 1; r <= r1 + 1; ++r) {
+        for (int c = c0 - 1; c <= c1 + 1; ++c) {
+            if (r >= r0 && r <= r1 && c >= c0 && c <= c1) {
+                continue;
+            }
+            if (r < 0 || c < 0 || r >= info.rows || c >= info.columns) {
+                continue;
+            }
+            int index = layout.IndexOf({level, c, r});
+            if (!_tiles->Resident(index) && !_tiles->Failed(index)) {
+                _tiles->Request(index, true);
+            }
+        }
+    }
     // The parts never overlap, so they can go in any order: by page, so each page is one batch.
     std::sort(_parts.begin(), _parts.end(),
               [](const Part& a, const Part& c) { return std::less<const Texture*>()(a.texture, c.texture); });

@@ -216,8 +216,8 @@ TEST_F(TiledPictureTest, ATileNotYetLoadedShowsItsCoarserLevel) {
     EXPECT_TRUE(checkerAt(50, 300));  // arrived
     EXPECT_EQ(picture.LastStandIns(), 0);
 
-    // Pan to the refused tile: it keeps its stand-in, with one error line, and its neighbours are sharp.
-    Logs().Clear();
+    // Pan to the refused tile: it keeps its stand-in, with one error line (made when it was first asked
+    // for, ahead of the view), and its neighbours are sharp.
     auto& cam = *engine::Camera::Main();
     cam.GetTransform().SetPosition({-160, 0, -10});  // screen x 100 = picture x 96
     StepFrames(4);
@@ -282,7 +282,8 @@ TEST_F(TiledPictureTest, AWorkerThreadStreamsTilesWithoutTheFrameWaiting) {
     StepFrame();
     EXPECT_GT(picture.LastStandIns(), 0);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (picture.LastStandIns() > 0 && std::chrono::steady_clock::now() < until) {
+    while ((picture.LastStandIns() > 0 || cache.Stats().pendingTiles > 0) &&
+           std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // between frames, never in one
         StepFrame();
     }
