@@ -352,8 +352,8 @@ bool RenderSystem::UploadToAtlas(const Texture& texture, GpuTexture& gpu) {
         gpu.inAtlas = true;
     } else if (!gpu.inAtlas) {
         return false;
-    } else if (gpu.width != w || gpu.height != h) {
-        // Resized: its slot no longer fits; it moves to a texture of its own.
+    } else if (gpu.width != w || gpu.height != h || texture.Filter() != TextureFilter::Linear) {
+        // Resized (its slot no longer fits) or no longer filtered like the atlas: a texture of its own.
         gpu = GpuTexture{};
         return false;
     }
