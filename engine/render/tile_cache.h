@@ -1,13 +1,12 @@
 #pragma once
-// The runtime's tiles of big pictures on the GPU, within a memory budget. A picture's tiles share a few
-// page textures of 4 x 4 tile cells, so the tiles of a frame draw as one or two batches rather than one
-// draw (and one texture switch) per tile. Pictures ask for the tiles they
+// The runtime's tiles of big pictures on the GPU, within a memory budget. Pictures ask for the tiles they
 // want to draw; a worker thread decodes them (or, with no worker, the main thread within a small budget
-// per frame, as a browser build must), and a few decoded tiles a frame become textures, so a frame never
-// waits for a tile and never uploads more than it can afford. A texture gives up its CPU pixels once on
-// the GPU. Over the budget, the tiles least recently drawn go first; each picture's coarsest tile is
-// loaded when the picture is added and kept, so there is always something to stand in.
-// Everything here runs on the main thread except the decoding.
+// per frame, as a browser build must), and a few decoded tiles a frame go up to the GPU, so a frame never
+// waits for a tile and never uploads more than it can afford. A picture's tiles share a few GPU-only page
+// textures of 4 x 4 cells (no CPU copy), so the tiles of a frame draw as one or two batches rather than
+// one texture switch per tile. When the budget is reached, a new tile takes the cell of the tile drawn
+// longest ago; each picture's coarsest tile is read when the picture is added and kept, so there is
+// always something to stand in. Everything here runs on the main thread except the decoding.
 
 #include <condition_variable>
 #include <cstddef>
@@ -27,7 +26,7 @@ namespace engine {
 class Runtime;
 
 struct TileStreamingSettings {
-    std::size_t budgetBytes = std::size_t{96} << 20;  // bytes of tile textures
+    std::size_t budgetBytes = std::size_t{96} << 20;  // bytes of page textures
     // Decoded tiles turned into textures (and so uploaded) per frame: as many as the measured copy cost
     // (UploadCost) fits in `uploadSeconds`, at least one, at most `uploadsPerFrame`. A driver may defer
     // part of the work to the first draw, which the copy time does not show: on this machine's software GL
@@ -41,12 +40,12 @@ struct TileStreamingSettings {
 };
 
 struct TileCacheStats {
-    std::size_t residentBytes = 0;
+    std::size_t residentBytes = 0;  // of page textures
     int residentTiles = 0;
     int pendingTiles = 0;       // asked for, not yet a texture
     int uploadsLastFrame = 0;   // tiles that became textures in the last frame
     std::uint64_t decoded = 0;  // tiles decoded so far
-    std::uint64_t evicted = 0;  // tiles dropped to stay within the budget
+    std::uint64_t evicted = 0;  // tiles that gave their cell up to stay within the budget
     std::uint64_t failed = 0;   // tiles that could not be read
 };
 
