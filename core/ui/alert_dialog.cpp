@@ -4,7 +4,7 @@
 #include "core/services/contracts/shared_types.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::AlertDialog, "Vant.Games.Core.AlertDialog");
+ENGINE_TYPE_NAME(Vant::Games::Core::AlertDialog, "Vant.Games.Core.AlertDialog");
 
 namespace Vant::Games::Core {
 

@@ -10,7 +10,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::BaseViewController, "Vant.Games.Core.BaseViewController");
+ENGINE_TYPE_NAME(Vant::Games::Core::BaseViewController, "Vant.Games.Core.BaseViewController");
 
 namespace Vant::Games::Core {
 

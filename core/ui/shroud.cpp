@@ -5,7 +5,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Shroud, "Vant.Games.Core.Shroud");
+ENGINE_TYPE_NAME(Vant::Games::Core::Shroud, "Vant.Games.Core.Shroud");
 
 namespace Vant::Games::Core {
 

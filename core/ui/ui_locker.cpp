@@ -4,7 +4,7 @@
 #include "engine/base/type_name.h"
 #include "engine/scene/scene_object.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::UILocker, "Vant.Games.Core.UILocker");
+ENGINE_TYPE_NAME(Vant::Games::Core::UILocker, "Vant.Games.Core.UILocker");
 
 namespace Vant::Games::Core {
 

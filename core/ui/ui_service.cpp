@@ -11,8 +11,8 @@
 #include "engine/base/type_name.h"
 #include "engine/scene/runtime.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::IUIService, "Vant.Games.Core.Services.IUIService");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::UIService, "Vant.Games.Core.Services.UIService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::IUIService, "Vant.Games.Core.Services.IUIService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::UIService, "Vant.Games.Core.Services.UIService");
 
 namespace Vant::Games::Core::Services {
 

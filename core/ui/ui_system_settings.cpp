@@ -8,8 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Settings::UISystemSettings,
-                   "Vant.Games.Core.Settings.UISystemSettings");
+ENGINE_TYPE_NAME(Vant::Games::Core::Settings::UISystemSettings, "Vant.Games.Core.Settings.UISystemSettings");
 
 namespace Vant::Games::Core::Settings {
 
@@ -90,6 +89,6 @@ void from_json(const nlohmann::json& j, UISystemSettings& s) {
     s.viewsLinksExpanded = ReadFlag(j, "viewsLinksExpanded");
 }
 
-PEEKABOO_SETTINGS_RECORD(UISystemSettings, "UISystemSettings");
+VANT_SETTINGS_RECORD(UISystemSettings, "UISystemSettings");
 
 }  // namespace Vant::Games::Core::Settings
