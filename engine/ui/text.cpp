@@ -54,6 +54,9 @@ void Text::SetText(std::string text) {
     _text = std::move(text);
     _runsValid = false;
     Invalidate();
+    // Parsed and given room for every glyph here, so the first frame that draws the label allocates nothing.
+    Runs();
+    _glyphs.reserve(_text.size());
 }
 void Text::SetFontSize(float size) {
     if (size != _fontSize) {
@@ -132,8 +135,11 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
     float k = _fontSize / pixelHeight;  // local units per atlas pixel
     float maxWidth = rect.width / k;
 
-    std::vector<Item> items;
-    std::vector<std::uint32_t> cps;
+    // Scratch lists kept between layouts: a label laid out again every frame (a view scaling in or out)
+    // allocates nothing once they have grown. Layout runs on the main thread and never re-enters.
+    static std::vector<Item> items;
+    static std::vector<std::uint32_t> cps;
+    items.clear();
     const auto& runs = Runs();
     for (std::size_t r = 0; r < runs.size(); ++r) {
         cps.clear();
@@ -148,7 +154,8 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
         std::size_t begin, end;  // items [begin, end)
         float width;
     };
-    std::vector<Line> lines;
+    static std::vector<Line> lines;
+    lines.clear();
     auto advanceOf = [&](std::size_t i) {
         float a = atlas->Get(items[i].cp).advance;
         return a;
