@@ -19,6 +19,10 @@
 
 namespace {
 constexpr const char* kGameTitle = "Peekaboo Cats";
+// The player's store lives in $XDG_DATA_HOME/peekaboo (or ~/.local/share/peekaboo).
+constexpr const char* kDataFolderName = "peekaboo";
+// Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
+constexpr const char* kDeviceIdSalt = "peekaboo-device:";
 
 engine::Runtime* g_runtime = nullptr;
 
@@ -46,9 +50,12 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
+    // Players' progress lives under this name; changing it would lose every player's store.
+    engine::KeyValueStore::SetDataFolderName(kDataFolderName);
     std::filesystem::path dataDir = options->dataDir.empty() ? engine::KeyValueStore::DefaultDataFolder()
                                                              : std::filesystem::path(options->dataDir);
     engine::Application::SetDataFolder(dataDir);
+    engine::Application::SetDeviceIdSalt(kDeviceIdSalt);
     engine::PlayerStore::Install(std::make_unique<engine::KeyValueStore>(dataDir));
     if (!options->language.empty()) {
         engine::Application::SetLanguageOverride(options->language);

@@ -241,7 +241,7 @@ AlertDialog* OpenAlert(Bench& b) {
     signal.NegativeButtonText = "Cancel";
     AlertDialog* alert = nullptr;
     b.showCallMs += TimeMs([&] {
-        App::Instance->Dispatch(signal);
+        App::Instance()->Dispatch(signal);
         alert = dynamic_cast<AlertDialog*>(b.ui->GetLastDialog());
     });
     return alert;
@@ -347,13 +347,13 @@ int main(int argc, char** argv) {
     b.runtime->RegisterScene(0, "Bench", nullptr);
     b.runtime->Boot(0);
     b.runtime->Step(kFrame);  // the host's start-up
-    if (!App::Initialized) {
+    if (!App::Initialized()) {
         std::fprintf(stderr, "the host did not start\n");
         return 1;
     }
-    b.ui = App::Instance->Object().GetComponent<UIService>();
+    b.ui = App::Instance()->Object().GetComponent<UIService>();
     CreateUIRoots(*b.ui);
-    App::Instance->Dispatch(ShowView{{}, ViewCreationOptions::None, "BenchScreen"});
+    App::Instance()->Dispatch(ShowView{{}, ViewCreationOptions::None, "BenchScreen"});
     std::printf("renderer %s\n", b.renderer->RendererName().c_str());
 
     // Warm up: glyphs, texture uploads and the engine's lists grow once.
