@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ui/ui_fixture.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_hit_test.h"
 
 namespace uitest {
@@ -382,6 +383,27 @@ TEST_F(UIServiceTest, StartHideAndStartDisplay) {
     EXPECT_TRUE(ObjectOf(view).ActiveSelf());
     EXPECT_FLOAT_EQ(Opacity(view), 1);
     EXPECT_TRUE(view->ViewGroup()->Interactable());
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UIServiceTest, TheRootsSitOnOneScreenCanvasInDrawOrder) {
+    Start();
+    auto* canvas = Roots()->GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->RenderMode(), engine::CanvasRenderMode::ScreenSpaceOverlay);
+    // Later kinds are later siblings, so they draw above the earlier ones.
+    std::vector<SceneObject*> expected{Ui().GetScreensRoot(), Ui().GetWidgetsRoot(), Ui().GetDialogsRoot(),
+                                       Ui().GetLoaderRoot(), Ui().GetLockerRoot()};
+    EXPECT_EQ(Roots()->Children(), expected);
+    Broker().Dispatch(UiBlockingOperationStart{});
+    EXPECT_EQ(Ui().GetUILocker()->Object().Parent(), Ui().GetLockerRoot());
+    TestView* screen = Show("TestScreen");
+    EXPECT_EQ(ObjectOf(screen).Parent(), Ui().GetScreensRoot());
 }
 
 }  // namespace
