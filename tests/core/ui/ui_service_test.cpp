@@ -404,6 +404,16 @@ TEST_F(UIServiceTest, TheRootsSitOnOneScreenCanvasInDrawOrder) {
     EXPECT_EQ(Ui().GetUILocker()->Object().Parent(), Ui().GetLockerRoot());
     TestView* screen = Show("TestScreen");
     EXPECT_EQ(ObjectOf(screen).Parent(), Ui().GetScreensRoot());
+    // A plain instance under the dialogs root: no id, no stack entry, no shroud.
+    SceneObject* plain = Ui().AddViewFromTemplate("TestDialog");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Parent(), Ui().GetDialogsRoot());
+    EXPECT_EQ(Ui().ViewIdsCounter(), 1);
+    EXPECT_EQ(Ui().OpenViewCount(), 1u);
+    EXPECT_EQ(Ui().GetDialogsRoot()->ChildCount(), 1u);
+    EXPECT_EQ(Ui().AddViewFromTemplate("Nope"), nullptr);
+    EXPECT_EQ(Logs().Lines(LogLevel::Error),
+              (std::vector<std::string>{std::string(kPrefix) + "Template Nope is not registered"}));
 }
 
 }  // namespace
