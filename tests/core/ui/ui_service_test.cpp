@@ -10,7 +10,7 @@
 
 #include "core/ui/ui_fixture.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_input.h"
 
 namespace uitest {
 namespace {
@@ -202,17 +202,17 @@ TEST_F(UIServiceTest, ShroudTapsCountOnlyWhenFullyShown) {
     Shroud* shroud = Ui().GetShroud(view);
     const engine::Vector2 beside{60, 60};  // screen pixels, on the shroud and off the dialog's panel
     StepFrame();
-    EXPECT_TRUE(engine::UiInput::Tap(beside));  // the shroud's button swallows it...
+    EXPECT_TRUE(engine::UIInput::Tap(beside));  // the shroud's button swallows it...
     EXPECT_EQ(view->shroudClicks, 0);           // ...but ignores it while fading in
     Driver().AdvanceSeconds(0.6);
     EXPECT_FLOAT_EQ(shroud->shroudImage->GetColor().a, 0.85f);
-    engine::UiInput::Tap(beside);
+    engine::UIInput::Tap(beside);
     EXPECT_EQ(view->shroudClicks, 1);
     // Now fading out: taps do nothing.
-    engine::UiInput::Tap(beside);
+    engine::UIInput::Tap(beside);
     EXPECT_EQ(view->shroudClicks, 1);
     StepFrame();
-    engine::UiInput::Tap(beside);
+    engine::UIInput::Tap(beside);
     EXPECT_EQ(view->shroudClicks, 1);
 }
 
@@ -292,7 +292,7 @@ TEST_F(UIServiceTest, BlockingOperationsKeepOneLockerWhileAnyRuns) {
     // The locker swallows taps meant for what lies beneath.
     TestView* view = Show("TestDialog", ViewCreationOptions::DisplayWithoutAnimation);
     Driver().AdvanceSeconds(0.6);
-    engine::UiInput::Tap({60, 60});
+    engine::UIInput::Tap({60, 60});
     EXPECT_EQ(view->shroudClicks, 0);
     Broker().Dispatch(UiBlockingOperationEnd{"load"});
     EXPECT_TRUE(handle);
@@ -301,7 +301,7 @@ TEST_F(UIServiceTest, BlockingOperationsKeepOneLockerWhileAnyRuns) {
     EXPECT_EQ(Ui().GetUILocker(), nullptr);
     Broker().Dispatch(UiBlockingOperationEnd{"late"});
     EXPECT_EQ(Ui().BlockingOperationsCount(), 0u);
-    engine::UiInput::Tap({60, 60});
+    engine::UIInput::Tap({60, 60});
     EXPECT_EQ(view->shroudClicks, 1);
     const std::string p = kPrefix;
     EXPECT_EQ(InfoLines(), (std::vector<std::string>{
