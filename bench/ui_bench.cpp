@@ -4,9 +4,9 @@
 // runs the frames of the close until the dialog and its shroud are gone. Every frame is timed (Step plus
 // one pixel read back, so the GPU work ends inside the frame) and its allocations are counted.
 // Prints frame time p50 / p99 / max, the frames over the 16.7 ms budget of 60 fps, the main thread's CPU
-// time per frame, and the allocations of
-// the frames between the ShowAlert call and the answer (opening and open), of the closing frames, and of
-// the one frame per cycle in which the dialog finishes closing (its log line and the engine's free list).
+// time per frame, and the allocations per frame of the screen alone, of the frames between the ShowAlert
+// call and the answer (opening, open), of the closing frames, and of the one frame per cycle in which the
+// dialog finishes closing (its log line and the engine's free list).
 // Flags: --cycles N (default 20), --software, --screenshot FILE.png (the open alert).
 
 #include <SDL.h>
