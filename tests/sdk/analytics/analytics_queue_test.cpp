@@ -53,8 +53,12 @@ AnalyticsQueue::Options Unthreaded() {
 
 class AnalyticsQueueTest : public ::testing::Test {
   protected:
-    fs::path MetricaFile() const { return AnalyticsQueue::ExportPath(_dir.Path(), AnalyticsChannel::AppMetrica); }
-    fs::path FlyerFile() const { return AnalyticsQueue::ExportPath(_dir.Path(), AnalyticsChannel::AppsFlyer); }
+    fs::path MetricaFile() const {
+        return AnalyticsQueue::ExportPath(_dir.Path(), AnalyticsChannel::AppMetrica);
+    }
+    fs::path FlyerFile() const {
+        return AnalyticsQueue::ExportPath(_dir.Path(), AnalyticsChannel::AppsFlyer);
+    }
     const fs::path& Dir() const { return _dir.Path(); }
 
     engine::ScopedLogCapture _logs;
@@ -83,7 +87,8 @@ TEST_F(AnalyticsQueueTest, ExportsEachChannelInReportOrderWithTypedParamsAndSeqF
               R"({"seq":1,"event":"find_item","params":{"level_number":3,"level_name":"Kitchen \"A\"",)"
               R"("time":1.5,"first_start":true,"ratio":0.1}})");
     EXPECT_EQ(lines[1], R"({"seq":2,"event":"level_start","params":{}})");
-    EXPECT_EQ(ReadLines(FlyerFile()), std::vector<std::string>{R"({"seq":1,"event":"find_item","params":{"ok":"True"}})"});
+    EXPECT_EQ(ReadLines(FlyerFile()),
+              std::vector<std::string>{R"({"seq":1,"event":"find_item","params":{"ok":"True"}})"});
 }
 
 TEST_F(AnalyticsQueueTest, SeqGoesOnAcrossRunsAndNothingIsExportedTwice) {
@@ -237,7 +242,8 @@ TEST_F(AnalyticsQueueTest, ProcessesKilledWhileReportingAndFlushingLoseAndRepeat
             auto* queue = new AnalyticsQueue(Dir(), options);
             for (int i = 0;; ++i) {
                 int id = round * 1000000 + i;
-                if (queue->Enqueue(AnalyticsChannel::AppMetrica, "find_item", ParamsToJson({{"id", id}})) > 0) {
+                if (queue->Enqueue(AnalyticsChannel::AppMetrica, "find_item", ParamsToJson({{"id", id}})) >
+                    0) {
                     if (write(fds[1], &id, sizeof id) != sizeof id) {
                         _exit(3);
                     }
