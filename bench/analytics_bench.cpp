@@ -1,7 +1,7 @@
 // What a frame pays for analytics while the queue is being flushed. Each iteration is one frame that
 // reports a few events through the first SDK's stand-in; meanwhile the export of a large backlog runs on
-// the queue's worker (the default) or, for comparison, in the frame itself (the single-thread fallback
-// when a flush is asked for). Counters: the worst frame and the mean, in microseconds.
+// the queue's worker (the default), or in the frames themselves, a batch per step (the fallback without
+// threads). Counters: the worst frame and the mean, in microseconds.
 
 #include <benchmark/benchmark.h>
 
@@ -45,8 +45,8 @@ sdk::analytics::EventParams FindItem(int n) {
 
 void FramesWhileFlushing(benchmark::State& state) {
     engine::ScopedLogCapture quiet;
-    // mode 1: the worker exports a backlog all along; 0: flushes run in the frame; 2: no flush at all (the
-    // cost of the reports alone, for reference).
+    // mode 1: the worker exports a backlog all along; 0: no worker, the frames step the export; 2: no
+    // flush at all (the cost of the reports alone, for reference).
     const bool threaded = state.range(0) != 0;
     const bool flushing = state.range(0) != 2;
     const fs::path folder = FreshFolder();

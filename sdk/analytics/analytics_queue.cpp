@@ -30,6 +30,9 @@ constexpr int BUSY_TIMEOUT = 200;  // milliseconds; only the worker's short dele
 constexpr std::size_t TAIL_CHUNK = 64 * 1024;
 // Exported rows deleted per report at most: small, so that a report stays cheap while a backlog goes out.
 constexpr std::int64_t TRIM_BATCH = 64;
+// Without a worker, the steps of a flush are at least this far apart (seconds), so reports in a burst do
+// not each pay for one.
+constexpr double STEP_SPACING = 0.1;
 
 // Each channel's statements, written out in full: table names are fixed, every value is bound.
 struct ChannelSql {
@@ -447,6 +450,13 @@ std::int64_t AnalyticsQueue::Enqueue(AnalyticsChannel channel, const std::string
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (_flushPending) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - _lastStep >= std::chrono::duration<double>(STEP_SPACING)) {
+            _lastStep = now;
+            _flushPending = ExportAll(1);
+        }
+    }
     return seq;
 }
 
@@ -455,7 +465,9 @@ void AnalyticsQueue::RequestFlush() {
         return;
     }
     if (!_options.threaded) {
-        ExportAll();
+        // No worker: one batch per channel now, the rest with the next reports (a bounded step each).
+        _lastStep = std::chrono::steady_clock::now();
+        _flushPending = ExportAll(1);
         TrimExported();
         return;
     }
@@ -472,6 +484,7 @@ bool AnalyticsQueue::FlushNow() {
     }
     if (!_options.threaded) {
         ExportAll();
+        _flushPending = false;
     } else {
         std::unique_lock lock(_mutex);
         std::uint64_t ticket = ++_requested;
@@ -524,17 +537,21 @@ void AnalyticsQueue::WorkerLoop() {
     }
 }
 
-void AnalyticsQueue::ExportAll() {
+bool AnalyticsQueue::ExportAll(int maxBatches) {
     std::lock_guard exporting(_exportMutex);
     if (!_workerDb) {
-        return;
+        return false;
     }
+    bool more = false;
     for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
-        ExportChannel(static_cast<AnalyticsChannel>(i));
+        more = ExportChannel(static_cast<AnalyticsChannel>(i), maxBatches) || more;
     }
     // A passive checkpoint never holds up the reporting connection; it keeps the journal short, the
-    // deletes of exported rows included.
-    sqlite3_wal_checkpoint_v2(_workerDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // deletes of exported rows included. Stepped exports checkpoint once, at their end.
+    if (!more) {
+        sqlite3_wal_checkpoint_v2(_workerDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return more;
 }
 
 // Exported rows leave the queue from the reporting connection, a bounded batch at a time: it is the only
@@ -561,7 +578,7 @@ void AnalyticsQueue::TrimExported() {
     }
 }
 
-bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel) {
+bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel, int maxBatches) {
     const int index = static_cast<int>(channel);
     const ChannelSql& sql = Sql(channel);
     Statement select(_workerDb, sql.select);
@@ -569,8 +586,7 @@ bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel) {
         Log::Error(Format("AnalyticsQueue: cannot read the {0} queue: {1}", sql.name, Describe(_workerDb)));
         return false;
     }
-    bool wrote = false;
-    for (;;) {
+    for (int batch = 1;; ++batch) {
         const std::int64_t last = _lastExported[index];
         sqlite3_bind_int64(select.Get(), 1, last);
         sqlite3_bind_int(select.Get(), 2, _options.batchSize);
@@ -598,7 +614,7 @@ bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel) {
         if (rc != SQLITE_DONE) {
             Log::Error(
                 Format("AnalyticsQueue: reading the {0} queue failed: {1}", sql.name, Describe(_workerDb)));
-            return wrote;
+            return false;
         }
         if (rows > 0) {
             int fd = _exportFd[index];
@@ -615,14 +631,16 @@ bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel) {
                     Log::Error(Format("AnalyticsQueue: writing '{0}' failed: {1}; the events stay queued",
                                       ExportPath(_dataFolder, channel).string(), std::strerror(err)));
                 }
-                return wrote;
+                return false;  // the next flush tries again
             }
             _reportedWriteError = false;
             _lastExported[index] = batchLast;
-            wrote = true;
         }
         if (rows < _options.batchSize) {
-            return wrote;
+            return false;
+        }
+        if (maxBatches > 0 && batch >= maxBatches) {
+            return true;
         }
     }
 }

@@ -14,11 +14,13 @@
 // Flushes run on a worker thread of their own with their own, read-only use of the database (every few
 // seconds, and when asked); the reporting connection is the only writer, so a report never waits for the
 // worker: a frame pays for the insert of its own reports and for deleting one bounded batch of exported
-// rows. Without threads (a browser build) a
-// flush runs in the caller. Only one instance exports a folder (a lock file beside the database); a second
-// one still queues its reports, and the owner exports them.
+// rows. Without threads (a browser build) there is no worker: a flush asked for exports one batch per SDK
+// at once and one more with a later report (a tenth of a second apart) until it is done, so no call does more
+// than a batch. Only one instance exports a folder (a lock file beside the database); a second one still
+// queues its reports, and the owner exports them.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -90,9 +92,10 @@ class AnalyticsQueue {
     bool PrepareExports();
     std::int64_t ReadLastSeq(AnalyticsChannel channel, int fd);
     void WorkerLoop();
-    // One full export of every channel, on the worker connection.
-    void ExportAll();
-    bool ExportChannel(AnalyticsChannel channel);
+    // Exports every channel, on the worker connection: everything, or at most `maxBatches` batches per
+    // channel. True when rows may be left.
+    bool ExportAll(int maxBatches = 0);
+    bool ExportChannel(AnalyticsChannel channel, int maxBatches);
     void TrimExported();
 
     std::filesystem::path _dataFolder;
@@ -108,6 +111,8 @@ class AnalyticsQueue {
     int _exportFd[ANALYTICS_CHANNEL_COUNT] = {-1, -1};
     std::atomic<std::int64_t> _lastExported[ANALYTICS_CHANNEL_COUNT] = {};
     bool _reportedWriteError = false;
+    bool _flushPending = false;  // without a worker: a flush goes on with the next calls
+    std::chrono::steady_clock::time_point _lastStep;
 
     std::mutex _mutex;
     std::condition_variable _wake;

@@ -211,6 +211,25 @@ TEST_F(AnalyticsQueueTest, ASecondInstanceQueuesForTheOwner) {
     EXPECT_EQ(events[1]["event"], "from_owner");
 }
 
+TEST_F(AnalyticsQueueTest, WithoutAWorkerAFlushGoesOnABatchAtATime) {
+    auto options = Unthreaded();
+    options.batchSize = 2;
+    AnalyticsQueue queue(Dir(), options);
+    for (int i = 0; i < 5; ++i) {
+        queue.Enqueue(AnalyticsChannel::AppMetrica, "e", "{}");
+    }
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 0);
+    queue.RequestFlush();
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 2);
+    queue.Enqueue(AnalyticsChannel::AppMetrica, "e", "{}");
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 4);
+    queue.Enqueue(AnalyticsChannel::AppMetrica, "e", "{}");
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 6);
+    queue.FlushNow();
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 7);
+    EXPECT_EQ(ReadLines(MetricaFile()).size(), 7u);
+}
+
 TEST_F(AnalyticsQueueTest, TheWorkerFlushesOnItsOwnEveryInterval) {
     AnalyticsQueue::Options options;
     options.flushIntervalSeconds = 0.02;
