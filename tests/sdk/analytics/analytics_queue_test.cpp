@@ -221,10 +221,11 @@ TEST_F(AnalyticsQueueTest, WithoutAWorkerAFlushGoesOnABatchAtATime) {
     EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 0);
     queue.RequestFlush();
     EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 2);
+    queue.Enqueue(AnalyticsChannel::AppMetrica, "e", "{}");  // too soon after the last step
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 2);
+    usleep(110000);
     queue.Enqueue(AnalyticsChannel::AppMetrica, "e", "{}");
     EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 4);
-    queue.Enqueue(AnalyticsChannel::AppMetrica, "e", "{}");
-    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 6);
     queue.FlushNow();
     EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 7);
     EXPECT_EQ(ReadLines(MetricaFile()).size(), 7u);
