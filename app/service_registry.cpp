@@ -3,6 +3,7 @@
 #include "core/services/analytics/analytic_service.h"
 #include "core/storage/player_data_service.h"
 #include "core/storage/player_prefs_service.h"
+#include "core/ui/ui_service.h"
 #include "game/game_play_data_service.h"
 
 // The ads service is injected the internet status; until that service is part of the build, the ads
@@ -21,6 +22,7 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
     using namespace Vant::Games::Core::Services;
     return {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
+        ServiceRegistration::Of<UIService>("UIService"),
 #ifdef PEEKABOO_HAS_ADS_SERVICE
         ServiceRegistration::Of<AdsService>("AdsService"),
 #endif

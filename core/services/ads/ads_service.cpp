@@ -1,7 +1,7 @@
 #include "core/services/ads/ads_service.h"
 
-#include "core/services/ads/ui_blocking_signals.h"
 #include "core/time_utils.h"
+#include "core/ui/ui_signals.h"
 #include "engine/scene/runtime.h"
 #include "sdk/ads/ad_sdk.h"
 

@@ -10,10 +10,10 @@
 #include "core/host/host_fixture.h"
 #include "core/injection/inject.h"
 #include "core/services/ads/ads_service.h"
-#include "core/services/ads/ui_blocking_signals.h"
 #include "core/services/contracts/i_analytic_service.h"
 #include "core/services/contracts/i_internet_status_service.h"
 #include "core/time_utils.h"
+#include "core/ui/ui_signals.h"
 #include "sdk/ads/ad_sdk.h"
 
 namespace adstest {
