@@ -27,8 +27,8 @@ std::set<std::string> JoystickNames() {
 
 std::unique_ptr<SdlHapticDevice> SdlHapticDevice::OpenFirst() {
     if (SDL_WasInit(SDL_INIT_HAPTIC) == 0 && SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
-        engine::Log::Info(engine::Format("Haptics: no haptic subsystem ({0}); impacts are only recorded",
-                                         SDL_GetError()));
+        engine::Log::Info(
+            engine::Format("Haptics: no haptic subsystem ({0}); impacts are only recorded", SDL_GetError()));
         return nullptr;
     }
     const auto controllers = JoystickNames();

@@ -75,9 +75,9 @@ void DelayedCallService::Scan() {
             }
         }
     }
-    _delayedCalls.erase(std::remove_if(_delayedCalls.begin(), _delayedCalls.end(),
-                                       [](const Pending& p) { return p.done; }),
-                        _delayedCalls.end());
+    _delayedCalls.erase(
+        std::remove_if(_delayedCalls.begin(), _delayedCalls.end(), [](const Pending& p) { return p.done; }),
+        _delayedCalls.end());
     _scanning = false;
 }
 

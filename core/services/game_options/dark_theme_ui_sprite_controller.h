@@ -13,7 +13,8 @@
 namespace Vant::Games::Core::Services {
 
 class DarkThemeUISpriteController : public DIBehaviour {
-    VANT_INJECT(DarkThemeUISpriteController, DIBehaviour, &DarkThemeUISpriteController::_gameOptionsDataService);
+    VANT_INJECT(DarkThemeUISpriteController, DIBehaviour,
+                &DarkThemeUISpriteController::_gameOptionsDataService);
 
   public:
     std::shared_ptr<engine::Sprite> normalSprite;

@@ -7,8 +7,8 @@ namespace Vant::Games::Core::Services {
 std::string GameOptions::ToJson() const {
     // nlohmann's objects sort their keys; the stored form keeps declaration order, so it is written here.
     auto b = [](bool v) { return v ? "true" : "false"; };
-    return std::string("{\"Sound\":") + b(Sound) + ",\"Music\":" + b(Music) + ",\"Vibration\":" + b(Vibration) +
-           ",\"DarkMode\":" + b(DarkMode) + "}";
+    return std::string("{\"Sound\":") + b(Sound) + ",\"Music\":" + b(Music) +
+           ",\"Vibration\":" + b(Vibration) + ",\"DarkMode\":" + b(DarkMode) + "}";
 }
 
 std::optional<GameOptions> GameOptions::FromJson(std::string_view text, std::string* error) {
@@ -30,8 +30,9 @@ std::optional<GameOptions> GameOptions::FromJson(std::string_view text, std::str
         const char* name;
         bool GameOptions::*member;
     };
-    for (const Field& f : {Field{"Sound", &GameOptions::Sound}, Field{"Music", &GameOptions::Music},
-                           Field{"Vibration", &GameOptions::Vibration}, Field{"DarkMode", &GameOptions::DarkMode}}) {
+    for (const Field& f :
+         {Field{"Sound", &GameOptions::Sound}, Field{"Music", &GameOptions::Music},
+          Field{"Vibration", &GameOptions::Vibration}, Field{"DarkMode", &GameOptions::DarkMode}}) {
         auto it = j.find(f.name);
         if (it == j.end()) {
             continue;

@@ -95,7 +95,9 @@ engine::Routine InternetStatusService::CheckInternetConnection() {
         SetStatus(false);
         co_return;
     }
+    // A probe answers on a later frame at the earliest, as a network reply would.
     for (;;) {
+        co_await engine::NextFrame();
         if (probe && probe->HasAnswered()) {
             SetStatus(true);
             co_return;
@@ -104,7 +106,6 @@ engine::Routine InternetStatusService::CheckInternetConnection() {
             SetStatus(false);
             co_return;
         }
-        co_await engine::NextFrame();
     }
 }
 

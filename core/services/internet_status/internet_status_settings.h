@@ -12,7 +12,7 @@ class InternetStatusSettings : public ISettings {
   public:
     static constexpr const char* RESOURCE_PATH = "Settings/InternetStatusSettings";
     static constexpr const char* DEFAULT_PING_ADDRESS = "8.8.8.8";  // a public DNS resolver
-    static constexpr float DEFAULT_POOLING_RATE = 3;                 // seconds
+    static constexpr float DEFAULT_POOLING_RATE = 3;                // seconds
 
     std::string PingAddress = DEFAULT_PING_ADDRESS;
     float PoolingRate = DEFAULT_POOLING_RATE;

@@ -88,11 +88,13 @@ bool LocaleService::ReadTable(const std::string& code, Table& table) {
             ++skipped;
             continue;
         }
-        Store(table, LocaleData(id->get<std::string>(), text == element.end() ? " " : text->get<std::string>()));
+        Store(table,
+              LocaleData(id->get<std::string>(), text == element.end() ? " " : text->get<std::string>()));
     }
     if (skipped > 0) {
-        LogWarning("Text table \"{0}\": {1} entries are not objects of text \"id\" and \"text\"; they were left out",
-                   path, skipped);
+        LogWarning(
+            "Text table \"{0}\": {1} entries are not objects of text \"id\" and \"text\"; they were left out",
+            path, skipped);
     }
     return true;
 }

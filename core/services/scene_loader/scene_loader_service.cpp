@@ -98,7 +98,10 @@ engine::Routine SceneLoaderService::Fade(std::int32_t scene, engine::Weak<engine
 
     _onStartLoading.Raise();
     auto load = engine::Runtime::Current().LoadSceneAsync(scene);
-    co_await engine::Until([load] { return load->isDone; });
+    // A plain loop rather than Until(lambda holding the operation): g++ 12 destroys such a capture twice.
+    while (!load->isDone) {
+        co_await engine::NextFrame();
+    }
     engine::Application::UnloadUnusedAssets();
     _onEndLoading.Raise();
 

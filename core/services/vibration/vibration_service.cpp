@@ -2,7 +2,8 @@
 
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::VibrationService, "Vant.Games.Core.Services.VibrationService");
+PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::VibrationService,
+                   "Vant.Games.Core.Services.VibrationService");
 
 namespace Vant::Games::Core::Services {
 
