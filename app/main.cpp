@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_scene.h"
 #include "app/options.h"
 #include "app/service_registry.h"
 #include "core/app.h"
 #include "engine/app/application.h"
-#include "engine/backends/sdl/demo_scene.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/base/log.h"
 #include "engine/input/touch.h"
@@ -18,6 +18,8 @@
 #include "engine/ui/ui_hit_test.h"
 
 namespace {
+constexpr const char* kGameTitle = "Peekaboo Cats";
+
 engine::Runtime* g_runtime = nullptr;
 
 void OnInterrupt(int) {
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     engine::SdlApp window(runtime);
     engine::SdlAppOptions windowOptions;
     windowOptions.headless = options->headless;
+    windowOptions.title = kGameTitle;
     if (!window.Open(windowOptions)) {
         if (!options->headless) {
             std::fprintf(stderr,
@@ -65,8 +68,8 @@ int main(int argc, char** argv) {
     // Fingers that start over an interactable control belong to the UI, not to the picture.
     engine::Touch::Current().SetOverUiQuery(&engine::UiInput::IsOverUi);
 
-    // Until the game's own scenes exist, the preloader shows the engine's demo scene.
-    runtime.RegisterScene(0, "Preloader", [&runtime](engine::Scene&) { engine::BuildDemoScene(runtime); });
+    // Until the game's own scenes exist, the preloader shows the demo scene.
+    runtime.RegisterScene(0, "Preloader", [](engine::Scene&) { BuildDemoScene(kGameTitle); });
     runtime.RegisterScene(1, "Game", nullptr);
     Vant::Games::Core::App::SetServiceRegistry(GameServiceRegistry());
     Vant::Games::Core::App::InstallAutoStart();

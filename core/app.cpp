@@ -10,7 +10,7 @@
 
 namespace Vant::Games::Core {
 
-PEEKABOO_TYPE_NAME(App, "Vant.Games.Core.App");
+ENGINE_TYPE_NAME(App, "Vant.Games.Core.App");
 
 App* App::Instance = nullptr;
 bool App::Initialized = false;

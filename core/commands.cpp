@@ -5,8 +5,8 @@
 
 namespace Vant::Games::Core {
 
-PEEKABOO_TYPE_NAME(BaseCommand, "Vant.Games.Core.BaseCommand");
-PEEKABOO_TYPE_NAME(SequenceCommand, "Vant.Games.Core.SequenceCommand");
+ENGINE_TYPE_NAME(BaseCommand, "Vant.Games.Core.BaseCommand");
+ENGINE_TYPE_NAME(SequenceCommand, "Vant.Games.Core.SequenceCommand");
 
 std::string BaseCommand::ToString() const {
     return engine::TypeNames::Of(typeid(*this));

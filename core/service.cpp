@@ -28,11 +28,17 @@ void Service::Initialize(ISignalsBroker* signalsBroker) {
     _status = ServiceStatus::Ready;
 }
 
-void Service::Pause(bool paused) { SetIsPaused(paused); }
+void Service::Pause(bool paused) {
+    SetIsPaused(paused);
+}
 
-void Service::Run() { _status = ServiceStatus::Running; }
+void Service::Run() {
+    _status = ServiceStatus::Running;
+}
 
-std::string Service::ClassName() const { return engine::TypeNames::Of(typeid(*this)); }
+std::string Service::ClassName() const {
+    return engine::TypeNames::Of(typeid(*this));
+}
 
 void Service::Write(int level, const std::string& message) const {
     std::string line = engine::Format("[{0}] {1}", ClassName(), message);

@@ -4,9 +4,9 @@
 
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::ISignalsBroker, "Vant.Games.Core.ISignalsBroker");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::SignalsBroker, "Vant.Games.Core.SignalsBroker");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::INotifier, "Vant.Games.Core.INotifier");
+ENGINE_TYPE_NAME(Vant::Games::Core::ISignalsBroker, "Vant.Games.Core.ISignalsBroker");
+ENGINE_TYPE_NAME(Vant::Games::Core::SignalsBroker, "Vant.Games.Core.SignalsBroker");
+ENGINE_TYPE_NAME(Vant::Games::Core::INotifier, "Vant.Games.Core.INotifier");
 
 namespace Vant::Games::Core {
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::TimeUtils, "Vant.Games.Core.TimeUtils");
+ENGINE_TYPE_NAME(Vant::Games::Core::TimeUtils, "Vant.Games.Core.TimeUtils");
 
 namespace Vant::Games::Core {
 

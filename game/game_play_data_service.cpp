@@ -8,8 +8,8 @@
 #include "game/game_signals.h"
 #include "game/player_prefs_keys.h"
 
-PEEKABOO_TYPE_NAME(IGamePlayDataService, "IGamePlayDataService");
-PEEKABOO_TYPE_NAME(GamePlayDataService, "GamePlayDataService");
+ENGINE_TYPE_NAME(IGamePlayDataService, "IGamePlayDataService");
+ENGINE_TYPE_NAME(GamePlayDataService, "GamePlayDataService");
 
 using Vant::Games::Core::Services::IPlayerPrefsService;
 

@@ -10,7 +10,7 @@
 #include "engine/base/log.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(GamePlaySettings, "GamePlaySettings");
+ENGINE_TYPE_NAME(GamePlaySettings, "GamePlaySettings");
 
 using engine::Format;
 using Vant::Games::Core::Settings::SettingsRegistry;
@@ -111,4 +111,4 @@ void from_json(const nlohmann::json& j, GamePlaySettings& s) {
     }
 }
 
-PEEKABOO_SETTINGS_RECORD(GamePlaySettings, "GamePlaySettings");
+VANT_SETTINGS_RECORD(GamePlaySettings, "GamePlaySettings");

@@ -8,7 +8,7 @@
 #include "engine/base/type_name.h"
 #include "game/settings_json.h"
 
-PEEKABOO_TYPE_NAME(LevelConfig, "LevelConfig");
+ENGINE_TYPE_NAME(LevelConfig, "LevelConfig");
 
 std::string LevelConfig::LevelName() const {
     return engine::Format("{0}_{1}", id, name);
@@ -34,4 +34,4 @@ void from_json(const nlohmann::json& j, LevelConfig& c) {
     }
 }
 
-PEEKABOO_SETTINGS_RECORD(LevelConfig, "LevelConfig");
+VANT_SETTINGS_RECORD(LevelConfig, "LevelConfig");

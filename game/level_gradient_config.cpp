@@ -6,7 +6,7 @@
 #include "engine/base/type_name.h"
 #include "game/settings_json.h"
 
-PEEKABOO_TYPE_NAME(LevelGradientConfig, "LevelGradientConfig");
+ENGINE_TYPE_NAME(LevelGradientConfig, "LevelGradientConfig");
 
 void from_json(const nlohmann::json& j, LevelGradientConfig& c) {
     c.Id = j.value("Id", c.Id);
@@ -15,4 +15,4 @@ void from_json(const nlohmann::json& j, LevelGradientConfig& c) {
     }
 }
 
-PEEKABOO_SETTINGS_RECORD(LevelGradientConfig, "LevelGradientConfig");
+VANT_SETTINGS_RECORD(LevelGradientConfig, "LevelGradientConfig");

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Debug (AddressSanitizer + UndefinedBehaviorSanitizer) configuration
-# and runs the whole test suite, then the bounded fuzz runs.
+# Installs what is missing, checks the include layering and the formatting, builds the Debug
+# (AddressSanitizer + UndefinedBehaviorSanitizer) configuration and runs the whole test suite, then the
+# bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# Cheap checks first: includes point down only, and every C++ file is formatted with .clang-format.
+./scripts/check_layers.sh
+git ls-files -z -- '*.h' '*.hpp' '*.cpp' '*.cc' '*.inl' | xargs -0 clang-format --dry-run --Werror
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"

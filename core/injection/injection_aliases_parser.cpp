@@ -5,7 +5,7 @@
 #include "engine/base/format.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::InjectionAliasesParser, "Vant.Games.Core.InjectionAliasesParser");
+ENGINE_TYPE_NAME(Vant::Games::Core::InjectionAliasesParser, "Vant.Games.Core.InjectionAliasesParser");
 
 namespace Vant::Games::Core {
 

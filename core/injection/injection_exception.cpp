@@ -2,7 +2,7 @@
 
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::InjectionException, "Vant.Games.Core.InjectionException");
+ENGINE_TYPE_NAME(Vant::Games::Core::InjectionException, "Vant.Games.Core.InjectionException");
 
 namespace Vant::Games::Core {
 

@@ -6,7 +6,7 @@
 #include "engine/base/format.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::InjectionMap, "Vant.Games.Core.InjectionMap");
+ENGINE_TYPE_NAME(Vant::Games::Core::InjectionMap, "Vant.Games.Core.InjectionMap");
 
 namespace Vant::Games::Core {
 

@@ -3,7 +3,7 @@
 #include "engine/base/format.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Injector, "Vant.Games.Core.Injector");
+ENGINE_TYPE_NAME(Vant::Games::Core::Injector, "Vant.Games.Core.Injector");
 
 namespace Vant::Games::Core {
 

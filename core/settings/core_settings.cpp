@@ -53,7 +53,8 @@ std::vector<ServiceItem> CoreSettings::DefaultFeaturesServiceItems() {
     return {
         Item("Tutorial Service", "VANT_CORE_TUTORIAL_ENABLED", "TutorialSettings"),
         Item("Ads Service", "VANT_CORE_ADS_ENABLED", "AdsSettings"),
-        Item("Local Notification Service", "VANT_CORE_LOCAL_NOTIFICATION_ENABLED", "LocalNotificationSettings"),
+        Item("Local Notification Service", "VANT_CORE_LOCAL_NOTIFICATION_ENABLED",
+             "LocalNotificationSettings"),
         Item("Rate Us Service", "VANT_CORE_RATE_US_ENABLED", "RateUsSettings"),
     };
 }
@@ -78,9 +79,9 @@ void from_json(const nlohmann::json& j, ApplicationSettings& s) {
     s.appVersionCode = j.value("appVersionCode", s.appVersionCode);
 }
 
-PEEKABOO_SETTINGS_RECORD(CoreSettings, "CoreSettings");
-PEEKABOO_SETTINGS_RECORD(ApplicationSettings, "ApplicationSettings");
-PEEKABOO_TYPE_NAME(CoreSettings, "Vant.Games.Core.Settings.CoreSettings");
-PEEKABOO_TYPE_NAME(ApplicationSettings, "Vant.Games.Core.Settings.ApplicationSettings");
+VANT_SETTINGS_RECORD(CoreSettings, "CoreSettings");
+VANT_SETTINGS_RECORD(ApplicationSettings, "ApplicationSettings");
+ENGINE_TYPE_NAME(CoreSettings, "Vant.Games.Core.Settings.CoreSettings");
+ENGINE_TYPE_NAME(ApplicationSettings, "Vant.Games.Core.Settings.ApplicationSettings");
 
 }  // namespace Vant::Games::Core::Settings

@@ -44,17 +44,17 @@ class CoreSettings : public ISettings {
     bool AutoHide = true;
     bool AutoLoadFirstScene = true;
     bool ProfilerEnabled = false;
-    std::int32_t Framerate = 60;  // frames per second
-    std::string gameLoader;  // template name; empty is none
+    std::int32_t Framerate = 60;                // frames per second
+    std::string gameLoader;                     // template name; empty is none
     std::vector<std::string> CoreSettingsList;  // resource paths of settings records
     std::vector<std::string> OtherSettingsList;
 
     // Authoring only; nothing at run time reads these.
     bool Enabled = false;
     std::string ApplicationSettingsRef, AppTrackingSettingsRef, AdsSettingsRef, AnalyticSettingsRef,
-        GameOptionsDataSettingsRef, AudioSettingsRef, FirebaseRemoteConfigSettingsRef, InternetStatusSettingsRef,
-        LocaleSettingsRef, LocalNotificationSettingsRef, RateUsSettingsRef, SceneLoaderSettingsRef,
-        TutorialSettingsRef, UISystemSettingsRef;
+        GameOptionsDataSettingsRef, AudioSettingsRef, FirebaseRemoteConfigSettingsRef,
+        InternetStatusSettingsRef, LocaleSettingsRef, LocalNotificationSettingsRef, RateUsSettingsRef,
+        SceneLoaderSettingsRef, TutorialSettingsRef, UISystemSettingsRef;
     std::vector<ServiceItem> CommonServiceItems = DefaultCommonServiceItems();
     std::vector<ServiceItem> DataServiceItems = DefaultDataServiceItems();
     std::vector<ServiceItem> ToolsServiceItems = DefaultToolsServiceItems();

@@ -3,7 +3,7 @@
 //   { "class": "AdsSettings", "interstitialDelay": 30, ... }
 // Each record class registers a reader once; loading a resource picks the reader by that name.
 //
-//   PEEKABOO_SETTINGS_RECORD(AdsSettings, "AdsSettings");   // in the record's .cpp
+//   VANT_SETTINGS_RECORD(AdsSettings, "AdsSettings");   // in the record's .cpp
 // with `void from_json(const nlohmann::json&, AdsSettings&)` visible there (missing fields keep defaults).
 
 #include <functional>
@@ -27,7 +27,8 @@ class SettingsRegistry {
     // Reads the record at a resource path ("Settings/AdsSettings"). None, with an error log naming the
     // path, when the resource is missing, is not an object, has no known class or does not fit its class.
     // `expectedClass` (when given) must match the record's class.
-    static std::unique_ptr<ISettings> Load(std::string_view resourcePath, std::string_view expectedClass = {});
+    static std::unique_ptr<ISettings> Load(std::string_view resourcePath,
+                                           std::string_view expectedClass = {});
     static std::unique_ptr<ISettings> Read(const nlohmann::json& json, std::string_view origin,
                                            std::string_view expectedClass = {});
 };
@@ -47,8 +48,8 @@ struct SettingsRecordRegistrar {
 
 }  // namespace Vant::Games::Core::Settings
 
-#define PEEKABOO_SETTINGS_CAT2(a, b) a##b
-#define PEEKABOO_SETTINGS_CAT(a, b) PEEKABOO_SETTINGS_CAT2(a, b)
-#define PEEKABOO_SETTINGS_RECORD(Type, Name)                                                       \
-    static const ::Vant::Games::Core::Settings::detail::SettingsRecordRegistrar<Type>              \
-        PEEKABOO_SETTINGS_CAT(peekabooSettingsRecord_, __LINE__)(Name)
+#define VANT_SETTINGS_CAT2(a, b) a##b
+#define VANT_SETTINGS_CAT(a, b) VANT_SETTINGS_CAT2(a, b)
+#define VANT_SETTINGS_RECORD(Type, Name)                                                                 \
+    static const ::Vant::Games::Core::Settings::detail::SettingsRecordRegistrar<Type> VANT_SETTINGS_CAT( \
+        vantSettingsRecord_, __LINE__)(Name)

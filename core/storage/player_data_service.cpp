@@ -5,10 +5,10 @@
 #include "core/storage/player_prefs_keys.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::IPlayerDataService,
-                   "Vant.Games.Core.Services.IPlayerDataService");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::PlayerDataService,
-                   "Vant.Games.Core.Services.PlayerDataService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::IPlayerDataService,
+                 "Vant.Games.Core.Services.IPlayerDataService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::PlayerDataService,
+                 "Vant.Games.Core.Services.PlayerDataService");
 
 namespace Vant::Games::Core::Services {
 

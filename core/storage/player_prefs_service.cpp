@@ -3,10 +3,10 @@
 #include "engine/base/type_name.h"
 #include "engine/storage/player_store.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::IPlayerPrefsService,
-                   "Vant.Games.Core.Services.IPlayerPrefsService");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::PlayerPrefsService,
-                   "Vant.Games.Core.Services.PlayerPrefsService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::IPlayerPrefsService,
+                 "Vant.Games.Core.Services.IPlayerPrefsService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::PlayerPrefsService,
+                 "Vant.Games.Core.Services.PlayerPrefsService");
 
 namespace Vant::Games::Core::Services {
 

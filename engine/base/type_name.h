@@ -1,6 +1,6 @@
 #pragma once
 // Dotted full type names ("Vant.Games.Core.Services.UIService") for logs and errors. A type registers its
-// name once with PEEKABOO_TYPE_NAME; an unregistered type falls back to its demangled C++ name with "::"
+// name once with ENGINE_TYPE_NAME; an unregistered type falls back to its demangled C++ name with "::"
 // written as ".".
 
 #include <string>
@@ -38,10 +38,10 @@ struct TypeNameRegistrar {
 
 }  // namespace engine
 
-#define PEEKABOO_TYPE_NAME_CAT2(a, b) a##b
-#define PEEKABOO_TYPE_NAME_CAT(a, b) PEEKABOO_TYPE_NAME_CAT2(a, b)
-// Use at namespace scope in a .cpp file: PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::UIService,
+#define ENGINE_TYPE_NAME_CAT2(a, b) a##b
+#define ENGINE_TYPE_NAME_CAT(a, b) ENGINE_TYPE_NAME_CAT2(a, b)
+// Use at namespace scope in a .cpp file: ENGINE_TYPE_NAME(Vant::Games::Core::Services::UIService,
 // "Vant.Games.Core.Services.UIService");
-#define PEEKABOO_TYPE_NAME(Type, Name)                                                                    \
-    static const ::engine::detail::TypeNameRegistrar PEEKABOO_TYPE_NAME_CAT(peekabooTypeName_, __LINE__)( \
+#define ENGINE_TYPE_NAME(Type, Name)                                                                  \
+    static const ::engine::detail::TypeNameRegistrar ENGINE_TYPE_NAME_CAT(engineTypeName_, __LINE__)( \
         typeid(Type), Name)

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
+#include "engine/input/pointer_events.h"
 #include "engine/input/tap_hit_test.h"
 #include "engine/input/tap_selectable.h"
 #include "engine/render/camera.h"

@@ -47,8 +47,8 @@ fs::path Resources::DefaultRoot() {
     if (const char* env = std::getenv(ROOT_ENVIRONMENT_VARIABLE); env && *env) {
         return fs::path(env);
     }
-#ifdef PEEKABOO_SOURCE_DIR
-    return fs::path(PEEKABOO_SOURCE_DIR) / "assets";
+#ifdef ENGINE_SOURCE_DIR
+    return fs::path(ENGINE_SOURCE_DIR) / "assets";
 #else
     return fs::path("assets");
 #endif

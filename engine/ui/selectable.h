@@ -12,7 +12,6 @@
 
 namespace engine {
 
-
 class Selectable : public Component {
   public:
     bool Interactable() const { return _interactable; }

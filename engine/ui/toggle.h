@@ -9,7 +9,6 @@
 
 namespace engine {
 
-
 class Toggle : public Selectable {
   public:
     bool IsOn() const { return _isOn; }

@@ -14,23 +14,23 @@
 
 namespace Vant::Games::Core::Services {
 
-PEEKABOO_TYPE_NAME(IAdsService, "Vant.Games.Core.Services.IAdsService");
-PEEKABOO_TYPE_NAME(IAnalyticService, "Vant.Games.Core.Services.IAnalyticService");
-PEEKABOO_TYPE_NAME(IAudioService, "Vant.Games.Core.Services.IAudioService");
-PEEKABOO_TYPE_NAME(IDelayedCallService, "Vant.Games.Core.Services.IDelayedCallService");
-PEEKABOO_TYPE_NAME(IGameOptionsDataService, "Vant.Games.Core.Services.IGameOptionsDataService");
-PEEKABOO_TYPE_NAME(IInternetStatusService, "Vant.Games.Core.Services.IInternetStatusService");
-PEEKABOO_TYPE_NAME(ILocaleService, "Vant.Games.Core.Services.ILocaleService");
-PEEKABOO_TYPE_NAME(IRateUsService, "Vant.Games.Core.Services.IRateUsService");
-PEEKABOO_TYPE_NAME(ISceneLoaderService, "Vant.Games.Core.Services.ISceneLoaderService");
-PEEKABOO_TYPE_NAME(IVibrationService, "Vant.Games.Core.Services.IVibrationService");
-PEEKABOO_TYPE_NAME(LocaleData, "Vant.Games.Core.Services.LocaleData");
-PEEKABOO_TYPE_NAME(Sounds, "Vant.Games.Core.Services.Sounds");
+ENGINE_TYPE_NAME(IAdsService, "Vant.Games.Core.Services.IAdsService");
+ENGINE_TYPE_NAME(IAnalyticService, "Vant.Games.Core.Services.IAnalyticService");
+ENGINE_TYPE_NAME(IAudioService, "Vant.Games.Core.Services.IAudioService");
+ENGINE_TYPE_NAME(IDelayedCallService, "Vant.Games.Core.Services.IDelayedCallService");
+ENGINE_TYPE_NAME(IGameOptionsDataService, "Vant.Games.Core.Services.IGameOptionsDataService");
+ENGINE_TYPE_NAME(IInternetStatusService, "Vant.Games.Core.Services.IInternetStatusService");
+ENGINE_TYPE_NAME(ILocaleService, "Vant.Games.Core.Services.ILocaleService");
+ENGINE_TYPE_NAME(IRateUsService, "Vant.Games.Core.Services.IRateUsService");
+ENGINE_TYPE_NAME(ISceneLoaderService, "Vant.Games.Core.Services.ISceneLoaderService");
+ENGINE_TYPE_NAME(IVibrationService, "Vant.Games.Core.Services.IVibrationService");
+ENGINE_TYPE_NAME(LocaleData, "Vant.Games.Core.Services.LocaleData");
+ENGINE_TYPE_NAME(Sounds, "Vant.Games.Core.Services.Sounds");
 
 }  // namespace Vant::Games::Core::Services
 
 namespace Vant::Games::Core {
-PEEKABOO_TYPE_NAME(LanguageChanged, "Vant.Games.Core.LanguageChanged");
-PEEKABOO_TYPE_NAME(IService, "Vant.Games.Core.IService");
-PEEKABOO_TYPE_NAME(Service, "Vant.Games.Core.Service");
+ENGINE_TYPE_NAME(LanguageChanged, "Vant.Games.Core.LanguageChanged");
+ENGINE_TYPE_NAME(IService, "Vant.Games.Core.IService");
+ENGINE_TYPE_NAME(Service, "Vant.Games.Core.Service");
 }  // namespace Vant::Games::Core

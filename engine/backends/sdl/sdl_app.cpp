@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/backends/pointer_events.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/input/pointer_events.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
@@ -148,55 +148,42 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID) {  // touches come as finger events
-                PointerEvent p;
-                p.kind = e.type == SDL_MOUSEBUTTONDOWN ? PointerKind::Down : PointerKind::Up;
-                p.position = WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                p.button = e.button.button;
-                p.ctrl = ctrl;
+                Vector2 at = WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                PointerEvent p = e.type == SDL_MOUSEBUTTONDOWN ? MakePointerDown(kMousePointerId, at, ctrl)
+                                                               : MakePointerUp(kMousePointerId, at, ctrl);
+                p.button = e.button.button;  // the maker assumes the left one
                 PointerEvents::Push(p);
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                PointerEvent p;
-                p.kind = PointerKind::Move;
-                p.position = WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                p.ctrl = ctrl;
-                PointerEvents::Push(p);
+                Vector2 at = WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                PointerEvents::Push(MakePointerMove(kMousePointerId, at, ctrl));
             }
             break;
         case SDL_MOUSEWHEEL:
             if (e.wheel.which != SDL_TOUCH_MOUSEID) {
-                PointerEvent p;
-                p.kind = PointerKind::Wheel;
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                p.position = WindowToScreen(static_cast<float>(mx), static_cast<float>(my));
-                p.wheel = e.wheel.preciseY;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-                    p.wheel = -p.wheel;
-                }
-                p.ctrl = ctrl;
-                PointerEvents::Push(p);
+                Vector2 at = WindowToScreen(static_cast<float>(mx), static_cast<float>(my));
+                float steps =
+                    e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                PointerEvents::Push(MakePointerWheel(at, steps, ctrl));
             }
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            PointerEvent p;
-            p.kind = e.type == SDL_FINGERDOWN ? PointerKind::Down
-                     : e.type == SDL_FINGERUP ? PointerKind::Up
-                                              : PointerKind::Move;
-            p.id = static_cast<std::int64_t>(e.tfinger.fingerId);
-            if (p.id < 0) {
-                p.id = -p.id;  // keep -1 for the mouse
+            auto id = static_cast<std::int64_t>(e.tfinger.fingerId);
+            if (id < 0) {
+                id = -id;  // keep -1 for the mouse
             }
             // Finger positions are normalised to the window.
             Vector2 target = _renderer ? _renderer->TargetSize() : Vector2{1, 1};
-            p.position = {e.tfinger.x * target.x, target.y - e.tfinger.y * target.y};
-            p.isTouch = true;
-            p.ctrl = ctrl;
-            PointerEvents::Push(p);
+            Vector2 at{e.tfinger.x * target.x, target.y - e.tfinger.y * target.y};
+            PointerEvents::Push(e.type == SDL_FINGERDOWN ? MakePointerDown(id, at, ctrl)
+                                : e.type == SDL_FINGERUP ? MakePointerUp(id, at, ctrl)
+                                                         : MakePointerMove(id, at, ctrl));
             break;
         }
         default:

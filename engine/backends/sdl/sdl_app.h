@@ -29,7 +29,7 @@ struct SdlAppOptions {
     int width = 540;  // window points
     int height = 960;
     bool highDpi = true;
-    std::string title = "Peekaboo Cats";
+    std::string title;  // the program names its window
 };
 
 class SdlApp {

@@ -35,7 +35,7 @@ class TestSettings : public ISettings {
 void from_json(const nlohmann::json& j, TestSettings& s) {
     s.answer = j.value("answer", 0);
 }
-PEEKABOO_SETTINGS_RECORD(TestSettings, "TestSettings");
+VANT_SETTINGS_RECORD(TestSettings, "TestSettings");
 
 class ClockService : public Service, public IClock {
     VANT_INJECTION_ALIAS(IClock);
@@ -49,7 +49,7 @@ class ClockService : public Service, public IClock {
         Service::Run();
     }
 };
-PEEKABOO_TYPE_NAME(ClockService, "Vant.Games.Core.Services.ClockService");
+ENGINE_TYPE_NAME(ClockService, "Vant.Games.Core.Services.ClockService");
 
 class IUser : public virtual IService {};
 class UserService : public Service, public IUser {

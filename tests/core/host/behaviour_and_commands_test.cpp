@@ -126,7 +126,7 @@ class FailsSecond : public SequenceCommand {
 class Empty : public SequenceCommand {};
 
 class Plain : public BaseCommand {};
-PEEKABOO_TYPE_NAME(Plain, "Vant.Games.Tests.Plain");
+ENGINE_TYPE_NAME(Plain, "Vant.Games.Tests.Plain");
 
 int SequenceObjects(engine::Runtime& rt) {
     int n = 0;

@@ -117,7 +117,7 @@ struct WantsConcrete {
 }  // namespace
 }  // namespace Vant::Games::Core::InjectionTests
 
-#define TEST_TYPE(T) PEEKABOO_TYPE_NAME(Vant::Games::Core::InjectionTests::T, "Tests." #T)
+#define TEST_TYPE(T) ENGINE_TYPE_NAME(Vant::Games::Core::InjectionTests::T, "Tests." #T)
 TEST_TYPE(IUi);
 TEST_TYPE(IAudio);
 TEST_TYPE(AudioService);

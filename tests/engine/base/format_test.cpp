@@ -50,7 +50,7 @@ namespace sample {
 struct Registered {};
 struct Unregistered {};
 }  // namespace sample
-PEEKABOO_TYPE_NAME(sample::Registered, "Vant.Games.Core.Services.UIService");
+ENGINE_TYPE_NAME(sample::Registered, "Vant.Games.Core.Services.UIService");
 
 TEST(TypeNames, RegisteredAndFallbackNames) {
     EXPECT_EQ(TypeName<sample::Registered>(), "Vant.Games.Core.Services.UIService");

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/input/pointer_event.h"
+#include "engine/input/polygon_hit_shape.h"
 #include "engine/input/tap_selectable.h"
 #include "engine/input/touch.h"
 #include "engine/render/camera.h"
-#include "engine/render/polygon_hit_shape.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_fixture.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/input/finger_filter.h"
+#include "engine/input/pointer_events.h"
 #include "engine/input/screen_depth.h"
 #include "engine/input/tap_hit_test.h"
 #include "engine/input/tap_selectable.h"

@@ -158,8 +158,8 @@ TEST(ResourcesRoot, EnvironmentOverridesTheRepositoryAssets) {
     std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
 
     unsetenv(Resources::ROOT_ENVIRONMENT_VARIABLE);
-    EXPECT_EQ(Resources::DefaultRoot(), fs::path(PEEKABOO_SOURCE_DIR) / "assets");
-    EXPECT_EQ(Resources().Root(), fs::path(PEEKABOO_SOURCE_DIR) / "assets");
+    EXPECT_EQ(Resources::DefaultRoot(), fs::path(ENGINE_SOURCE_DIR) / "assets");
+    EXPECT_EQ(Resources().Root(), fs::path(ENGINE_SOURCE_DIR) / "assets");
     setenv(Resources::ROOT_ENVIRONMENT_VARIABLE, "/opt/game/assets", 1);
     EXPECT_EQ(Resources::DefaultRoot(), fs::path("/opt/game/assets"));
     EXPECT_EQ(Resources().Root(), fs::path("/opt/game/assets"));

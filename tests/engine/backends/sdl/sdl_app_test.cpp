@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/backends/pointer_events.h"
-#include "engine/backends/sdl/demo_scene.h"
+#include "engine/input/pointer_events.h"
+#include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_rect.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -16,17 +19,40 @@ namespace {
 class SdlAppTest : public testsupport::EngineTest {
   protected:
     SdlAppTest() { engine::PointerEvents::Clear(); }
+
+    // A dark camera and, on an overlay canvas, a green 520 x 160 button 260 reference pixels from the
+    // bottom: at half scale its centre is (270, 130). Returns how often the button was clicked.
+    std::shared_ptr<int> BuildButtonScene() {
+        auto& camObj = engine::SceneObject::Create("Main Camera");
+        auto& cam = camObj.AddComponent<engine::Camera>();
+        cam.SetBackgroundColor(engine::Color::FromBytes(30, 24, 40));
+        cam.SetMain();
+        auto& ui = engine::SceneObject::Create("UI");
+        ui.AddComponent<engine::Canvas>();
+        ui.AddComponent<engine::UIRect>();
+        auto& buttonObj = ui.CreateChild("Button");
+        auto& rect = buttonObj.AddComponent<engine::UIRect>();
+        rect.SetAnchors({0.5f, 0}, {0.5f, 0});
+        rect.SetSizeDelta({520, 160});
+        rect.SetAnchoredPosition({0, 260});
+        buttonObj.AddComponent<engine::Image>().SetColor(engine::Color::FromBytes(80, 170, 120));
+        auto clicks = std::make_shared<int>(0);
+        buttonObj.AddComponent<engine::Button>().AddListener([clicks] { ++*clicks; });
+        return clicks;
+    }
 };
 
-TEST_F(SdlAppTest, HeadlessDemoRunsAndWritesAScreenshotOfTheLastFrame) {
+TEST_F(SdlAppTest, HeadlessRunTakesTheProgramsTitleAndWritesAScreenshotOfTheLastFrame) {
     engine::SdlApp app(Rt());
     engine::SdlAppOptions options;
     options.headless = true;
     options.softwareRenderer = true;  // the same pixels on every run
+    options.title = "Window Title";
     ASSERT_TRUE(app.Open(options));
+    EXPECT_STREQ(SDL_GetWindowTitle(app.Window()), "Window Title");
     EXPECT_TRUE(app.Renderer()->IsSoftware());
-    engine::BuildDemoScene(Rt());
-    std::string shot = (DataDir() / "demo.png").string();
+    BuildButtonScene();
+    std::string shot = (DataDir() / "shot.png").string();
     app.SetScreenshotPath(shot);
     app.Run(3);
     EXPECT_EQ(app.FramesRun(), 3u);
@@ -35,10 +61,12 @@ TEST_F(SdlAppTest, HeadlessDemoRunsAndWritesAScreenshotOfTheLastFrame) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->Width(), 540);
     EXPECT_EQ(image->Height(), 960);
-    // The play button sits at the bottom centre, green; the backdrop is not the clear colour anywhere.
+    // The button sits at the bottom centre, green, over the camera's background.
     engine::Color button = image->GetPixel(270, 960 - 130);
     EXPECT_GT(button.g, button.r);
     EXPECT_GT(button.g, button.b);
+    engine::Color backdrop = image->GetPixel(270, 100);
+    EXPECT_LT(backdrop.g, backdrop.b);
     EXPECT_TRUE(Logs().Contains("Screenshot written to " + shot));
 }
 
@@ -96,16 +124,69 @@ TEST_F(SdlAppTest, WindowEventsBecomeLoopNoticesAndPointerEvents) {
     EXPECT_TRUE(Rt().Loop().QuitRequested());
 }
 
-TEST_F(SdlAppTest, QuitEndsAnOpenEndedRunAndTheDemoButtonCountsTaps) {
+TEST_F(SdlAppTest, MouseButtonsMotionWheelAndFingersKeepTheirDetails) {
     engine::SdlApp app(Rt());
     engine::SdlAppOptions options;
     options.headless = true;
     options.softwareRenderer = true;
     ASSERT_TRUE(app.Open(options));
-    engine::BuildDemoScene(Rt());
+    SDL_Event right{};
+    right.type = SDL_MOUSEBUTTONUP;
+    right.button.button = SDL_BUTTON_RIGHT;
+    app.HandleEvent(right);
+    SDL_Event touchAsMouse = right;  // SDL's mouse copy of a touch: the finger event stands for it
+    touchAsMouse.button.which = SDL_TOUCH_MOUSEID;
+    app.HandleEvent(touchAsMouse);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    app.HandleEvent(motion);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 2;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    app.HandleEvent(wheel);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = -3;
+    app.HandleEvent(finger);
+    finger.type = SDL_FINGERMOTION;
+    app.HandleEvent(finger);
+
+    auto events = engine::PointerEvents::Drain();
+    ASSERT_EQ(events.size(), 5u);
+    struct Expected {
+        engine::PointerKind kind;
+        std::int64_t id;
+        int button;
+        float wheel;
+        bool isTouch;
+    } expected[] = {
+        {engine::PointerKind::Up, -1, SDL_BUTTON_RIGHT, 0, false},
+        {engine::PointerKind::Move, -1, 0, 0, false},
+        {engine::PointerKind::Wheel, -1, 0, -2, false},
+        {engine::PointerKind::Down, 3, 0, 0, true},
+        {engine::PointerKind::Move, 3, 0, 0, true},
+    };
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].kind, expected[i].kind);
+        EXPECT_EQ(events[i].id, expected[i].id);
+        EXPECT_EQ(events[i].button, expected[i].button);
+        EXPECT_FLOAT_EQ(events[i].wheel, expected[i].wheel);
+        EXPECT_EQ(events[i].isTouch, expected[i].isTouch);
+    }
+}
+
+TEST_F(SdlAppTest, QuitEndsAnOpenEndedRunAndTheButtonTakesATap) {
+    engine::SdlApp app(Rt());
+    engine::SdlAppOptions options;
+    options.headless = true;
+    options.softwareRenderer = true;
+    ASSERT_TRUE(app.Open(options));
+    auto clicks = BuildButtonScene();
     app.Run(1);
-    // The button is 520 x 160 reference pixels at 260 from the bottom: at half scale, centre (270, 130).
     EXPECT_TRUE(engine::UiInput::Tap({270, 130}));
+    EXPECT_EQ(*clicks, 1);
     int frames = 0;
     Rt().Loop().Stage(engine::FrameStage::Tick).Subscribe([&] {
         if (++frames == 4) {
@@ -114,26 +195,6 @@ TEST_F(SdlAppTest, QuitEndsAnOpenEndedRunAndTheDemoButtonCountsTaps) {
     });
     app.Run(0);
     EXPECT_EQ(frames, 4);
-}
-
-TEST(PointerEventsTest, EventsBelongToTheRuntimeThatWasCurrent) {
-    engine::PointerEvents::Clear();
-    engine::PointerEvent e;
-    e.kind = engine::PointerKind::Wheel;
-    e.wheel = 1;
-    {
-        engine::Runtime first;
-        engine::PointerEvents::Push(e);
-    }
-    auto second = std::make_unique<engine::Runtime>();
-    engine::PointerEvent other;
-    other.kind = engine::PointerKind::Down;
-    // A new runtime may reuse the old one's address; pushing under it starts a fresh queue either way.
-    engine::PointerEvents::Push(other);
-    auto drained = engine::PointerEvents::Drain();
-    ASSERT_FALSE(drained.empty());
-    EXPECT_EQ(drained.back(), other);
-    EXPECT_TRUE(engine::PointerEvents::Drain().empty());
 }
 
 }  // namespace

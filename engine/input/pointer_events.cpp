@@ -1,4 +1,4 @@
-#include "engine/backends/pointer_events.h"
+#include "engine/input/pointer_events.h"
 
 #include "engine/scene/runtime.h"
 

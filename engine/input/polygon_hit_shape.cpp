@@ -1,10 +1,9 @@
-#include "engine/render/polygon_hit_shape.h"
-
-#include "engine/render/sprite_renderer.h"
+#include "engine/input/polygon_hit_shape.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/transform_matrix.h"
 #include "engine/scene/scene_object.h"
 

@@ -1,14 +1,13 @@
-#include "engine/backends/sdl/demo_scene.h"
+#include "app/demo_scene.h"
 
 #include <cmath>
 #include <memory>
 
 #include "engine/base/format.h"
+#include "engine/input/polygon_hit_shape.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
-#include "engine/render/polygon_hit_shape.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -17,7 +16,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 
-namespace engine {
+using namespace engine;
 
 namespace {
 // A soft-edged head with two pointed ears: a cat stand-in.
@@ -35,7 +34,8 @@ std::shared_ptr<Texture> CatTexture(int size, Color color) {
         };
         Vector2 q{x, p.y};
         float d1 = cross(a, b, q), d2 = cross(b, c, q), d3 = cross(c, a, q);
-        bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
+        bool neg = d1 < 0 || d2 < 0 || d3 < 0;
+        bool pos = d1 > 0 || d2 > 0 || d3 > 0;
         return !(neg && pos);
     };
     for (int y = 0; y < size; ++y) {
@@ -86,8 +86,7 @@ UIRect& AddRect(SceneObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 po
 }
 }  // namespace
 
-void BuildDemoScene(Runtime& runtime) {
-    (void)runtime;
+void BuildDemoScene(const std::string& heading) {
     auto& camObj = SceneObject::Create("Main Camera");
     camObj.GetTransform().SetPosition({0, 0, -10});
     auto& cam = camObj.AddComponent<Camera>();
@@ -131,7 +130,7 @@ void BuildDemoScene(Runtime& runtime) {
     auto& title = ui.CreateChild("Title");
     AddRect(title, {0, 1}, {1, 1}, {0, -160}, {-80, 160});
     auto& titleText = title.AddComponent<Text>();
-    titleText.SetText("Peekaboo Cats");
+    titleText.SetText(heading);
     titleText.SetFontSize(110);
     titleText.SetBold(true);
     titleText.SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
@@ -180,5 +179,3 @@ void BuildDemoScene(Runtime& runtime) {
         }
     });
 }
-
-}  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/render/polygon_hit_shape.h"
+#include "engine/input/polygon_hit_shape.h"
 
 #include <gtest/gtest.h>
 
