@@ -19,6 +19,8 @@
 
 namespace {
 constexpr const char* kGameTitle = "Peekaboo Cats";
+// The player's store lives in $XDG_DATA_HOME/peekaboo (or ~/.local/share/peekaboo).
+constexpr const char* kDataFolderName = "peekaboo";
 
 engine::Runtime* g_runtime = nullptr;
 
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
+    // Players' progress lives under this name; changing it would lose every player's store.
+    engine::KeyValueStore::SetDataFolderName(kDataFolderName);
     std::filesystem::path dataDir = options->dataDir.empty() ? engine::KeyValueStore::DefaultDataFolder()
                                                              : std::filesystem::path(options->dataDir);
     engine::Application::SetDataFolder(dataDir);

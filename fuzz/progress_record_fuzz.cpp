@@ -1,5 +1,6 @@
 // Arbitrary bytes as the stored progress text of levels of a few sizes: the reader must never crash, and
-// whatever it accepts must fit the level and read back unchanged from its own stored form.
+// whatever it accepts must fit the level, any JSON object is accepted, and read back unchanged from its own
+// stored form.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,12 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Require(text.empty(), "only empty text is no record");
                 break;
             case ProgressTextStatus::Invalid:
-                Require(!read.problem.empty(), "an invalid text says why");
+                // Any JSON object is the player's progress and is mended, never replaced.
+                Require(read.problem == "it is not valid JSON" || read.problem == "it is not a JSON object",
+                        "only text that is not a JSON object is invalid");
                 break;
             case ProgressTextStatus::Repaired:
                 Require(!read.problem.empty(), "a repair says what it changed");
+                Require(read.mended.size() <= 10, "at most the ten fields are mended");
                 [[fallthrough]];
             case ProgressTextStatus::Valid: {
+                Require(read.status == ProgressTextStatus::Repaired || read.mended.empty(),
+                        "a valid record needed no mending");
                 CheckFits(read.record, levelId, items);
                 const std::string stored = read.record.ToJson();
                 const ProgressTextRead again = ReadLevelProgress(stored, levelId, items);

@@ -13,6 +13,18 @@ ENGINE_TYPE_NAME(GamePlayDataService, "GamePlayDataService");
 
 using Vant::Games::Core::Services::IPlayerPrefsService;
 
+namespace {
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names) {
+        out += out.empty() ? name : ", " + name;
+    }
+    return out;
+}
+
+}  // namespace
+
 IPlayerPrefsService& GamePlayDataService::Prefs() const {
     if (_playerPrefsService == nullptr) {
         throw std::logic_error("GamePlayDataService is used before its IPlayerPrefsService was injected");
@@ -114,8 +126,13 @@ LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
             record = std::move(read.record);
             break;
         case ProgressTextStatus::Repaired:
-            LogWarning("Stored progress '{0}' did not fit level {1} ({2}); repaired", key, levelId,
-                       read.problem);
+            if (read.mended.empty()) {
+                LogWarning("Stored progress '{0}' did not fit level {1} ({2}); repaired", key, levelId,
+                           read.problem);
+            } else {
+                LogWarning("Stored progress '{0}' was not whole; mended {1} ({2}); saved", key,
+                           JoinNames(read.mended), read.problem);
+            }
             record = std::move(read.record);
             SaveLevelProgress(record);
             break;

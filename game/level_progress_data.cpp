@@ -1,6 +1,7 @@
 #include "game/level_progress_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
@@ -20,98 +21,141 @@ void AppendArray(std::string& out, const std::vector<std::int32_t>& values) {
     out += ']';
 }
 
-bool ReadInt32(const json& value, std::int32_t& out) {
-    if (value.is_number_unsigned()) {
-        auto v = value.get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-            return false;
-        }
-        out = static_cast<std::int32_t>(v);
-        return true;
-    }
-    if (value.is_number_integer()) {
-        auto v = value.get<std::int64_t>();
-        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-            return false;
-        }
-        out = static_cast<std::int32_t>(v);
-        return true;
-    }
-    return false;
-}
-
-bool ReadInt32Array(const json& value, std::vector<std::int32_t>& out) {
-    if (!value.is_array()) {
-        return false;
-    }
-    out.clear();
-    out.reserve(value.size());
-    for (const auto& item : value) {
-        std::int32_t v = 0;
-        if (!ReadInt32(item, v)) {
-            return false;
-        }
-        out.push_back(v);
-    }
-    return true;
-}
-
-// Fills `record` from an object carrying all ten fields with their JSON kinds; else names what is wrong.
-bool ReadFields(const json& j, LevelProgressData& record, std::string& problem) {
-    struct IntField {
-        const char* name;
-        std::int32_t* target;
-    };
-    const IntField ints[] = {
-        {"id", &record.id},
-        {"itemsCount", &record.itemsCount},
-        {"founded", &record.founded},
-        {"completedCount", &record.completedCount},
-        {"time", &record.time},
-        {"lastFoundedTime", &record.lastFoundedTime},
-        {"hintShowUse", &record.hintShowUse},
-    };
-    for (const auto& field : ints) {
-        auto it = j.find(field.name);
-        if (it == j.end()) {
-            problem = std::string("it has no '") + field.name + "'";
-            return false;
-        }
-        if (!ReadInt32(*it, *field.target)) {
-            problem = std::string("'") + field.name + "' is not a 32-bit integer";
-            return false;
-        }
-    }
-    for (auto [name, target] :
-         {std::pair{"progress", &record.progress}, std::pair{"sequence", &record.sequence}}) {
-        auto it = j.find(name);
-        if (it == j.end()) {
-            problem = std::string("it has no '") + name + "'";
-            return false;
-        }
-        if (!ReadInt32Array(*it, *target)) {
-            problem = std::string("'") + name + "' is not an array of 32-bit integers";
-            return false;
-        }
-    }
-    auto dirty = j.find("isPreviewDirty");
-    if (dirty == j.end()) {
-        problem = "it has no 'isPreviewDirty'";
-        return false;
-    }
-    if (!dirty->is_boolean()) {
-        problem = "'isPreviewDirty' is not true or false";
-        return false;
-    }
-    record.isPreviewDirty = dirty->get<bool>();
-    return true;
-}
-
 void Note(std::string& notes, const std::string& note) {
     if (!notes.empty()) {
         notes += "; ";
     }
     notes += note;
+}
+
+enum class Read { Exact, Converted, Unreadable };
+
+// An integer as it is; a number with a fraction rounds toward zero. Anything else, or a value outside
+// 32 bits, cannot be read.
+Read ReadInt32(const json& value, std::int32_t& out) {
+    constexpr auto MIN = std::numeric_limits<std::int32_t>::min();
+    constexpr auto MAX = std::numeric_limits<std::int32_t>::max();
+    if (value.is_number_unsigned()) {
+        auto v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(MAX)) {
+            return Read::Unreadable;
+        }
+        out = static_cast<std::int32_t>(v);
+        return Read::Exact;
+    }
+    if (value.is_number_integer()) {
+        auto v = value.get<std::int64_t>();
+        if (v < MIN || v > MAX) {
+            return Read::Unreadable;
+        }
+        out = static_cast<std::int32_t>(v);
+        return Read::Exact;
+    }
+    if (value.is_number_float()) {
+        const double v = std::trunc(value.get<double>());
+        if (!(v >= static_cast<double>(MIN) && v <= static_cast<double>(MAX))) {
+            return Read::Unreadable;
+        }
+        out = static_cast<std::int32_t>(v);
+        return Read::Converted;
+    }
+    return Read::Unreadable;
+}
+
+// Reads each field the object carries; a field that is missing or cannot be read keeps the fresh record's
+// value. Names every field that was not read as stored in `mended`, and why in `notes`.
+void ReadFields(const json& j, LevelProgressData& record, std::vector<std::string>& mended,
+                std::string& notes) {
+    auto intField = [&](const char* name, std::int32_t& target) {
+        auto it = j.find(name);
+        if (it == j.end()) {
+            mended.emplace_back(name);
+            Note(notes, std::string("no '") + name + "'");
+            return;
+        }
+        std::int32_t v = 0;
+        switch (ReadInt32(*it, v)) {
+            case Read::Exact:
+                target = v;
+                break;
+            case Read::Converted:
+                target = v;
+                mended.emplace_back(name);
+                Note(notes, std::string("'") + name + "' " + it->dump() + " read as " + std::to_string(v));
+                break;
+            case Read::Unreadable:
+                mended.emplace_back(name);
+                Note(notes, std::string("'") + name + "' is not a 32-bit integer");
+                break;
+        }
+    };
+    auto arrayField = [&](const char* name, std::vector<std::int32_t>& target) {
+        auto it = j.find(name);
+        if (it == j.end()) {
+            mended.emplace_back(name);
+            Note(notes, std::string("no '") + name + "'");
+            return;
+        }
+        if (!it->is_array()) {
+            mended.emplace_back(name);
+            Note(notes, std::string("'") + name + "' is not an array");
+            return;
+        }
+        // Entries one by one: an unreadable entry becomes 0 (not found) and the others are kept.
+        bool changed = false;
+        target.assign(it->size(), 0);
+        for (std::size_t k = 0; k < it->size(); ++k) {
+            const json& item = (*it)[k];
+            std::int32_t v = 0;
+            const Read read = ReadInt32(item, v);
+            const std::string entry = std::string("'") + name + "' entry " + std::to_string(k);
+            if (read == Read::Unreadable) {
+                Note(notes, entry + " is not a 32-bit integer");
+                changed = true;
+                continue;
+            }
+            if (read == Read::Converted) {
+                Note(notes, entry + " " + item.dump() + " read as " + std::to_string(v));
+                changed = true;
+            }
+            target[k] = v;
+        }
+        if (changed) {
+            mended.emplace_back(name);
+        }
+    };
+    auto boolField = [&](const char* name, bool& target) {
+        auto it = j.find(name);
+        if (it == j.end()) {
+            mended.emplace_back(name);
+            Note(notes, std::string("no '") + name + "'");
+            return;
+        }
+        if (it->is_boolean()) {
+            target = it->get<bool>();
+            return;
+        }
+        mended.emplace_back(name);
+        // Booleans kept as integers elsewhere in the store are 0 and 1.
+        if (it->is_number() && (*it == 0 || *it == 1)) {
+            target = *it == 1;
+            Note(notes,
+                 std::string("'") + name + "' " + it->dump() + " read as " + (target ? "true" : "false"));
+            return;
+        }
+        Note(notes, std::string("'") + name + "' is not true or false");
+    };
+    // Field order, so that `mended` and the notes list them as the stored text does.
+    intField("id", record.id);
+    arrayField("progress", record.progress);
+    arrayField("sequence", record.sequence);
+    intField("itemsCount", record.itemsCount);
+    intField("founded", record.founded);
+    boolField("isPreviewDirty", record.isPreviewDirty);
+    intField("completedCount", record.completedCount);
+    intField("time", record.time);
+    intField("lastFoundedTime", record.lastFoundedTime);
+    intField("hintShowUse", record.hintShowUse);
 }
 
 // Makes the record fit a level of `count` items; returns what was changed, empty when it already fitted.
@@ -245,12 +289,14 @@ ProgressTextRead ReadLevelProgress(std::string_view text, std::int32_t levelId, 
         result.problem = "it is not a JSON object";
         return result;
     }
-    if (!ReadFields(j, result.record, result.problem)) {
-        result.status = ProgressTextStatus::Invalid;
-        result.record = LevelProgressData();
-        return result;
+    // Whatever the object holds is the player's progress: keep every field that can be read and take
+    // the rest from a fresh record of the level.
+    result.record = LevelProgressData::Create(levelId, std::max(itemsCount, 0));
+    ReadFields(j, result.record, result.mended, result.problem);
+    const std::string fit = FitToLevel(result.record, levelId, std::max(itemsCount, 0));
+    if (!fit.empty()) {
+        Note(result.problem, fit);
     }
-    result.problem = FitToLevel(result.record, levelId, std::max(itemsCount, 0));
     result.status = result.problem.empty() ? ProgressTextStatus::Valid : ProgressTextStatus::Repaired;
     return result;
 }

@@ -39,8 +39,8 @@ struct LevelProgressData {
 
 enum class ProgressTextStatus {
     Empty,     // no record stored yet
-    Invalid,   // not JSON, or not an object of this record: treat as no record
-    Repaired,  // a record that did not fit its level, mended to fit
+    Invalid,   // not JSON, or not a JSON object: treat as no record
+    Repaired,  // a record that was not whole or did not fit its level, mended
     Valid,
 };
 
@@ -48,10 +48,16 @@ struct ProgressTextRead {
     ProgressTextStatus status = ProgressTextStatus::Empty;
     LevelProgressData record;  // meaningful when Repaired or Valid
     std::string problem;       // why it is Invalid, or what was repaired
+    // The fields that were missing, unreadable (taken from a fresh record) or read from another kind
+    // (300.0 as 300, 1 as true), in field order. Empty when the stored record was whole.
+    std::vector<std::string> mended;
 };
 
-// Reads stored text as the record of the level `levelId` with `itemsCount` items. A record that parses
-// but does not fit the level is repaired conservatively: `id` and `itemsCount` become the level's, the
-// arrays get `itemsCount` entries, `sequence` keeps the distinct ids within 1..itemsCount in their order
-// (packed to the front) and `founded` becomes their number. Other fields are kept as stored.
+// Reads stored text as the record of the level `levelId` with `itemsCount` items. Any JSON object is the
+// player's progress, so nothing readable is dropped: a number where an integer belongs rounds toward zero,
+// 0/1 reads as a boolean, an array entry that cannot be read is 0, and a field that is missing or cannot
+// be read takes a fresh record's value. A record that does not fit the level is then repaired conservatively:
+// `id` and `itemsCount` become the level's, the arrays get `itemsCount` entries, `sequence` keeps the
+// distinct ids within 1..itemsCount in their order (packed to the front) and `founded` becomes their number.
+// Other fields are kept as stored.
 ProgressTextRead ReadLevelProgress(std::string_view text, std::int32_t levelId, std::int32_t itemsCount);

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +46,29 @@ class StatementReset {
   private:
     sqlite3_stmt* _stmt;
 };
+
+// What SQLite answers when the file or its folder may be read but not written.
+bool IsUnwritableCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_AUTH;
+}
+
+// A file: URI for the path, every byte outside the unreserved set percent-encoded.
+std::string FileUri(const fs::path& path, const char* query) {
+    static const char* const HEX = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += HEX[c >> 4];
+            uri += HEX[c & 0xf];
+        }
+    }
+    return uri + "?" + query;
+}
 
 bool IsDamageCode(int rc) {
     int primary = rc & 0xff;
@@ -101,11 +125,44 @@ const char* StoreStateName(StoreState state) {
     return "Unknown";
 }
 
+namespace {
+std::string& DataFolderNameSlot() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+bool KeyValueStore::SetDataFolderName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos) {
+        Log::Error(Format("KeyValueStore: '{0}' cannot name a data folder; keeping '{1}'", std::string(name),
+                          DataFolderName()));
+        return false;
+    }
+    DataFolderNameSlot() = std::string(name);
+    return true;
+}
+
+std::string KeyValueStore::DataFolderName() {
+    const std::string& name = DataFolderNameSlot();
+    if (!name.empty()) {
+        return name;
+    }
+    // glibc keeps the executable's base name; it is never empty for a program started normally.
+    const char* program = program_invocation_short_name;
+    return program && *program ? program : "app";
+}
+
 fs::path KeyValueStore::DefaultDataFolder() {
+    return DefaultDataFolder(DataFolderName());
+}
+
+fs::path KeyValueStore::DefaultDataFolder(std::string_view folderName) {
+    const fs::path name(folderName);
     // Relative values are to be ignored by the XDG rules.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-        return fs::path(xdg) / DATA_FOLDER_NAME;
+        return fs::path(xdg) / name;
     }
     const char* home = std::getenv("HOME");
     std::string homeText = home ? home : "";
@@ -119,9 +176,9 @@ fs::path KeyValueStore::DefaultDataFolder() {
         }
     }
     if (homeText.empty()) {
-        return fs::path(DATA_FOLDER_NAME);
+        return name;
     }
-    return fs::path(homeText) / ".local" / "share" / DATA_FOLDER_NAME;
+    return fs::path(homeText) / ".local" / "share" / name;
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -150,8 +207,13 @@ bool KeyValueStore::Open(const fs::path& folder) {
     fs::path lockPath = folder / LOCK_FILE_NAME;
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Fail(Format("KeyValueStore: cannot open the lock file '{0}': {1}", lockPath.string(),
-                    std::strerror(errno)));
+        int err = errno;
+        std::string why =
+            Format("cannot open the lock file '{0}': {1}", lockPath.string(), std::strerror(err));
+        if (err == EACCES || err == EPERM || err == EROFS) {
+            return OpenReadOnlyFallback(why);
+        }
+        Fail("KeyValueStore: " + why);
         return false;
     }
     // flock locks belong to the open file description, so a second store in this same process conflicts
@@ -170,6 +232,7 @@ bool KeyValueStore::Open(const fs::path& folder) {
         std::string reason = _lastError;
         if (OpenDatabase(true) != OpenResult::Ok) {
             CloseDatabase();
+            Fail(_lastError);
             return false;
         }
         _lastError = reason;
@@ -178,45 +241,114 @@ bool KeyValueStore::Open(const fs::path& folder) {
     }
     _lockFd = fd;
 
+    // A database this open creates is removed again if its set-up fails (a full disk would otherwise
+    // leave an empty file behind).
+    std::error_code existsError;
+    bool existed = fs::exists(DatabasePath(), existsError);
     OpenResult result = OpenDatabase(false);
+    if (result == OpenResult::Failed && existed && IsUnwritableCode(_lastCode)) {
+        std::string why = _lastError;
+        CloseDatabase();
+        // A reader must not hold the lock: the folder's owner may start and needs it to write.
+        ::close(_lockFd);
+        _lockFd = -1;
+        return OpenReadOnlyFallback(why);
+    }
     if (result == OpenResult::Damaged) {
         if (!MoveDamagedAside(std::string(_lastError))) {
             Close();
             _state = StoreState::Failed;
             return false;
         }
+        existed = fs::exists(DatabasePath(), existsError);
         result = OpenDatabase(false);
         if (result == OpenResult::Damaged) {
-            Fail(Format("KeyValueStore: the fresh database '{0}' could not be set up: {1}",
-                        DatabasePath().string(), _lastError));
+            _lastError = Format("KeyValueStore: the fresh database '{0}' could not be set up: {1}",
+                                DatabasePath().string(), _lastError);
         }
     }
     if (result != OpenResult::Ok) {
         CloseDatabase();
+        Fail(_lastError);
+        if (!existed) {
+            RemoveDatabaseFiles();
+        }
         return false;
     }
     _state = StoreState::ReadWrite;
     return true;
 }
 
-KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly) {
+bool KeyValueStore::OpenReadOnlyFallback(std::string why) {
+    fs::path dbPath = DatabasePath();
+    const std::string prefix = "KeyValueStore: ";
+    if (why.rfind(prefix, 0) == 0) {
+        why.erase(0, prefix.size());
+    }
+    std::error_code ec;
+    if (!fs::exists(dbPath, ec)) {
+        Fail(Format("KeyValueStore: the store in '{0}' cannot be written ({1}) and the folder holds none",
+                    _folder.string(), why));
+        _state = StoreState::Failed;
+        return false;
+    }
+    OpenResult result = OpenDatabase(true);
+    if (result != OpenResult::Ok && IsUnwritableCode(_lastCode) &&
+        !fs::exists(dbPath.string() + "-wal", ec)) {
+        // Reading a journal-mode database needs an index file beside it, which an unwritable folder cannot
+        // take. With no journal left behind the file alone holds every set, so read it as it is.
+        result = OpenDatabase(true, true);
+    }
+    if (result != OpenResult::Ok) {
+        CloseDatabase();
+        Fail(
+            Format("KeyValueStore: the store in '{0}' cannot be written ({1}) and cannot be read either: {2}",
+                   _folder.string(), why, _lastError));
+        _state = StoreState::Failed;
+        return false;
+    }
+    Fail(
+        Format("KeyValueStore: the store in '{0}' cannot be written ({1}); the player's progress is read "
+               "from '{2}' but will not be saved",
+               _folder.string(), why, dbPath.string()));
+    _state = StoreState::ReadOnly;
+    return true;
+}
+
+void KeyValueStore::RemoveDatabaseFiles() {
+    fs::path dbPath = DatabasePath();
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        fs::remove(dbPath.string() + suffix, ec);
+    }
+}
+
+KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immutable) {
     CloseDatabase();
     fs::path dbPath = DatabasePath();
+    _lastCode = SQLITE_OK;
     int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    int rc = sqlite3_open_v2(dbPath.c_str(), &_db, flags, nullptr);
+    std::string name = immutable ? FileUri(dbPath, "immutable=1") : dbPath.string();
+    int rc = sqlite3_open_v2(name.c_str(), &_db, flags | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
     auto failed = [&](const char* what, int code) {
         std::string text = Describe(_db, code);
+        _lastCode = code;
         _lastError = Format("KeyValueStore: {0} '{1}' failed: {2}", what, dbPath.string(), text);
         if (IsDamageCode(code) && !readOnly) {
             // The caller moves the file aside and logs one line naming both paths.
             _lastError = text;
             return OpenResult::Damaged;
         }
-        Log::Error(_lastError);
         return OpenResult::Failed;
     };
     if (rc != SQLITE_OK) {
         return failed("opening", rc);
+    }
+    if (!readOnly && sqlite3_db_readonly(_db, "main") == 1) {
+        // SQLite quietly opens a file it may not write read-only; every set would fail later.
+        _lastCode = SQLITE_READONLY;
+        _lastError = Format("'{0}' cannot be written", dbPath.string());
+        return OpenResult::Failed;
     }
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, BUSY_TIMEOUT);
@@ -245,7 +377,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly) {
     if (text != "ok") {
         _lastError = Format("integrity check failed: {0}", text);
         if (readOnly) {
-            Fail(Format("KeyValueStore: checking '{0}' failed: {1}", dbPath.string(), _lastError));
+            _lastError = Format("KeyValueStore: checking '{0}' failed: {1}", dbPath.string(), _lastError);
             return OpenResult::Failed;
         }
         return OpenResult::Damaged;
@@ -272,7 +404,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly) {
         rc = sqlite3_errcode(_db);
         std::string reason = Format("unexpected table layout: {0}", Describe(_db, rc));
         if (readOnly) {
-            Fail(Format("KeyValueStore: opening '{0}' failed: {1}", dbPath.string(), reason));
+            _lastError = Format("KeyValueStore: opening '{0}' failed: {1}", dbPath.string(), reason);
             return OpenResult::Failed;
         }
         _lastError = reason;

@@ -3,7 +3,8 @@
 // the player's data folder. Every set is its own committed transaction (WAL, synchronous=NORMAL), so a
 // process killed at any moment keeps every set that returned; Save() also survives a power cut.
 // Only one instance may write a folder: the first takes an exclusive lock on a file beside the database,
-// later ones (this process or another) open read-only, log an error and refuse every write.
+// later ones (this process or another) open read-only, log an error and refuse every write. A folder this
+// process may read but not write (another user's, a read-only mount) opens read-only the same way.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,7 @@ namespace engine {
 enum class StoreState {
     Closed,     // never opened, or closed
     ReadWrite,  // this instance owns the folder
-    ReadOnly,   // another instance owns the folder; reads work, writes are refused
+    ReadOnly,   // another instance owns the folder, or it cannot be written; reads work, writes are refused
     Failed,     // the database could not be opened; reads give defaults, writes are refused
 };
 
@@ -28,11 +29,16 @@ class KeyValueStore {
   public:
     static constexpr const char* DATABASE_FILE_NAME = "prefs.db";
     static constexpr const char* LOCK_FILE_NAME = "prefs.lock";
-    static constexpr const char* DATA_FOLDER_NAME = "peekaboo";
 
-    // $XDG_DATA_HOME/peekaboo, else $HOME/.local/share/peekaboo (HOME from the password database when
-    // unset), else ./peekaboo.
+    // The program names its data folder; until it does, the executable's name is used. A name that is
+    // empty, "." or "..", or holds a '/', is refused (logged) and the previous name stays.
+    static bool SetDataFolderName(std::string_view name);
+    static std::string DataFolderName();
+
+    // $XDG_DATA_HOME/<name>, else $HOME/.local/share/<name> (HOME from the password database when unset),
+    // else ./<name>; <name> is DataFolderName() unless given.
     static std::filesystem::path DefaultDataFolder();
+    static std::filesystem::path DefaultDataFolder(std::string_view folderName);
 
     KeyValueStore() = default;
     explicit KeyValueStore(const std::filesystem::path& folder) { Open(folder); }
@@ -70,7 +76,11 @@ class KeyValueStore {
     enum class ValueType : int { Int = 1, Float = 2, String = 3 };
     enum class OpenResult { Ok, Damaged, Failed };
 
-    OpenResult OpenDatabase(bool readOnly);
+    // Sets _lastError (and _lastCode) on failure and logs nothing: the caller decides what to tell.
+    OpenResult OpenDatabase(bool readOnly, bool immutable = false);
+    // The folder or the database cannot be written: read the player's store without writing anything.
+    bool OpenReadOnlyFallback(std::string why);
+    void RemoveDatabaseFiles();
     void CloseDatabase();
     bool MoveDamagedAside(const std::string& reason);
     bool Prepare(const char* sql, sqlite3_stmt** stmt);
@@ -90,6 +100,7 @@ class KeyValueStore {
     sqlite3_stmt* _delete = nullptr;
     sqlite3_stmt* _deleteAll = nullptr;
     mutable std::string _lastError;
+    int _lastCode = 0;  // SQLite's code of the last failed open step
 };
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_env.h"
+
 namespace Vant::Games::Core {
 
 // Readable failures: "2024-02-28 23:59:00.000000 UTC".
@@ -30,24 +32,10 @@ using Ticks = DateTime::Ticks;
 // Sets the process's time zone for the test's lifetime.
 class ScopedTimeZone {
   public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            _old = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (_old) {
-            setenv("TZ", _old->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
+    explicit ScopedTimeZone(const char* zone) : _tz("TZ", zone, tzset) {}
 
   private:
-    std::optional<std::string> _old;
+    testsupport::ScopedEnv _tz;
 };
 
 DateTime g_now;

@@ -115,13 +115,11 @@ class GamePlayDataServiceTest : public testsupport::EngineTest {
 };
 
 const char* const FRESH_7 =
-    "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[0,0,0],\"itemsCount\":3,\"founded\":0,\"isPreviewDirty\":"
-    "true,"
-    "\"completedCount\":1,\"time\":0,\"lastFoundedTime\":0,\"hintShowUse\":0}";
+    R"({"id":7,"progress":[0,0,0],"sequence":[0,0,0],"itemsCount":3,"founded":0,"isPreviewDirty":true,)"
+    R"("completedCount":1,"time":0,"lastFoundedTime":0,"hintShowUse":0})";
 const char* const EXAMPLE_7 =
-    "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":2,\"isPreviewDirty\":"
-    "true,"
-    "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}";
+    R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":true,)"
+    R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})";
 
 TEST_F(GamePlayDataServiceTest, IsMappedUnderItsInterfaceAndNamedPlainly) {
     Launch();
@@ -233,25 +231,22 @@ TEST_F(GamePlayDataServiceTest, ResetKeepsTimeAndClearsFoundItemsAndHints) {
     Store().SetString("level_progress_data_7", EXAMPLE_7);
     s.SetLevelId(7);
     s.ResetLevelProgress(7);
-    const char* const reset =
-        "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[0,0,0],\"itemsCount\":3,\"founded\":0,"
-        "\"isPreviewDirty\":true,"
-        "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":0}";
+    const char* const reset = R"({"id":7,"progress":[0,0,0],"sequence":[0,0,0],"itemsCount":3,"founded":0,)"
+                              R"("isPreviewDirty":true,)"
+                              R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":0})";
     EXPECT_EQ(Stored(7), reset);
     EXPECT_EQ(s.CurrentLevelProgress().ToJson(), reset);
 
     // Another level's reset does not touch the current record.
-    Store().SetString(
-        "level_progress_data_2",
-        "{\"id\":2,\"progress\":[0,0,0,0,0],\"sequence\":[5,0,0,0,0],\"itemsCount\":5,\"founded\":1,"
-        "\"isPreviewDirty\":false,\"completedCount\":1,\"time\":9,\"lastFoundedTime\":4,"
-        "\"hintShowUse\":2}");
+    Store().SetString("level_progress_data_2",
+                      R"({"id":2,"progress":[0,0,0,0,0],"sequence":[5,0,0,0,0],"itemsCount":5,"founded":1,)"
+                      R"("isPreviewDirty":false,"completedCount":1,"time":9,"lastFoundedTime":4,)"
+                      R"("hintShowUse":2})");
     s.ResetLevelProgress(2);
     EXPECT_EQ(s.CurrentLevelProgress().id, 7);
-    EXPECT_EQ(
-        Stored(2),
-        "{\"id\":2,\"progress\":[0,0,0,0,0],\"sequence\":[0,0,0,0,0],\"itemsCount\":5,\"founded\":0,"
-        "\"isPreviewDirty\":true,\"completedCount\":1,\"time\":9,\"lastFoundedTime\":4,\"hintShowUse\":0}");
+    EXPECT_EQ(Stored(2),
+              R"({"id":2,"progress":[0,0,0,0,0],"sequence":[0,0,0,0,0],"itemsCount":5,"founded":0,)"
+              R"("isPreviewDirty":true,"completedCount":1,"time":9,"lastFoundedTime":4,"hintShowUse":0})");
 }
 
 TEST_F(GamePlayDataServiceTest, LevelNumberWrapsWhenALevelIsPicked) {
@@ -375,20 +370,15 @@ TEST_F(GamePlayDataServiceTest, EverythingStoredComesBackAfterARestart) {
     EXPECT_EQ(next.Stars(), 70);
 }
 
-TEST_F(GamePlayDataServiceTest, StoredTextThatIsNotARecordIsReplacedWithAWarning) {
+TEST_F(GamePlayDataServiceTest, StoredTextThatIsNotAnObjectIsReplacedWithAWarning) {
     auto& s = Launch();
     struct Case {
         const char* text;
         const char* problem;
     };
     const Case cases[] = {
-        {"{\"id\":7,", "it is not valid JSON"},
+        {R"({"id":7,)", "it is not valid JSON"},
         {"[]", "it is not a JSON object"},
-        {"{\"id\":7}", "it has no 'itemsCount'"},
-        {"{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":\"2\","
-         "\"isPreviewDirty\":"
-         "true,\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
-         "'founded' is not a 32-bit integer"},
     };
     for (const auto& c : cases) {
         Logs().Clear();
@@ -408,6 +398,39 @@ TEST_F(GamePlayDataServiceTest, StoredTextThatIsNotARecordIsReplacedWithAWarning
     EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), FRESH_7);
 }
 
+TEST_F(GamePlayDataServiceTest, StoredRecordThatIsNotWholeKeepsTheProgressItHolds) {
+    auto& s = Launch();
+    struct Case {
+        const char* text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":1,)"
+         R"("completedCount":1,"time":300.0,"lastFoundedTime":33,"hintShowUse":1})",
+         "[GamePlayDataService] Stored progress 'level_progress_data_7' was not whole; mended "
+         "isPreviewDirty, "
+         "time ('isPreviewDirty' 1 read as true; 'time' 300.0 read as 300); saved"},
+        {R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"isPreviewDirty":true,)"
+         R"("completedCount":1,"time":300,"lastFoundedTime":33,"hintShowUse":1})",
+         "[GamePlayDataService] Stored progress 'level_progress_data_7' was not whole; mended founded "
+         "(no 'founded'; founded 0 does not agree with 2 found items); saved"},
+    };
+    const char* const kept =
+        R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":true,)"
+        R"("completedCount":1,"time":300,"lastFoundedTime":33,"hintShowUse":1})";
+    for (const auto& c : cases) {
+        Logs().Clear();
+        Store().SetString("level_progress_data_7", c.text);
+        EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), kept) << c.text;
+        EXPECT_EQ(Stored(7), kept) << c.text;
+        EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning), std::vector<std::string>{c.warning});
+        // Saved whole, so the next load is quiet.
+        Logs().Clear();
+        EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), kept);
+        EXPECT_TRUE(Logs().Lines(engine::LogLevel::Warning).empty());
+    }
+}
+
 TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndSaved) {
     auto& s = Launch();
     struct Case {
@@ -416,27 +439,22 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndS
         const char* problem;
     };
     const Case cases[] = {
-        {"{\"id\":7,\"progress\":[0,0],\"sequence\":[2,3],\"itemsCount\":2,\"founded\":2,\"isPreviewDirty\":"
-         "false,"
-         "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
-         "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":2,"
-         "\"isPreviewDirty\":"
-         "false,\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+        {R"({"id":7,"progress":[0,0],"sequence":[2,3],"itemsCount":2,"founded":2,"isPreviewDirty":false,)"
+         R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
+         R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":false,)"
+         R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
          "itemsCount 2 is not the level's 3; progress has 2 entries; sequence has 2 entries"},
         // The next find writes at sequence[founded]: a count past the array would write outside it.
-        {"{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":3,"
-         "\"isPreviewDirty\":true,"
-         "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+        {R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":3,"isPreviewDirty":true,)"
+         R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
          EXAMPLE_7, "founded 3 does not agree with 2 found items"},
-        {"{\"id\":3,\"progress\":[0,0,0],\"sequence\":[2,2,7],\"itemsCount\":3,\"founded\":3,"
-         "\"isPreviewDirty\":true,"
-         "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
-         "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,0,0],\"itemsCount\":3,\"founded\":1,"
-         "\"isPreviewDirty\":true,"
-         "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}",
+        {R"({"id":3,"progress":[0,0,0],"sequence":[2,2,7],"itemsCount":3,"founded":3,"isPreviewDirty":true,)"
+         R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
+         R"({"id":7,"progress":[0,0,0],"sequence":[2,0,0],"itemsCount":3,"founded":1,"isPreviewDirty":true,)"
+         R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
          "id 3 is not the level's id 7; sequence holds ids outside 1..3; sequence repeats ids; founded 3 "
-         "does not "
-         "agree with 1 found items"},
+         "does "
+         "not agree with 1 found items"},
     };
     for (const auto& c : cases) {
         Logs().Clear();

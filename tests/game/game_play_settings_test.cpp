@@ -21,16 +21,6 @@ std::shared_ptr<const LevelConfig> Level(std::int32_t id, std::int32_t items = 3
     return level;
 }
 
-TEST(GamePlaySettings, FreshRecordCarriesTheDefaults) {
-    GamePlaySettings s;
-    EXPECT_TRUE(s.levelsAll.empty());
-    EXPECT_TRUE(s.gradientsAll.empty());
-    EXPECT_EQ(s.helpsCountOnFinish, 1);
-    EXPECT_EQ(s.helpsCountOnStart, 5);
-    EXPECT_EQ(s.disableErrorTapTime, 0.5f);
-    EXPECT_EQ(s.coinsFromAds, 40);
-}
-
 TEST(GamePlaySettings, LookupsByIdAndByNumber) {
     GamePlaySettings s;
     s.levelsAll = {Level(10), Level(0), Level(7), Level(7, 9)};

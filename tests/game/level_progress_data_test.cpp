@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,19 +19,17 @@ LevelProgressData Example() {
 }
 
 const char* const EXAMPLE_TEXT =
-    "{\"id\":7,\"progress\":[0,0,0],\"sequence\":[2,3,0],\"itemsCount\":3,\"founded\":2,\"isPreviewDirty\":"
-    "true,"
-    "\"completedCount\":1,\"time\":41,\"lastFoundedTime\":33,\"hintShowUse\":1}";
+    R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":true,)"
+    R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})";
 
 TEST(LevelProgressData, StoredTextIsExact) {
     EXPECT_EQ(Example().ToJson(), EXAMPLE_TEXT);
     LevelProgressData empty = LevelProgressData::Create(12, 0);
     empty.isPreviewDirty = false;
     empty.time = -5;
-    EXPECT_EQ(
-        empty.ToJson(),
-        "{\"id\":12,\"progress\":[],\"sequence\":[],\"itemsCount\":0,\"founded\":0,\"isPreviewDirty\":false,"
-        "\"completedCount\":1,\"time\":-5,\"lastFoundedTime\":0,\"hintShowUse\":0}");
+    EXPECT_EQ(empty.ToJson(),
+              R"({"id":12,"progress":[],"sequence":[],"itemsCount":0,"founded":0,"isPreviewDirty":false,)"
+              R"("completedCount":1,"time":-5,"lastFoundedTime":0,"hintShowUse":0})");
 }
 
 TEST(LevelProgressData, NewRecordHasZeroArraysOfTheLevelsSize) {
@@ -72,11 +72,11 @@ TEST(LevelProgressData, ReaderTakesBackWhatWasWritten) {
     EXPECT_EQ(read.record, Example());
     EXPECT_TRUE(read.problem.empty());
     // Field order and whitespace do not matter to the reader, unknown fields are ignored.
-    read = ReadLevelProgress(
-        " {\"hintShowUse\":1, "
-        "\"lastFoundedTime\":33,\"time\":41,\"completedCount\":1,\"isPreviewDirty\":true,"
-        "\"founded\":2,\"itemsCount\":3,\"sequence\":[2,3,0],\"progress\":[0,0,0],\"id\":7,\"extra\":[1]}\n",
-        7, 3);
+    read = ReadLevelProgress(R"( {"hintShowUse":1, "lastFoundedTime":33,"time":41,"completedCount":1,)"
+                             R"("isPreviewDirty":true,"founded":2,"itemsCount":3,"sequence":[2,3,0],)"
+                             R"("progress":[0,0,0],"id":7,"extra":[1]})"
+                             "\n",
+                             7, 3);
     EXPECT_EQ(read.status, ProgressTextStatus::Valid) << read.problem;
     EXPECT_EQ(read.record, Example());
     EXPECT_EQ(ReadLevelProgress("", 7, 3).status, ProgressTextStatus::Empty);
@@ -96,22 +96,7 @@ std::string With(const std::string& field, const std::string& value) {
     return text.replace(at, end - at, value);
 }
 
-std::string Without(const std::string& field) {
-    std::string text = EXAMPLE_TEXT;
-    const std::string start = "\"" + field + "\":";
-    std::string withNull = With(field, "null");
-    auto at = withNull.find(start);
-    auto len = start.size() + 4;
-    if (withNull[at + len] == ',') {
-        ++len;
-    } else {
-        --at;
-        ++len;
-    }
-    return withNull.erase(at, len);
-}
-
-TEST(LevelProgressData, TextThatIsNotARecordIsInvalid) {
+TEST(LevelProgressData, TextThatIsNotAnObjectIsInvalid) {
     struct Case {
         std::string text;
         std::string problem;
@@ -125,25 +110,135 @@ TEST(LevelProgressData, TextThatIsNotARecordIsInvalid) {
         {"[1,2,3]", "it is not a JSON object"},
         {"7", "it is not a JSON object"},
         {"null", "it is not a JSON object"},
-        {"\"level\"", "it is not a JSON object"},
-        {"{}", "it has no 'id'"},
-        {Without("founded"), "it has no 'founded'"},
-        {Without("sequence"), "it has no 'sequence'"},
-        {Without("isPreviewDirty"), "it has no 'isPreviewDirty'"},
-        {With("id", "\"7\""), "'id' is not a 32-bit integer"},
-        {With("time", "41.5"), "'time' is not a 32-bit integer"},
-        {With("time", "2147483648"), "'time' is not a 32-bit integer"},
-        {With("time", "-2147483649"), "'time' is not a 32-bit integer"},
-        {With("founded", "null"), "'founded' is not a 32-bit integer"},
-        {With("progress", "{}"), "'progress' is not an array of 32-bit integers"},
-        {With("sequence", "[2,\"3\",0]"), "'sequence' is not an array of 32-bit integers"},
-        {With("sequence", "[2,[3],0]"), "'sequence' is not an array of 32-bit integers"},
-        {With("isPreviewDirty", "1"), "'isPreviewDirty' is not true or false"},
+        {R"("level")", "it is not a JSON object"},
     };
     for (const auto& c : cases) {
         ProgressTextRead read = ReadLevelProgress(c.text, 7, 3);
         EXPECT_EQ(read.status, ProgressTextStatus::Invalid) << c.text;
         EXPECT_EQ(read.problem, c.problem) << c.text;
+    }
+}
+
+// A record whose every field differs from a fresh one, so that a field taken from a fresh record shows.
+const char* const FULL_TEXT =
+    R"({"id":7,"progress":[1,0,1],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":false,)"
+    R"("completedCount":2,"time":41,"lastFoundedTime":33,"hintShowUse":1})";
+
+LevelProgressData Full() {
+    LevelProgressData r = Example();
+    r.progress = {1, 0, 1};
+    r.isPreviewDirty = false;
+    r.completedCount = 2;
+    return r;
+}
+
+TEST(LevelProgressData, RecordMissingAFieldKeepsTheOtherNine) {
+    ASSERT_EQ(ReadLevelProgress(FULL_TEXT, 7, 3).record, Full());
+    const LevelProgressData fresh = LevelProgressData::Create(7, 3);
+    struct Case {
+        const char* field;
+        void (*expect)(LevelProgressData& r, const LevelProgressData& fresh);
+    };
+    const Case cases[] = {
+        {"id", [](LevelProgressData& r, const LevelProgressData& f) { r.id = f.id; }},
+        {"progress", [](LevelProgressData& r, const LevelProgressData& f) { r.progress = f.progress; }},
+        // Without the found ids the count has nothing to agree with: it is repaired to none found.
+        {"sequence",
+         [](LevelProgressData& r, const LevelProgressData& f) {
+             r.sequence = f.sequence;
+             r.founded = 0;
+         }},
+        {"itemsCount", [](LevelProgressData& r, const LevelProgressData& f) { r.itemsCount = f.itemsCount; }},
+        // The count follows from the found ids, so nothing is lost.
+        {"founded", [](LevelProgressData&, const LevelProgressData&) {}},
+        {"isPreviewDirty",
+         [](LevelProgressData& r, const LevelProgressData& f) { r.isPreviewDirty = f.isPreviewDirty; }},
+        {"completedCount",
+         [](LevelProgressData& r, const LevelProgressData& f) { r.completedCount = f.completedCount; }},
+        {"time", [](LevelProgressData& r, const LevelProgressData& f) { r.time = f.time; }},
+        {"lastFoundedTime",
+         [](LevelProgressData& r, const LevelProgressData& f) { r.lastFoundedTime = f.lastFoundedTime; }},
+        {"hintShowUse",
+         [](LevelProgressData& r, const LevelProgressData& f) { r.hintShowUse = f.hintShowUse; }},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json j = nlohmann::json::parse(FULL_TEXT);
+        j.erase(c.field);
+        ProgressTextRead read = ReadLevelProgress(j.dump(), 7, 3);
+        ASSERT_EQ(read.status, ProgressTextStatus::Repaired) << c.field;
+        LevelProgressData expected = Full();
+        c.expect(expected, fresh);
+        EXPECT_EQ(read.record, expected) << c.field << ": " << read.record.ToJson();
+        EXPECT_EQ(read.mended, std::vector<std::string>{c.field}) << c.field;
+        EXPECT_NE(read.problem.find(std::string("no '") + c.field + "'"), std::string::npos) << read.problem;
+    }
+    // Nothing readable at all: every field from a fresh record.
+    ProgressTextRead read = ReadLevelProgress("{}", 7, 3);
+    EXPECT_EQ(read.status, ProgressTextStatus::Repaired);
+    EXPECT_EQ(read.record, fresh);
+    EXPECT_EQ(read.mended.size(), 10u);
+}
+
+TEST(LevelProgressData, FieldsOfAnotherKindAreReadWhereTheyCanBe) {
+    struct Case {
+        std::string text;
+        std::string json;  // of the record read
+        std::vector<std::string> mended;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {With("time", "300.0"), With("time", "300"), {"time"}, "'time' 300.0 read as 300"},
+        {With("time", "41.9"), With("time", "41"), {"time"}, "'time' 41.9 read as 41"},
+        {With("lastFoundedTime", "-33.7"),
+         With("lastFoundedTime", "-33"),
+         {"lastFoundedTime"},
+         "'lastFoundedTime' -33.7 read as -33"},
+        {With("isPreviewDirty", "1"), EXAMPLE_TEXT, {"isPreviewDirty"}, "'isPreviewDirty' 1 read as true"},
+        {With("isPreviewDirty", "0"),
+         With("isPreviewDirty", "false"),
+         {"isPreviewDirty"},
+         "'isPreviewDirty' 0 read as false"},
+        // Unreadable values come from a fresh record.
+        {With("isPreviewDirty", "2"),
+         EXAMPLE_TEXT,
+         {"isPreviewDirty"},
+         "'isPreviewDirty' is not true or false"},
+        {With("hintShowUse", R"("1")"),
+         With("hintShowUse", "0"),
+         {"hintShowUse"},
+         "'hintShowUse' is not a 32-bit integer"},
+        {With("time", "2147483648"), With("time", "0"), {"time"}, "'time' is not a 32-bit integer"},
+        {With("time", "-2147483649.0"), With("time", "0"), {"time"}, "'time' is not a 32-bit integer"},
+        {With("time", "null"), With("time", "0"), {"time"}, "'time' is not a 32-bit integer"},
+        {With("completedCount", "[1]"),
+         EXAMPLE_TEXT,
+         {"completedCount"},
+         "'completedCount' is not a 32-bit integer"},
+        {With("progress", "{}"), EXAMPLE_TEXT, {"progress"}, "'progress' is not an array"},
+        // Entries are read one by one: an unreadable one is a free slot, the others stay found.
+        {With("sequence", R"([2,"3",0])"),
+         R"({"id":7,"progress":[0,0,0],"sequence":[2,0,0],"itemsCount":3,"founded":1,"isPreviewDirty":true,)"
+         R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
+         {"sequence"},
+         "'sequence' entry 1 is not a 32-bit integer; founded 2 does not agree with 1 found items"},
+        {With("sequence", "[2.0,3.5,0]"),
+         EXAMPLE_TEXT,
+         {"sequence"},
+         "'sequence' entry 0 2.0 read as 2; 'sequence' entry 1 3.5 read as 3"},
+        // Two faults, one list.
+        {R"({"id":7.0,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":true,)"
+         R"("completedCount":1,"time":41.0,"lastFoundedTime":33,"hintShowUse":1})",
+         EXAMPLE_TEXT,
+         {"id", "time"},
+         "'id' 7.0 read as 7; 'time' 41.0 read as 41"},
+    };
+    for (const auto& c : cases) {
+        ProgressTextRead read = ReadLevelProgress(c.text, 7, 3);
+        ASSERT_EQ(read.status, ProgressTextStatus::Repaired) << c.text;
+        EXPECT_EQ(read.record.ToJson(), c.json) << c.text;
+        EXPECT_EQ(read.mended, c.mended) << c.text;
+        EXPECT_EQ(read.problem, c.problem) << c.text;
+        EXPECT_EQ(ReadLevelProgress(read.record.ToJson(), 7, 3).status, ProgressTextStatus::Valid);
     }
     // The extremes of the range are still integers of the record.
     EXPECT_EQ(ReadLevelProgress(With("time", "2147483647"), 7, 3).status, ProgressTextStatus::Valid);
@@ -195,7 +290,7 @@ TEST(LevelProgressData, RecordThatDoesNotFitItsLevelIsRepaired) {
         EXPECT_EQ(r.progress.size(), static_cast<std::size_t>(c.items)) << c.text;
         EXPECT_EQ(r.founded, c.expectedFounded) << c.text;
         std::string json = r.ToJson();
-        EXPECT_NE(json.find("\"sequence\":" + c.expectedSequence + ","), std::string::npos) << json;
+        EXPECT_NE(json.find(R"("sequence":)" + c.expectedSequence + ","), std::string::npos) << json;
         // What is kept besides is the stored record's.
         EXPECT_EQ(r.time, 41);
         EXPECT_EQ(r.lastFoundedTime, 33);

@@ -10,10 +10,9 @@
 #include "engine/backends/headless/headless_driver.h"
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
+#include "support/test_env.h"
 
 namespace testsupport {
-
-std::filesystem::path MakeTempDir(const std::string& prefix);
 
 class EngineTest : public ::testing::Test {
   protected:
@@ -23,14 +22,14 @@ class EngineTest : public ::testing::Test {
     engine::Runtime& Rt() { return *_runtime; }
     engine::HeadlessDriver& Driver() { return *_driver; }
     engine::ScopedLogCapture& Logs() { return _logs; }
-    const std::filesystem::path& DataDir() const { return _dataDir; }
+    const std::filesystem::path& DataDir() const { return _dataDir.Path(); }
     void StepFrames(std::uint64_t n) { _driver->StepFrames(n); }
     void StepFrame() { _driver->StepFrame(); }
     double GameTime() const { return _runtime->GetClock().GameTime(); }
 
   private:
     engine::ScopedLogCapture _logs;
-    std::filesystem::path _dataDir;
+    TempDir _dataDir;
     std::unique_ptr<engine::Runtime> _runtime;
     std::unique_ptr<engine::HeadlessDriver> _driver;
 };

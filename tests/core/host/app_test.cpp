@@ -137,7 +137,7 @@ TEST_F(AppTest, ConfigurationFailuresEndTheStartQuietly) {
     };
     Case cases[] = {
         {"missing", nullptr, "Can't Find Core Settings"},
-        {"malformed", "{\"class\":", "Can't Find Core Settings"},
+        {"malformed", R"({"class":)", "Can't Find Core Settings"},
         {"unknown class", R"({"class":"NoSuchSettings"})", "Can't Find Core Settings"},
     };
     for (const auto& c : cases) {

@@ -13,9 +13,9 @@ namespace hosttest {
 
 class HostTest : public testsupport::EngineTest {
   protected:
-    HostTest() : _assets(testsupport::MakeTempDir("peekaboo-assets")) {
+    HostTest() : _assets("peekaboo-assets") {
         _oldRoot = engine::Resources::Shared().Root();
-        engine::Resources::Shared().SetRoot(_assets);
+        engine::Resources::Shared().SetRoot(_assets.Path());
         Rt().RegisterScene(0, "Preloader", nullptr);
         Rt().RegisterScene(1, "Game", nullptr);
     }
@@ -23,8 +23,6 @@ class HostTest : public testsupport::EngineTest {
         engine::Runtime::RemoveStartupHook("App");
         Vant::Games::Core::App::SetServiceRegistry({});
         engine::Resources::Shared().SetRoot(_oldRoot);
-        std::error_code ec;
-        std::filesystem::remove_all(_assets, ec);
     }
     void WriteAsset(const std::string& relative, const std::string& text) {
         auto p = _assets / relative;
@@ -42,7 +40,7 @@ class HostTest : public testsupport::EngineTest {
     }
 
   private:
-    std::filesystem::path _assets;
+    testsupport::TempDir _assets;
     std::filesystem::path _oldRoot;
 };
 

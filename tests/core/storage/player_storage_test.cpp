@@ -73,16 +73,16 @@ TEST_F(PlayerStorageTest, PrefsPassValuesToTheStoreOneToOne) {
 
     _prefs->SetInt("i", -12);
     _prefs->SetFloat("f", 0.25f);
-    _prefs->SetString("s", "{\"a\":1}");
+    _prefs->SetString("s", R"({"a":1})");
     _prefs->SetBool("b", true);
     EXPECT_TRUE(_prefs->HasKey("i"));
     EXPECT_EQ(Store().GetInt("i"), -12);
     EXPECT_EQ(Store().GetFloat("f"), 0.25f);
-    EXPECT_EQ(Store().GetString("s"), "{\"a\":1}");
+    EXPECT_EQ(Store().GetString("s"), R"({"a":1})");
     EXPECT_EQ(Store().GetInt("b"), 1);
     EXPECT_EQ(_prefs->GetInt("i", 0), -12);
     EXPECT_EQ(_prefs->GetFloat("f", 0), 0.25f);
-    EXPECT_EQ(_prefs->GetString("s", ""), "{\"a\":1}");
+    EXPECT_EQ(_prefs->GetString("s", ""), R"({"a":1})");
     _prefs->SetBool("b", false);
     EXPECT_EQ(Store().GetInt("b", 9), 0);
 }
@@ -204,7 +204,7 @@ TEST_F(PlayerStorageTest, ValuesSurviveANewStoreOnTheSameFolder) {
     _data->SetSessionsCount(3);
     _data->SetIsGdprApplied(true);
     _prefs->SetFloat("volume", 0.75f);
-    _prefs->SetString("game_options", "{\"music\":false}");
+    _prefs->SetString("game_options", R"({"music":false})");
     // Read back within the run without Save().
     EXPECT_EQ(_data->SessionsCount(), 3);
 
@@ -213,7 +213,7 @@ TEST_F(PlayerStorageTest, ValuesSurviveANewStoreOnTheSameFolder) {
     EXPECT_EQ(_data->SessionsCount(), 3);
     EXPECT_TRUE(_data->IsGdprApplied());
     EXPECT_EQ(_prefs->GetFloat("volume", 0), 0.75f);
-    EXPECT_EQ(_prefs->GetString("game_options", ""), "{\"music\":false}");
+    EXPECT_EQ(_prefs->GetString("game_options", ""), R"({"music":false})");
 
     _prefs->Save();
     _data->SetSessionsCount(4);

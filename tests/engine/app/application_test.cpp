@@ -11,6 +11,7 @@
 #include "engine/app/sha256.h"
 #include "engine/base/log.h"
 #include "engine/resources/resources.h"
+#include "support/test_env.h"
 
 namespace engine {
 namespace {
@@ -19,17 +20,10 @@ namespace fs = std::filesystem;
 
 class ApplicationTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "application-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
-        Application::ResetToDefaults();
-    }
+    void SetUp() override { Application::ResetToDefaults(); }
     void TearDown() override {
         Application::WaitForURLOpeners();
         Application::ResetToDefaults();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -44,7 +38,8 @@ class ApplicationTest : public ::testing::Test {
         return script;
     }
 
-    fs::path _dir;
+    testsupport::TempDir _scratch{"application"};
+    const fs::path _dir = _scratch.Path();
     ScopedLogCapture _log;
 };
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/application.h"
-#include "tests/engine/app/scoped_env.h"
+#include "support/test_env.h"
 
 namespace engine {
 namespace {
+
+using testsupport::ScopedEnv;
 
 TEST(Culture, LocaleStringsGiveLanguageAndDisplayNames) {
     struct Case {

@@ -15,7 +15,7 @@ using engine::Color;
 using engine::Texture;
 
 TEST(TextureTest, PngRoundTripKeepsEveryPixel) {
-    auto dir = testsupport::MakeTempDir("texture");
+    const testsupport::TempDir dir("texture");
     std::string path = (dir / "t.png").string();
     unsigned char px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 0};
     ASSERT_NE(stbi_write_png(path.c_str(), 2, 2, 4, px, 8), 0);
@@ -25,12 +25,11 @@ TEST(TextureTest, PngRoundTripKeepsEveryPixel) {
     EXPECT_EQ(t->Height(), 2);
     EXPECT_EQ(t->GetPixel(1, 0), Color::FromBytes(0, 255, 0, 128));
     EXPECT_EQ(t->GetPixel(0, 1), Color::FromBytes(0, 0, 255, 255));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(TextureTest, BadInputGivesAClearErrorAndNoTexture) {
     engine::ScopedLogCapture logs;
-    auto dir = testsupport::MakeTempDir("texture");
+    const testsupport::TempDir dir("texture");
     std::string path = (dir / "broken.png").string();
     std::ofstream(path) << "not a png at all";
     EXPECT_FALSE(Texture::LoadPng(path));
@@ -39,7 +38,6 @@ TEST(TextureTest, BadInputGivesAClearErrorAndNoTexture) {
     EXPECT_FALSE(Texture::DecodePng(nullptr, 0, "empty"));
     EXPECT_EQ(logs.Lines(engine::LogLevel::Error).size(), 4u);
     EXPECT_TRUE(logs.Contains("Texture: 3 bytes do not make a 2x2 RGBA image"));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(TextureTest, ChangesBumpTheVersionAndIdsAreUnique) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "support/test_env.h"
 
 namespace engine {
 namespace {
@@ -18,16 +19,9 @@ namespace fs = std::filesystem;
 class ResourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resources-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
         _root = _dir / "assets";
         fs::create_directories(_root / "Settings");
         _resources.SetRoot(_root);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
     void Write(const fs::path& relative, const std::string& text) {
         fs::path path = _root / relative;
@@ -35,7 +29,9 @@ class ResourcesTest : public ::testing::Test {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
-    fs::path _dir, _root;
+    testsupport::TempDir _scratch{"resources"};
+    const fs::path _dir = _scratch.Path();
+    fs::path _root;
     Resources _resources{fs::path()};
     ScopedLogCapture _log;
 };
@@ -71,7 +67,11 @@ TEST_F(ResourcesTest, PathIsTriedAsGivenThenJsonThenTxt) {
 
 TEST_F(ResourcesTest, LoadJsonParsesAndMalformedJsonNamesFileAndPosition) {
     Write("Good.json", R"({"list": [1, 2], "name": "cat"})");
-    Write("Bad.json", "{\n  \"a\": 1,\n  \"b\": ]\n}\n");
+    Write("Bad.json", R"({
+  "a": 1,
+  "b": ]
+}
+)");
     Write("Empty.json", "");
 
     auto good = _resources.LoadJson("Good");
@@ -154,21 +154,14 @@ TEST_F(ResourcesTest, CacheHoldsTextUntilClearedOrUnloaded) {
 }
 
 TEST(ResourcesRoot, EnvironmentOverridesTheRepositoryAssets) {
-    const char* old = getenv(Resources::ROOT_ENVIRONMENT_VARIABLE);
-    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-
-    unsetenv(Resources::ROOT_ENVIRONMENT_VARIABLE);
+    std::optional<testsupport::ScopedEnv> root;
+    root.emplace(Resources::ROOT_ENVIRONMENT_VARIABLE, std::nullopt);
     EXPECT_EQ(Resources::DefaultRoot(), fs::path(ENGINE_SOURCE_DIR) / "assets");
     EXPECT_EQ(Resources().Root(), fs::path(ENGINE_SOURCE_DIR) / "assets");
-    setenv(Resources::ROOT_ENVIRONMENT_VARIABLE, "/opt/game/assets", 1);
+    root.reset();
+    root.emplace(Resources::ROOT_ENVIRONMENT_VARIABLE, "/opt/game/assets");
     EXPECT_EQ(Resources::DefaultRoot(), fs::path("/opt/game/assets"));
     EXPECT_EQ(Resources().Root(), fs::path("/opt/game/assets"));
-
-    if (saved) {
-        setenv(Resources::ROOT_ENVIRONMENT_VARIABLE, saved->c_str(), 1);
-    } else {
-        unsetenv(Resources::ROOT_ENVIRONMENT_VARIABLE);
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/storage/key_value_store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -11,31 +12,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/log.h"
-#include "tests/engine/app/scoped_env.h"
+#include "support/test_env.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ScopedEnv;
 
 class KeyValueStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kvstore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
-
     static std::string ReadFile(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -54,7 +47,8 @@ class KeyValueStoreTest : public ::testing::Test {
         return found;
     }
 
-    fs::path _dir;
+    testsupport::TempDir _scratch{"kvstore"};
+    const fs::path _dir = _scratch.Path();
     ScopedLogCapture _log;
 };
 
@@ -400,22 +394,230 @@ TEST_F(KeyValueStoreTest, UnusableFolderFailsQuietlyWithDefaults) {
     EXPECT_FALSE(_log.Lines(LogLevel::Error).empty());
 }
 
+enum class Unwritable { Folder, DatabaseOnly };
+
+// Runs `check` where the store can be read but not written, and returns what it returned: the whole
+// folder, or only prefs.db in a folder that can be written. As a normal user the files lose their write
+// bits; as root (whom permission bits do not stop) `check` runs in a child process that has become an
+// unprivileged user, for whom the files are another user's, as on a shared machine.
+std::string WithStoreReadOnly(const fs::path& dir, Unwritable what,
+                              const std::function<std::string()>& check) {
+    constexpr auto WRITE = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::path db = dir / KeyValueStore::DATABASE_FILE_NAME;
+    if (geteuid() != 0) {
+        std::vector<std::pair<fs::path, fs::perms>> saved;
+        auto lock = [&saved, WRITE](const fs::path& path) {
+            saved.emplace_back(path, fs::status(path).permissions());
+            fs::permissions(path, WRITE, fs::perm_options::remove);
+        };
+        if (what == Unwritable::Folder) {
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                lock(entry.path());
+            }
+            lock(dir);
+        } else {
+            lock(db);
+        }
+        std::string result = check();
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            fs::permissions(it->first, it->second);
+        }
+        return result;
+    }
+    // The unprivileged user may read the folder (mkdtemp made it private), and for DatabaseOnly write it
+    // and every file in it but the database.
+    const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir, what == Unwritable::Folder ? readable : fs::perms::all);
+    if (what == Unwritable::DatabaseOnly) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path() != db) {
+                fs::permissions(entry.path(), fs::perms::all);
+            }
+        }
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "pipe failed";
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        constexpr uid_t NOBODY = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) {
+            _exit(2);
+        }
+        const std::string result = check();
+        const ssize_t written = write(fds[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
+    }
+    close(fds[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the check as another user ended with status " + std::to_string(status);
+    }
+    return result;
+}
+
+TEST_F(KeyValueStoreTest, FolderThatCannotBeWrittenOpensReadOnlyWithTheStoredProgress) {
+    {
+        KeyValueStore store(_dir);
+        store.SetInt("player_level", 12);
+        store.SetString("level_progress_data_7", "{}");
+        store.Save();
+    }
+    // A game that ended without closing the store leaves a set in the journal only.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueStore store(_dir);
+        _exit(store.SetInt("in_journal", 5) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(_dir / "prefs.db-wal"));
+
+    struct Case {
+        const char* name;
+        bool withJournal;
+        Unwritable what;
+    };
+    for (const Case& c : {Case{"journal left by a crash", true, Unwritable::Folder},
+                          Case{"closed cleanly", false, Unwritable::Folder},
+                          Case{"only the database is read-only", false, Unwritable::DatabaseOnly}}) {
+        if (!c.withJournal) {
+            KeyValueStore store(_dir);  // folds the journal in and removes it
+            ASSERT_EQ(store.State(), StoreState::ReadWrite);
+        }
+        const std::string dir = _dir.string();
+        const std::string report = WithStoreReadOnly(_dir, c.what, [dir] {
+            ScopedLogCapture capture;
+            KeyValueStore store(dir);
+            const std::vector<std::string> atOpen = capture.Lines(LogLevel::Error);
+            std::string out = std::string(StoreStateName(store.State())) +
+                              " level=" + std::to_string(store.GetInt("player_level")) +
+                              " journal=" + std::to_string(store.GetInt("in_journal")) +
+                              " record=" + store.GetString("level_progress_data_7") +
+                              " set=" + (store.SetInt("player_level", 13) ? "stored" : "refused") +
+                              " save=" + (store.Save() ? "ok" : "failed") + "\n";
+            for (const auto& line : atOpen) {
+                out += "open: " + line + "\n";
+            }
+            const auto all = capture.Lines(LogLevel::Error);
+            for (std::size_t i = atOpen.size(); i < all.size(); ++i) {
+                out += "later: " + all[i] + "\n";
+            }
+            return out;
+        });
+        const std::string summary = report.substr(0, report.find('\n'));
+        EXPECT_EQ(summary, "ReadOnly level=12 journal=5 record={} set=refused save=ok") << c.name << "\n"
+                                                                                        << report;
+        const std::string opened = "open: KeyValueStore: the store in '" + dir + "' cannot be written (";
+        const std::string notSaved = "); the player's progress is read from '" +
+                                     (_dir / "prefs.db").string() + "' but will not be saved\n";
+        EXPECT_EQ(report.find(opened), report.find('\n') + 1) << report;
+        EXPECT_NE(report.find(notSaved), std::string::npos) << report;
+        // The line says why: the lock file for a folder that cannot be written, else the database.
+        const std::string why =
+            c.what == Unwritable::Folder
+                ? "cannot be written (cannot open the lock file '" + dir + "/prefs.lock': "
+                : "cannot be written ('" + dir + "/prefs.db' cannot be written)";
+        EXPECT_NE(report.find(why), std::string::npos) << report;
+        EXPECT_EQ(report.find("open: ", report.find(opened) + 1), std::string::npos) << "one line at open\n"
+                                                                                     << report;
+        EXPECT_NE(report.find("later: KeyValueStore: refused to store 'player_level': the store in '" + dir +
+                              "' is ReadOnly\n"),
+                  std::string::npos)
+            << report;
+    }
+    // Nothing was changed: the owner still opens it and finds the same values.
+    KeyValueStore store(_dir);
+    EXPECT_EQ(store.State(), StoreState::ReadWrite);
+    EXPECT_EQ(store.GetInt("player_level"), 12);
+    EXPECT_EQ(store.GetInt("in_journal"), 5);
+}
+
+TEST_F(KeyValueStoreTest, FolderThatCannotBeWrittenAndHoldsNoDatabaseFails) {
+    const std::string dir = _dir.string();
+    const std::string report = WithStoreReadOnly(_dir, Unwritable::Folder, [dir] {
+        ScopedLogCapture capture;
+        KeyValueStore store(dir);
+        return std::string(StoreStateName(store.State())) + " " + std::to_string(store.GetInt("k", 4)) + " " +
+               (capture.Lines(LogLevel::Error).empty() ? "quiet" : "logged");
+    });
+    EXPECT_EQ(report, "Failed 4 logged");
+    EXPECT_FALSE(fs::exists(_dir / "prefs.db"));
+}
+
+TEST_F(KeyValueStoreTest, FailedSetUpOfAFreshFolderLeavesNoEmptyDatabase) {
+    const fs::path fresh = _dir / "fresh";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No byte can be written, as on a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{0, 0};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ScopedLogCapture capture;
+        KeyValueStore store(fresh);
+        _exit(store.State() == StoreState::Failed && !capture.Lines(LogLevel::Error).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (const char* name : {"prefs.db", "prefs.db-wal", "prefs.db-shm", "prefs.db-journal"}) {
+        EXPECT_FALSE(fs::exists(fresh / name)) << name;
+    }
+    // The next start, with room, sets the store up as usual.
+    KeyValueStore store(fresh);
+    EXPECT_EQ(store.State(), StoreState::ReadWrite);
+    EXPECT_TRUE(store.SetInt("k", 1));
+}
+
 TEST(KeyValueStoreFolder, DefaultFollowsTheDataHomeRules) {
     struct Case {
         std::optional<std::string> xdg, home;
         std::string want;
     };
     const Case cases[] = {
-        {"/data/xdg", "/home/p", "/data/xdg/peekaboo"},
-        {std::nullopt, "/home/p", "/home/p/.local/share/peekaboo"},
-        {"", "/home/p", "/home/p/.local/share/peekaboo"},
-        {"relative/dir", "/home/p", "/home/p/.local/share/peekaboo"},
+        {"/data/xdg", "/home/p", "/data/xdg/somegame"},
+        {std::nullopt, "/home/p", "/home/p/.local/share/somegame"},
+        {"", "/home/p", "/home/p/.local/share/somegame"},
+        {"relative/dir", "/home/p", "/home/p/.local/share/somegame"},
     };
     for (const auto& c : cases) {
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path(c.want)) << c.want;
+        EXPECT_EQ(KeyValueStore::DefaultDataFolder("somegame"), fs::path(c.want)) << c.want;
     }
+}
+
+TEST(KeyValueStoreFolder, TheProgramNamesItsFolder) {
+    ScopedEnv xdg("XDG_DATA_HOME", "/data");
+    const std::string before = KeyValueStore::DataFolderName();
+    // Until the program names it, the folder carries the executable's name.
+    EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path("/data") / before);
+    EXPECT_FALSE(before.empty());
+
+    ASSERT_TRUE(KeyValueStore::SetDataFolderName("somegame"));
+    EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path("/data/somegame"));
+    ScopedLogCapture log;
+    for (const char* bad : {"", ".", "..", "a/b", "/abs"}) {
+        EXPECT_FALSE(KeyValueStore::SetDataFolderName(bad)) << bad;
+        EXPECT_EQ(KeyValueStore::DefaultDataFolder(), fs::path("/data/somegame")) << bad;
+    }
+    EXPECT_EQ(log.Lines(LogLevel::Error).size(), 5u);
+    KeyValueStore::SetDataFolderName(before);
 }
 
 }  // namespace
