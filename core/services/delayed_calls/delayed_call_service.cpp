@@ -5,8 +5,8 @@
 #include "engine/base/type_name.h"
 #include "engine/scene/runtime.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::DelayedCallService,
-                   "Vant.Games.Core.Services.DelayedCallService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::DelayedCallService,
+                 "Vant.Games.Core.Services.DelayedCallService");
 
 namespace Vant::Games::Core::Services {
 namespace {

@@ -2,10 +2,10 @@
 #include "core/services/game_options/dark_theme_ui_sprite_controller.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::DarkThemeColorController,
-                   "Vant.Games.Core.Services.DarkThemeColorController");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::DarkThemeUISpriteController,
-                   "Vant.Games.Core.Services.DarkThemeUISpriteController");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::DarkThemeColorController,
+                 "Vant.Games.Core.Services.DarkThemeColorController");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::DarkThemeUISpriteController,
+                 "Vant.Games.Core.Services.DarkThemeUISpriteController");
 
 namespace Vant::Games::Core::Services {
 

@@ -2,8 +2,8 @@
 
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::GameOptionsDataService,
-                   "Vant.Games.Core.Services.GameOptionsDataService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::GameOptionsDataService,
+                 "Vant.Games.Core.Services.GameOptionsDataService");
 
 namespace Vant::Games::Core::Services {
 

@@ -14,7 +14,7 @@ void from_json(const nlohmann::json& j, GameOptionsDataSettings& s) {
     s.DefaultDarkMode = j.value("DefaultDarkMode", s.DefaultDarkMode);
 }
 
-PEEKABOO_SETTINGS_RECORD(GameOptionsDataSettings, "GameOptionsDataSettings");
-PEEKABOO_TYPE_NAME(GameOptionsDataSettings, "Vant.Games.Core.Settings.GameOptionsDataSettings");
+VANT_SETTINGS_RECORD(GameOptionsDataSettings, "GameOptionsDataSettings");
+ENGINE_TYPE_NAME(GameOptionsDataSettings, "Vant.Games.Core.Settings.GameOptionsDataSettings");
 
 }  // namespace Vant::Games::Core::Settings

@@ -9,17 +9,17 @@
 #include "engine/base/type_name.h"
 #include "engine/scene/runtime.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::InternetStatusService,
-                   "Vant.Games.Core.Services.InternetStatusService");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Settings::InternetStatusSettings,
-                   "Vant.Games.Core.Settings.InternetStatusSettings");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::InternetStatusService,
+                 "Vant.Games.Core.Services.InternetStatusService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Settings::InternetStatusSettings,
+                 "Vant.Games.Core.Settings.InternetStatusSettings");
 
 namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, InternetStatusSettings& s) {
     s.PingAddress = j.value("PingAddress", s.PingAddress);
     s.PoolingRate = j.value("PoolingRate", s.PoolingRate);
 }
-PEEKABOO_SETTINGS_RECORD(InternetStatusSettings, "InternetStatusSettings");
+VANT_SETTINGS_RECORD(InternetStatusSettings, "InternetStatusSettings");
 }  // namespace Vant::Games::Core::Settings
 
 namespace Vant::Games::Core::Services {

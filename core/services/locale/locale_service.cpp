@@ -8,14 +8,14 @@
 #include "engine/base/type_name.h"
 #include "engine/resources/resources.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::LocaleService, "Vant.Games.Core.Services.LocaleService");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Settings::LocaleSettings, "Vant.Games.Core.Settings.LocaleSettings");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::LocaleService, "Vant.Games.Core.Services.LocaleService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Settings::LocaleSettings, "Vant.Games.Core.Settings.LocaleSettings");
 
 namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, LocaleSettings& s) {
     s.googleDocId = j.value("googleDocId", s.googleDocId);
 }
-PEEKABOO_SETTINGS_RECORD(LocaleSettings, "LocaleSettings");
+VANT_SETTINGS_RECORD(LocaleSettings, "LocaleSettings");
 }  // namespace Vant::Games::Core::Settings
 
 namespace Vant::Games::Core::Services {

@@ -4,7 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::LocalizedItem, "Vant.Games.Core.Services.LocalizedItem");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::LocalizedItem, "Vant.Games.Core.Services.LocalizedItem");
 
 namespace Vant::Games::Core::Services {
 

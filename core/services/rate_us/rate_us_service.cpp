@@ -6,8 +6,8 @@
 #include "engine/app/application.h"
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::RateUsService, "Vant.Games.Core.Services.RateUsService");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Settings::RateUsSettings, "Vant.Games.Core.Settings.RateUsSettings");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::RateUsService, "Vant.Games.Core.Services.RateUsService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Settings::RateUsSettings, "Vant.Games.Core.Settings.RateUsSettings");
 
 namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, RateUsSettings& s) {
@@ -15,7 +15,7 @@ void from_json(const nlohmann::json& j, RateUsSettings& s) {
     s.editorStoreURL = j.value("editorStoreURL", s.editorStoreURL);
     s.iosStoreURL = j.value("iosStoreURL", s.iosStoreURL);
 }
-PEEKABOO_SETTINGS_RECORD(RateUsSettings, "RateUsSettings");
+VANT_SETTINGS_RECORD(RateUsSettings, "RateUsSettings");
 }  // namespace Vant::Games::Core::Settings
 
 namespace Vant::Games::Core::Services {

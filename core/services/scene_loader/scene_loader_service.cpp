@@ -10,10 +10,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/opacity_group.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::SceneLoaderService,
-                   "Vant.Games.Core.Services.SceneLoaderService");
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Settings::SceneLoaderSettings,
-                   "Vant.Games.Core.Settings.SceneLoaderSettings");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::SceneLoaderService,
+                 "Vant.Games.Core.Services.SceneLoaderService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Settings::SceneLoaderSettings,
+                 "Vant.Games.Core.Settings.SceneLoaderSettings");
 
 namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, SceneLoaderSettings& s) {
@@ -21,7 +21,7 @@ void from_json(const nlohmann::json& j, SceneLoaderSettings& s) {
     s.fadeInDuration = j.value("fadeInDuration", s.fadeInDuration);
     s.fadeOutDuration = j.value("fadeOutDuration", s.fadeOutDuration);
 }
-PEEKABOO_SETTINGS_RECORD(SceneLoaderSettings, "SceneLoaderSettings");
+VANT_SETTINGS_RECORD(SceneLoaderSettings, "SceneLoaderSettings");
 }  // namespace Vant::Games::Core::Settings
 
 namespace Vant::Games::Core::Services {

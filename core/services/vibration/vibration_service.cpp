@@ -2,8 +2,7 @@
 
 #include "engine/base/type_name.h"
 
-PEEKABOO_TYPE_NAME(Vant::Games::Core::Services::VibrationService,
-                   "Vant.Games.Core.Services.VibrationService");
+ENGINE_TYPE_NAME(Vant::Games::Core::Services::VibrationService, "Vant.Games.Core.Services.VibrationService");
 
 namespace Vant::Games::Core::Services {
 
