@@ -3,7 +3,7 @@
 // order items were added (not in due order) and reads the list's length at every step, so a call added by
 // a due callback with no delay runs in the same scan. A callback that throws costs one "Missed Object"
 // line; the others still run. Time spent in the background counts: what fell due there runs in the first
-// frame back.
+// frame back. Main thread only, DoInMainThread included: nothing here is locked.
 
 #include <cstddef>
 #include <vector>
