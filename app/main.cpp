@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kGameTitle = "Peekaboo Cats";
 // The player's store lives in $XDG_DATA_HOME/peekaboo (or ~/.local/share/peekaboo).
 constexpr const char* kDataFolderName = "peekaboo";
+// Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
+constexpr const char* kDeviceIdSalt = "peekaboo-device:";
 
 engine::Runtime* g_runtime = nullptr;
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     std::filesystem::path dataDir = options->dataDir.empty() ? engine::KeyValueStore::DefaultDataFolder()
                                                              : std::filesystem::path(options->dataDir);
     engine::Application::SetDataFolder(dataDir);
+    engine::Application::SetDeviceIdSalt(kDeviceIdSalt);
     engine::PlayerStore::Install(std::make_unique<engine::KeyValueStore>(dataDir));
     if (!options->language.empty()) {
         engine::Application::SetLanguageOverride(options->language);

@@ -3,41 +3,26 @@
 #include "core/i_game_loader.h"
 #include "core/settings/settings_registry.h"
 #include "engine/app/application.h"
-#include "engine/base/type_name.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
 namespace Vant::Games::Core {
 
-ENGINE_TYPE_NAME(App, "Vant.Games.Core.App");
-
-App* App::Instance = nullptr;
-bool App::Initialized = false;
-
 namespace {
 constexpr const char* kNoCoreSettings = "Can't Find Core Settings";
 constexpr const char* kNoGameLoader = "Failed to find GameLoader";
+constexpr const char* kAlreadyStarted = "App.Initialize: the host already exists; this call does nothing";
 
 std::vector<ServiceRegistration>& Registry() {
     static std::vector<ServiceRegistration> registry;
     return registry;
 }
 
-struct LoadedSettings {
-    std::unique_ptr<Settings::CoreSettings> core;
-    std::vector<std::unique_ptr<ISettings>> records;
-};
-
-// The core record and every record it lists. A listed record that is missing is kept as none; one that is
-// malformed or of an unknown class (already logged with its path) fails the whole load, like a missing
-// core record.
-bool LoadAllSettings(LoadedSettings& out) {
-    auto record = Settings::SettingsRegistry::Load(Settings::CoreSettings::RESOURCE_PATH, "CoreSettings");
-    if (!record) {
-        return false;
-    }
-    out.core.reset(static_cast<Settings::CoreSettings*>(record.release()));
+// Loads every record the core record lists, in order, into it and into `owned`. A listed record that is
+// missing is kept as none; one that is malformed or of an unknown class (already logged with its path)
+// fails the whole load, like a missing core record.
+bool LoadListedSettings(Settings::CoreSettings& core, std::vector<std::unique_ptr<ISettings>>& owned) {
     auto loadList = [&](const std::vector<std::string>& paths, std::vector<ISettings*>& into) {
         for (const auto& path : paths) {
             if (!engine::Resources::Shared().Exists(path)) {
@@ -50,21 +35,25 @@ bool LoadAllSettings(LoadedSettings& out) {
                 return false;
             }
             into.push_back(r.get());
-            out.records.push_back(std::move(r));
+            owned.push_back(std::move(r));
         }
         return true;
     };
-    return loadList(out.core->CoreSettingsList, out.core->CoreSettingsRecords) &&
-           loadList(out.core->OtherSettingsList, out.core->OtherSettingsRecords);
+    return loadList(core.CoreSettingsList, core.CoreSettingsRecords) &&
+           loadList(core.OtherSettingsList, core.OtherSettingsRecords);
+}
+
+std::unique_ptr<Settings::CoreSettings> LoadCoreSettings() {
+    auto record = Settings::SettingsRegistry::Load(Settings::CoreSettings::RESOURCE_PATH, "CoreSettings");
+    return std::unique_ptr<Settings::CoreSettings>(static_cast<Settings::CoreSettings*>(record.release()));
 }
 }  // namespace
 
 App::App() = default;
 
 App::~App() {
-    if (Instance == this) {
-        Instance = nullptr;
-        Initialized = false;
+    if (_instance == this) {
+        _instance = nullptr;
     }
 }
 
@@ -74,7 +63,7 @@ Injector& App::GetInjector() {
 }
 
 void* App::GetInjectionBinding(std::type_index type) {
-    return Instance ? Core::GetInjectionBinding(Instance->_injectionMap, type) : nullptr;
+    return _instance ? Core::GetInjectionBinding(_instance->_injectionMap, type) : nullptr;
 }
 
 void App::SetServiceRegistry(std::vector<ServiceRegistration> registry) {
@@ -90,36 +79,48 @@ void App::InstallAutoStart() {
 }
 
 void App::AutoStart() {
-    auto record = Settings::SettingsRegistry::Load(Settings::CoreSettings::RESOURCE_PATH, "CoreSettings");
-    if (!record) {
+    auto core = LoadCoreSettings();
+    if (!core) {
         engine::Log::Error(kNoCoreSettings);
         return;
     }
-    if (static_cast<Settings::CoreSettings*>(record.get())->AutoStart) {
-        Initialize();
+    if (core->AutoStart) {
+        Initialize(std::move(core));
     }
 }
 
 void App::Initialize() {
-    // One host per process: a second call (a program that starts the host itself while the automatic
-    // start is on) would make a second set of services over the same store and the same injection entry.
-    if (Instance != nullptr) {
-        engine::Log::Warning("App.Initialize: the host already exists; this call does nothing");
+    // Checked before loading so that a second call reads nothing.
+    if (_instance != nullptr) {
+        engine::Log::Warning(kAlreadyStarted);
         return;
     }
-    LoadedSettings loaded;
-    if (!LoadAllSettings(loaded)) {
+    auto core = LoadCoreSettings();
+    if (!core) {
         engine::Log::Error(kNoCoreSettings);
         return;
     }
-    Settings::CoreSettings& settings = *loaded.core;
+    Initialize(std::move(core));
+}
+
+void App::Initialize(std::unique_ptr<Settings::CoreSettings> core) {
+    // One host per process: a second call (a program that starts the host itself while the automatic
+    // start is on) would make a second set of services over the same store and the same injection entry.
+    if (_instance != nullptr) {
+        engine::Log::Warning(kAlreadyStarted);
+        return;
+    }
+    std::vector<std::unique_ptr<ISettings>> owned;
+    if (!LoadListedSettings(*core, owned)) {
+        engine::Log::Error(kNoCoreSettings);
+        return;
+    }
+    Settings::CoreSettings& settings = *core;
     engine::Runtime& rt = engine::Runtime::Current();
 
     engine::Application::SetBackgroundLoadingPriority(engine::LoadingPriority::Low);
-    engine::Application::SetRunInBackground(false);
-    rt.Loop().SetRunInBackground(false);
     engine::Application::SetProfilerEnabled(settings.ProfilerEnabled);
-    engine::Application::SetTargetFrameRate(settings.Framerate);
+    rt.Loop().SetRunInBackground(false);
     rt.Loop().SetTargetFrameRate(settings.Framerate);
 
     engine::SceneObject& object = engine::SceneObject::Create("App");
@@ -129,10 +130,10 @@ void App::Initialize() {
     object.SetSurviveSceneChange(true);
 
     App& app = object.AddComponent<App>();
-    Instance = &app;
-    app._ownedSettings = std::move(loaded.records);
-    app._ownedSettings.push_back(std::move(loaded.core));
-    app.coreSettings = &settings;
+    _instance = &app;
+    app._ownedSettings = std::move(owned);
+    app._ownedSettings.push_back(std::move(core));
+    app._coreSettings = &settings;
 
     if (settings.AutoLoadFirstScene && rt.ActiveScene().BuildIndex() != 0) {
         rt.LoadScene(0);
@@ -157,9 +158,8 @@ void App::OnStart() {
 void App::OnDestroy() {
     engine::Runtime::Current().Loop().BackgroundChanged().Unsubscribe(
         engine::Delegate<void(bool)>::Bind<&App::OnBackgroundChanged>(this));
-    if (Instance == this) {
-        Instance = nullptr;
-        Initialized = false;
+    if (_instance == this) {
+        _instance = nullptr;
     }
 }
 
@@ -194,7 +194,7 @@ engine::Routine App::SystemStartup() {
         s->Run();
     }
     co_await engine::Until([this] { return VerifyServicesStatus(ServiceStatus::Running, _services); });
-    Initialized = true;
+    _initialized = true;
     CreateGameLoader();
 }
 
@@ -204,8 +204,8 @@ void App::GenerateInjectionsMap() {
         services.emplace_back(s);
     }
     std::vector<InjectionObject> settings;
-    if (coreSettings) {
-        for (ISettings* r : coreSettings->GetAllSettings()) {
+    if (_coreSettings) {
+        for (ISettings* r : _coreSettings->GetAllSettings()) {
             if (r) {
                 settings.emplace_back(r);
             }
@@ -216,12 +216,12 @@ void App::GenerateInjectionsMap() {
 
 void App::CreateGameLoader() {
     engine::Runtime& rt = engine::Runtime::Current();
-    if (!coreSettings || coreSettings->gameLoader.empty() ||
-        !rt.GetTemplates().Has(coreSettings->gameLoader)) {
+    if (!_coreSettings || _coreSettings->gameLoader.empty() ||
+        !rt.GetTemplates().Has(_coreSettings->gameLoader)) {
         engine::Log::Error(kNoGameLoader);
         return;
     }
-    engine::SceneObject* loaderObject = rt.GetTemplates().Instantiate(coreSettings->gameLoader);
+    engine::SceneObject* loaderObject = rt.GetTemplates().Instantiate(_coreSettings->gameLoader);
     IGameLoader* loader = loaderObject ? loaderObject->GetComponent<IGameLoader>() : nullptr;
     if (!loader) {
         engine::Log::Error(kNoGameLoader);

@@ -5,7 +5,8 @@
 //   build the injection map, inject every service, Initialize(host) every service, wait until all are
 //   Ready, Run every service, wait until all are Running, set Initialized, create the game loader.
 // Afterwards it forwards background/foreground notices to the services and serves as the shared signals
-// broker and the injection entry point.
+// broker and the injection entry point. The core record is read once per start and owned by the host; the
+// frame rate and running in the background are the main loop's, which the host sets from it.
 
 #include <functional>
 #include <memory>
@@ -44,8 +45,9 @@ class App : public engine::Component, public ISignalsBroker {
     ~App() override;
 
     // The process-wide host, or none before Initialize.
-    static App* Instance;
-    static bool Initialized;
+    static App* Instance() { return _instance; }
+    // Whether the start-up routine has brought every service to Running.
+    static bool Initialized() { return _instance != nullptr && _instance->_initialized; }
     static Injector& GetInjector();
 
     // The service classes the host creates, in order. The game sets its list once at start; tests may
@@ -55,10 +57,12 @@ class App : public engine::Component, public ISignalsBroker {
     // Registers the automatic start with the engine (runs at the first scene load).
     static void InstallAutoStart();
     static void AutoStart();
+    // Loads the core record and starts the host; for programs whose record has AutoStart false.
     static void Initialize();
 
-    static ISignalsBroker* SharedSignalsBroker() { return Instance; }
-    static Settings::CoreSettings* GetSettings() { return Instance ? Instance->coreSettings : nullptr; }
+    static ISignalsBroker* SharedSignalsBroker() { return _instance; }
+    // The core record the host was started with, or none before Initialize.
+    static Settings::CoreSettings* GetSettings() { return _instance ? _instance->_coreSettings : nullptr; }
 
     template <typename T>
     static void Inject(T* instance) {
@@ -106,14 +110,13 @@ class App : public engine::Component, public ISignalsBroker {
     void CreateGameLoader();
     static bool VerifyServicesStatus(ServiceStatus status, const std::vector<IService*>& services);
 
-    Settings::CoreSettings* coreSettings = nullptr;
-
   protected:
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
 
   private:
+    static void Initialize(std::unique_ptr<Settings::CoreSettings> core);
     engine::Routine SystemStartup();
     void OnBackgroundChanged(bool background);
 
@@ -122,8 +125,12 @@ class App : public engine::Component, public ISignalsBroker {
     std::vector<IService*> _services;
     std::vector<Service*> _serviceObjects;
     engine::SceneObject* _gameRoot = nullptr;
+    bool _initialized = false;
+    Settings::CoreSettings* _coreSettings = nullptr;
     // The loaded settings records, owned here for the life of the host.
     std::vector<std::unique_ptr<ISettings>> _ownedSettings;
+
+    static inline App* _instance = nullptr;
 };
 
 }  // namespace Vant::Games::Core

@@ -5,9 +5,6 @@
 
 namespace Vant::Games::Core {
 
-ENGINE_TYPE_NAME(BaseCommand, "Vant.Games.Core.BaseCommand");
-ENGINE_TYPE_NAME(SequenceCommand, "Vant.Games.Core.SequenceCommand");
-
 std::string BaseCommand::ToString() const {
     return engine::TypeNames::Of(typeid(*this));
 }

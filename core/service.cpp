@@ -40,19 +40,8 @@ std::string Service::ClassName() const {
     return engine::TypeNames::Of(typeid(*this));
 }
 
-void Service::Write(int level, const std::string& message) const {
-    std::string line = engine::Format("[{0}] {1}", ClassName(), message);
-    switch (level) {
-        case 0:
-            engine::Log::Info(line);
-            break;
-        case 1:
-            engine::Log::Warning(line);
-            break;
-        default:
-            engine::Log::Error(line);
-            break;
-    }
+void Service::Write(engine::LogLevel level, const std::string& message) const {
+    engine::Log::Write(level, engine::Format("[{0}] {1}", ClassName(), message));
 }
 
 }  // namespace Vant::Games::Core

@@ -9,6 +9,7 @@
 
 #include "core/i_service.h"
 #include "engine/base/format.h"
+#include "engine/base/log.h"
 #include "engine/scene/component.h"
 
 namespace Vant::Games::Core {
@@ -34,22 +35,22 @@ class Service : public engine::Component, public virtual IService, public ISigna
   protected:
     template <typename... Args>
     void Log(std::string_view format, const Args&... args) const {
-        Write(0, engine::Format(format, args...));
+        Write(engine::LogLevel::Info, engine::Format(format, args...));
     }
     template <typename... Args>
     void LogWarning(std::string_view format, const Args&... args) const {
-        Write(1, engine::Format(format, args...));
+        Write(engine::LogLevel::Warning, engine::Format(format, args...));
     }
     template <typename... Args>
     void LogError(std::string_view format, const Args&... args) const {
-        Write(2, engine::Format(format, args...));
+        Write(engine::LogLevel::Error, engine::Format(format, args...));
     }
 
     ISignalsBroker* _signalsBroker = nullptr;
     ServiceStatus _status = ServiceStatus::Offline;
 
   private:
-    void Write(int level, const std::string& message) const;
+    void Write(engine::LogLevel level, const std::string& message) const;
     bool _isPaused = false;
 };
 

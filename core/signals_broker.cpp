@@ -2,12 +2,6 @@
 
 #include <atomic>
 
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::ISignalsBroker, "Vant.Games.Core.ISignalsBroker");
-ENGINE_TYPE_NAME(Vant::Games::Core::SignalsBroker, "Vant.Games.Core.SignalsBroker");
-ENGINE_TYPE_NAME(Vant::Games::Core::INotifier, "Vant.Games.Core.INotifier");
-
 namespace Vant::Games::Core {
 
 std::size_t SignalType::NextId() {

@@ -3,10 +3,6 @@
 #include <chrono>
 #include <limits>
 
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::TimeUtils, "Vant.Games.Core.TimeUtils");
-
 namespace Vant::Games::Core {
 
 DateTime TimeUtils::Epoch{};

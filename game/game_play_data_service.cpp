@@ -4,12 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/base/type_name.h"
 #include "game/game_signals.h"
 #include "game/player_prefs_keys.h"
-
-ENGINE_TYPE_NAME(IGamePlayDataService, "IGamePlayDataService");
-ENGINE_TYPE_NAME(GamePlayDataService, "GamePlayDataService");
 
 using Vant::Games::Core::Services::IPlayerPrefsService;
 

@@ -8,9 +8,6 @@
 #include "core/settings/settings_registry.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(GamePlaySettings, "GamePlaySettings");
 
 using engine::Format;
 using Vant::Games::Core::Settings::SettingsRegistry;

@@ -5,10 +5,7 @@
 
 #include "core/settings/settings_registry.h"
 #include "engine/base/format.h"
-#include "engine/base/type_name.h"
 #include "game/settings_json.h"
-
-ENGINE_TYPE_NAME(LevelConfig, "LevelConfig");
 
 std::string LevelConfig::LevelName() const {
     return engine::Format("{0}_{1}", id, name);

@@ -3,10 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings/settings_registry.h"
-#include "engine/base/type_name.h"
 #include "game/settings_json.h"
-
-ENGINE_TYPE_NAME(LevelGradientConfig, "LevelGradientConfig");
 
 void from_json(const nlohmann::json& j, LevelGradientConfig& c) {
     c.Id = j.value("Id", c.Id);

@@ -5,8 +5,6 @@
 #include "engine/base/format.h"
 #include "engine/base/type_name.h"
 
-ENGINE_TYPE_NAME(Vant::Games::Core::InjectionAliasesParser, "Vant.Games.Core.InjectionAliasesParser");
-
 namespace Vant::Games::Core {
 
 using engine::Format;

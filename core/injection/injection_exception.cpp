@@ -1,9 +1,5 @@
 #include "core/injection/injection_exception.h"
 
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::InjectionException, "Vant.Games.Core.InjectionException");
-
 namespace Vant::Games::Core {
 
 std::string InjectionException::InnerMessage() const {

@@ -6,8 +6,6 @@
 #include "engine/base/format.h"
 #include "engine/base/type_name.h"
 
-ENGINE_TYPE_NAME(Vant::Games::Core::InjectionMap, "Vant.Games.Core.InjectionMap");
-
 namespace Vant::Games::Core {
 
 using engine::Format;

@@ -3,8 +3,6 @@
 #include "engine/base/format.h"
 #include "engine/base/type_name.h"
 
-ENGINE_TYPE_NAME(Vant::Games::Core::Injector, "Vant.Games.Core.Injector");
-
 namespace Vant::Games::Core {
 
 using engine::TypeNames;

@@ -1,9 +1,9 @@
 #pragma once
 // The core settings record ("Settings/CoreSettings"): how the host starts, the loader template and the
-// settings records of the framework's services and of the game.
+// settings records of the framework's services and of the game. Only what the host reads is kept; fields
+// that authoring tools once wrote into the record are ignored when it is read.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,21 +11,7 @@
 
 namespace Vant::Games::Core::Settings {
 
-// Authoring-only catalogue entry: a service, the build switch that enables it and its settings class.
-struct ServiceItem {
-    bool Enabled = false;
-    std::string Name;
-    std::string Define;
-    std::string Settings;
-    bool Expanded = false;
-};
-
-struct DefineItem {
-    const std::string Define;
-    const bool Enabled = false;
-};
-
-// Authoring-only application identity.
+// Application identity, written by authoring tools; kept so that records naming the class still load.
 class ApplicationSettings : public ISettings {
   public:
     std::string androidBundle;
@@ -36,10 +22,7 @@ class ApplicationSettings : public ISettings {
 class CoreSettings : public ISettings {
   public:
     static constexpr const char* RESOURCE_PATH = "Settings/CoreSettings";
-    static constexpr const char* CoreResourcesPath = "Assets/Source/Content";
-    static constexpr const char* MASTER_DEFINE = "VANT_CORE_ENABLED";
 
-    // Read at run time.
     bool AutoStart = true;
     bool AutoHide = true;
     bool AutoLoadFirstScene = true;
@@ -49,29 +32,12 @@ class CoreSettings : public ISettings {
     std::vector<std::string> CoreSettingsList;  // resource paths of settings records
     std::vector<std::string> OtherSettingsList;
 
-    // Authoring only; nothing at run time reads these.
-    bool Enabled = false;
-    std::string ApplicationSettingsRef, AppTrackingSettingsRef, AdsSettingsRef, AnalyticSettingsRef,
-        GameOptionsDataSettingsRef, AudioSettingsRef, FirebaseRemoteConfigSettingsRef,
-        InternetStatusSettingsRef, LocaleSettingsRef, LocalNotificationSettingsRef, RateUsSettingsRef,
-        SceneLoaderSettingsRef, TutorialSettingsRef, UISystemSettingsRef;
-    std::vector<ServiceItem> CommonServiceItems = DefaultCommonServiceItems();
-    std::vector<ServiceItem> DataServiceItems = DefaultDataServiceItems();
-    std::vector<ServiceItem> ToolsServiceItems = DefaultToolsServiceItems();
-    std::vector<ServiceItem> FeaturesServiceItems = DefaultFeaturesServiceItems();
-    std::vector<ServiceItem> ServiceItems;
-
     // The loaded records of both lists, in order, missing ones included as none. Set by the host.
     std::vector<ISettings*> CoreSettingsRecords;
     std::vector<ISettings*> OtherSettingsRecords;
     // CoreSettingsList followed by OtherSettingsList; rebuilt on every call.
     const std::vector<ISettings*>& GetAllSettings();
     std::vector<ISettings*> AllSettingsList;
-
-    static std::vector<ServiceItem> DefaultCommonServiceItems();
-    static std::vector<ServiceItem> DefaultDataServiceItems();
-    static std::vector<ServiceItem> DefaultToolsServiceItems();
-    static std::vector<ServiceItem> DefaultFeaturesServiceItems();
 };
 
 }  // namespace Vant::Games::Core::Settings

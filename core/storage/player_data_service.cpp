@@ -3,12 +3,6 @@
 #include <stdexcept>
 
 #include "core/storage/player_prefs_keys.h"
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::IPlayerDataService,
-                 "Vant.Games.Core.Services.IPlayerDataService");
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::PlayerDataService,
-                 "Vant.Games.Core.Services.PlayerDataService");
 
 namespace Vant::Games::Core::Services {
 

@@ -1,12 +1,6 @@
 #include "core/storage/player_prefs_service.h"
 
-#include "engine/base/type_name.h"
 #include "engine/storage/player_store.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::IPlayerPrefsService,
-                 "Vant.Games.Core.Services.IPlayerPrefsService");
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::PlayerPrefsService,
-                 "Vant.Games.Core.Services.PlayerPrefsService");
 
 namespace Vant::Games::Core::Services {
 

@@ -1,7 +1,10 @@
 #pragma once
-// Process-wide application settings and queries: frame rate, background behaviour, platform, language
-// and culture, network reachability, opening links, a stable device id, memory hooks and the quit request.
-// Main thread only. Tests override the environment-dependent answers and reset with ResetToDefaults().
+// Process-wide application settings and queries: loading priority and profiler, platform, language and
+// culture, network reachability, opening links, a stable device id, memory hooks and the quit request.
+// Each concern is a small type of its own (CulturePreference, Reachability, UrlOpener, DeviceIdentity);
+// these calls reach the process's one instance of each. Frame rate and running in the background are the
+// main loop's (MainLoop), the one place the frames are paced. Main thread only. Tests override the
+// environment-dependent answers and reset with ResetToDefaults().
 
 #include <filesystem>
 #include <optional>
@@ -9,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/app/device_identity.h"
 #include "engine/app/network_interfaces.h"
+#include "engine/app/url_opener.h"
 #include "engine/base/event.h"
 
 namespace engine {
@@ -22,15 +27,9 @@ const char* PlatformKindName(PlatformKind kind);
 
 class Application {
   public:
-    static constexpr int DEFAULT_FRAME_RATE = 60;  // frames per second
-    static constexpr const char* DEFAULT_URL_OPENER = "xdg-open";
-    static constexpr const char* DEVICE_ID_FILE_NAME = "device_id";
+    static constexpr const char* DEFAULT_URL_OPENER = UrlOpener::DEFAULT_PROGRAM;
+    static constexpr const char* DEVICE_ID_FILE_NAME = DeviceIdentity::ID_FILE_NAME;
 
-    // Frames per second; a value of 0 or below means no cap and reads back as -1.
-    static int TargetFrameRate();
-    static void SetTargetFrameRate(int framesPerSecond);
-    static bool RunInBackground();
-    static void SetRunInBackground(bool run);
     static LoadingPriority BackgroundLoadingPriority();
     static void SetBackgroundLoadingPriority(LoadingPriority priority);
     static bool ProfilerEnabled();
@@ -85,8 +84,10 @@ class Application {
     static void SetDataFolder(std::optional<std::filesystem::path> folder);
 
     // Stable for this device and user: a hash of the machine id, else a random id kept in the data folder.
-    // Computed once per process.
+    // Computed once per process (again after the salt changes).
     static const std::string& DeviceUniqueIdentifier();
+    // Mixed into the machine id before hashing; the program sets its own once at start.
+    static void SetDeviceIdSalt(std::string salt);
     static std::string ComputeDeviceIdentifier(const std::vector<std::filesystem::path>& machineIdFiles,
                                                const std::filesystem::path& dataFolder);
 

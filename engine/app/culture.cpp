@@ -136,4 +136,17 @@ std::string Culture::DisplayNameForLanguage(std::string_view languageName) {
     return std::string(languageName);
 }
 
+std::string CulturePreference::Locale() const {
+    return _localeOverride ? *_localeOverride : Culture::LocaleFromEnvironment();
+}
+
+std::string CulturePreference::Language() const {
+    return _languageOverride ? *_languageOverride : Culture::LanguageName(Locale());
+}
+
+std::string CulturePreference::DisplayName() const {
+    return _languageOverride ? Culture::DisplayNameForLanguage(*_languageOverride)
+                             : Culture::DisplayName(Locale());
+}
+
 }  // namespace engine

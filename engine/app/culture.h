@@ -32,4 +32,26 @@ class Culture {
     static std::string DisplayNameForLanguage(std::string_view languageName);
 };
 
+// The player's language and culture: from the process locale, unless a locale or a chosen language
+// stands in for it.
+class CulturePreference {
+  public:
+    // "English", "Russian", ...; "English" when the locale names no known language.
+    std::string Language() const;
+    // "English (United States)", "Russian (Russia)", ...; a chosen language reads as its usual culture.
+    std::string DisplayName() const;
+    // Stands in for the process locale ("ru_RU.UTF-8"); none returns to the environment.
+    void SetLocaleOverride(std::optional<std::string> locale) { _localeOverride = std::move(locale); }
+    // A language chosen by the player or a flag.
+    void SetLanguageOverride(std::optional<std::string> languageName) {
+        _languageOverride = std::move(languageName);
+    }
+
+  private:
+    std::string Locale() const;
+
+    std::optional<std::string> _localeOverride;
+    std::optional<std::string> _languageOverride;
+};
+
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include "engine/base/enum_names.h"
+
 namespace engine {
 namespace {
 
@@ -30,15 +32,12 @@ bool IsRoutable(const sockaddr* address) {
 }  // namespace
 
 const char* NetworkReachabilityName(NetworkReachability reachability) {
-    switch (reachability) {
-        case NetworkReachability::NotReachable:
-            return "NotReachable";
-        case NetworkReachability::ReachableViaCarrierDataNetwork:
-            return "ReachableViaCarrierDataNetwork";
-        case NetworkReachability::ReachableViaLocalAreaNetwork:
-            return "ReachableViaLocalAreaNetwork";
-    }
-    return "Unknown";
+    static constexpr EnumName<NetworkReachability> NAMES[] = {
+        {NetworkReachability::NotReachable, "NotReachable"},
+        {NetworkReachability::ReachableViaCarrierDataNetwork, "ReachableViaCarrierDataNetwork"},
+        {NetworkReachability::ReachableViaLocalAreaNetwork, "ReachableViaLocalAreaNetwork"},
+    };
+    return NameOf(reachability, NAMES);
 }
 
 std::vector<NetworkInterface> NetworkInterfaces::List() {

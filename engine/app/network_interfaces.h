@@ -2,6 +2,7 @@
 // Whether the device has a network, from its interfaces: an interface that is up and running with an
 // address other than loopback or link-local counts. Mobile-data interfaces count as the carrier network.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ class NetworkInterfaces {
     static std::vector<NetworkInterface> List();
     static NetworkReachability Classify(const std::vector<NetworkInterface>& interfaces);
     static bool IsCarrierName(const std::string& name);
+};
+
+// The reachability the game acts on: the interfaces' answer, unless a test or a setting forces one.
+class Reachability {
+  public:
+    NetworkReachability Current() const {
+        return _override ? *_override : NetworkInterfaces::Classify(NetworkInterfaces::List());
+    }
+    void SetOverride(std::optional<NetworkReachability> reachability) { _override = reachability; }
+
+  private:
+    std::optional<NetworkReachability> _override;
 };
 
 }  // namespace engine

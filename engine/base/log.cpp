@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/base/enum_names.h"
+
 namespace engine {
 
 namespace {
@@ -20,17 +22,11 @@ LogState& State() {
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Info:
-            return "Info";
-        case LogLevel::Warning:
-            return "Warning";
-        case LogLevel::Error:
-            return "Error";
-        case LogLevel::Exception:
-            return "Exception";
-    }
-    return "Info";
+    static constexpr EnumName<LogLevel> NAMES[] = {{LogLevel::Info, "Info"},
+                                                   {LogLevel::Warning, "Warning"},
+                                                   {LogLevel::Error, "Error"},
+                                                   {LogLevel::Exception, "Exception"}};
+    return NameOf(level, NAMES, "Info");
 }
 
 void TerminalLogSink::Write(LogLevel level, std::string_view message) {

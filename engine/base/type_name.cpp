@@ -63,10 +63,4 @@ std::string TypeNames::ShortOf(std::type_index type) {
     return dot == std::string::npos ? full : full.substr(dot + 1);
 }
 
-bool TypeNames::IsRegistered(std::type_index type) {
-    auto& r = Reg();
-    std::lock_guard lock(r.mutex);
-    return r.names.count(type) != 0;
-}
-
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
-// Dotted full type names ("Vant.Games.Core.Services.UIService") for logs and errors. A type registers its
-// name once with ENGINE_TYPE_NAME; an unregistered type falls back to its demangled C++ name with "::"
-// written as ".".
+// Dotted full type names ("Vant.Games.Core.Services.UIService") for logs and errors: the demangled C++
+// name with "::" written as ".". A type whose dotted name differs from that (one declared in a namespace
+// its logs do not name) registers the name it logs under once with ENGINE_TYPE_NAME.
 
 #include <string>
 #include <typeindex>
@@ -17,7 +17,6 @@ class TypeNames {
     static std::string Of(const std::type_info& info) { return Of(std::type_index(info)); }
     // The last segment of the full name ("UIService").
     static std::string ShortOf(std::type_index type);
-    static bool IsRegistered(std::type_index type);
 };
 
 template <typename T>
@@ -42,6 +41,6 @@ struct TypeNameRegistrar {
 #define ENGINE_TYPE_NAME_CAT(a, b) ENGINE_TYPE_NAME_CAT2(a, b)
 // Use at namespace scope in a .cpp file: ENGINE_TYPE_NAME(Vant::Games::Core::Services::UIService,
 // "Vant.Games.Core.Services.UIService");
-#define ENGINE_TYPE_NAME(Type, Name)                                                                  \
-    static const ::engine::detail::TypeNameRegistrar ENGINE_TYPE_NAME_CAT(engineTypeName_, __LINE__)( \
+#define ENGINE_TYPE_NAME(Type, Name)                                                                    \
+    static const ::engine::detail::TypeNameRegistrar ENGINE_TYPE_NAME_CAT(peekabooTypeName_, __LINE__)( \
         typeid(Type), Name)

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/base/enum_names.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 
@@ -112,17 +113,11 @@ int QueryText(sqlite3* db, const char* sql, std::string& result) {
 }  // namespace
 
 const char* StoreStateName(StoreState state) {
-    switch (state) {
-        case StoreState::Closed:
-            return "Closed";
-        case StoreState::ReadWrite:
-            return "ReadWrite";
-        case StoreState::ReadOnly:
-            return "ReadOnly";
-        case StoreState::Failed:
-            return "Failed";
-    }
-    return "Unknown";
+    static constexpr EnumName<StoreState> NAMES[] = {{StoreState::Closed, "Closed"},
+                                                     {StoreState::ReadWrite, "ReadWrite"},
+                                                     {StoreState::ReadOnly, "ReadOnly"},
+                                                     {StoreState::Failed, "Failed"}};
+    return NameOf(state, NAMES);
 }
 
 namespace {

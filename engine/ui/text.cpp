@@ -41,11 +41,93 @@ void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out) {
     }
 }
 
-struct Item {
-    std::uint32_t cp;
-    int run;
-};
 }  // namespace
+
+struct Text::Item {
+    std::uint32_t cp;
+    int run;  // index into the label's runs
+};
+
+struct Text::Line {
+    std::size_t begin, end;  // items [begin, end)
+    float width;             // ink width in atlas pixels: trailing spaces do not count
+};
+
+namespace {
+using Item = Text::Item;
+using Line = Text::Line;
+
+// Every code point of every run, in order, with the run it came from.
+std::vector<Item> DecodeRuns(const std::vector<TextRun>& runs) {
+    std::vector<Item> items;
+    std::vector<std::uint32_t> cps;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        cps.clear();
+        DecodeUtf8(runs[r].text, cps);
+        for (auto cp : cps) {
+            items.push_back({cp, static_cast<int>(r)});
+        }
+    }
+    return items;
+}
+
+float InkWidth(const std::vector<Item>& items, std::size_t begin, std::size_t end, GlyphAtlas& atlas) {
+    float w = 0, ink = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        w += atlas.Get(items[i].cp).advance;
+        if (i + 1 < end) {
+            w += atlas.Kerning(items[i].cp, items[i + 1].cp);
+        }
+        if (items[i].cp != ' ') {
+            ink = w;
+        }
+    }
+    return ink;
+}
+
+}  // namespace
+
+// Greedy line breaking at newlines and, when wrapping, at the last space that keeps the line within
+// `maxWidth` (or inside a word longer than the line). Always at least one line.
+std::vector<Text::Line> Text::BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth,
+                                         bool wrap) {
+    std::vector<Line> lines;
+    auto advanceOf = [&](std::size_t i) { return atlas.Get(items[i].cp).advance; };
+    std::size_t lineStart = 0;
+    float pen = 0;
+    std::size_t lastSpace = SIZE_MAX;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::uint32_t cp = items[i].cp;
+        if (cp == '\n') {
+            lines.push_back({lineStart, i, InkWidth(items, lineStart, i, atlas)});
+            lineStart = i + 1;
+            pen = 0;
+            lastSpace = SIZE_MAX;
+            continue;
+        }
+        float adv = advanceOf(i);
+        if (wrap && cp != ' ' && pen + adv > maxWidth && i > lineStart) {
+            if (lastSpace != SIZE_MAX && lastSpace >= lineStart) {
+                lines.push_back({lineStart, lastSpace, InkWidth(items, lineStart, lastSpace, atlas)});
+                lineStart = lastSpace + 1;
+            } else {
+                lines.push_back({lineStart, i, InkWidth(items, lineStart, i, atlas)});
+                lineStart = i;
+            }
+            lastSpace = SIZE_MAX;
+            pen = 0;
+            for (std::size_t j = lineStart; j < i; ++j) {
+                pen += advanceOf(j);
+            }
+        }
+        if (cp == ' ') {
+            lastSpace = i;
+        }
+        pen += adv;
+    }
+    lines.push_back({lineStart, items.size(), InkWidth(items, lineStart, items.size(), atlas)});
+    return lines;
+}
 
 void Text::SetText(std::string text) {
     if (text == _text) {
@@ -130,79 +212,18 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
         return;
     }
     float k = _fontSize / pixelHeight;  // local units per atlas pixel
+    std::vector<Item> items = DecodeRuns(Runs());
+    std::vector<Line> lines = BreakLines(items, *atlas, rect.width / k, _wrap);
+    PlaceGlyphs(items, lines, *atlas, rect, k);
+}
+
+// Lines stack down from the block's top by the line height; each line is aligned within the rectangle's
+// width and the block within its height. Glyph corners snap to whole atlas pixels so text stays crisp.
+void Text::PlaceGlyphs(const std::vector<Item>& items, const std::vector<Line>& lines, GlyphAtlas& atlas,
+                       Rect rect, float k) {
     float maxWidth = rect.width / k;
-
-    std::vector<Item> items;
-    std::vector<std::uint32_t> cps;
-    const auto& runs = Runs();
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        cps.clear();
-        DecodeUtf8(runs[r].text, cps);
-        for (auto cp : cps) {
-            items.push_back({cp, static_cast<int>(r)});
-        }
-    }
-
-    // Greedy line breaking at spaces (or inside a word longer than the line).
-    struct Line {
-        std::size_t begin, end;  // items [begin, end)
-        float width;
-    };
-    std::vector<Line> lines;
-    auto advanceOf = [&](std::size_t i) {
-        float a = atlas->Get(items[i].cp).advance;
-        return a;
-    };
-    std::size_t lineStart = 0;
-    float pen = 0;
-    std::size_t lastSpace = SIZE_MAX;
-    auto widthOf = [&](std::size_t b, std::size_t e) {
-        float w = 0, ink = 0;
-        for (std::size_t i = b; i < e; ++i) {
-            w += advanceOf(i);
-            if (i + 1 < e) {
-                w += atlas->Kerning(items[i].cp, items[i + 1].cp);
-            }
-            if (items[i].cp != ' ') {
-                ink = w;
-            }
-        }
-        return ink;
-    };
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        std::uint32_t cp = items[i].cp;
-        if (cp == '\n') {
-            lines.push_back({lineStart, i, widthOf(lineStart, i)});
-            lineStart = i + 1;
-            pen = 0;
-            lastSpace = SIZE_MAX;
-            continue;
-        }
-        float adv = advanceOf(i);
-        if (_wrap && cp != ' ' && pen + adv > maxWidth && i > lineStart) {
-            if (lastSpace != SIZE_MAX && lastSpace >= lineStart) {
-                lines.push_back({lineStart, lastSpace, widthOf(lineStart, lastSpace)});
-                lineStart = lastSpace + 1;
-            } else {
-                lines.push_back({lineStart, i, widthOf(lineStart, i)});
-                lineStart = i;
-            }
-            lastSpace = SIZE_MAX;
-            pen = 0;
-            for (std::size_t j = lineStart; j < i; ++j) {
-                pen += advanceOf(j);
-            }
-        }
-        if (cp == ' ') {
-            lastSpace = i;
-        }
-        pen += adv;
-    }
-    lines.push_back({lineStart, items.size(), widthOf(lineStart, items.size())});
-
-    float lineHeight = atlas->LineHeight() * _lineSpacing;
-    float blockHeight =
-        atlas->Ascent() - atlas->Descent() + lineHeight * static_cast<float>(lines.size() - 1);
+    float lineHeight = atlas.LineHeight() * _lineSpacing;
+    float blockHeight = atlas.Ascent() - atlas.Descent() + lineHeight * static_cast<float>(lines.size() - 1);
     float rectHeightPx = rect.height / k;
     float top = 0;  // distance from the rect's top to the block's top, atlas pixels
     if (_vAlign == VerticalAlign::Middle) {
@@ -220,9 +241,9 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
         } else if (_hAlign == HorizontalAlign::Right) {
             x = maxWidth - line.width;
         }
-        float baseline = top + atlas->Ascent() + lineHeight * static_cast<float>(li);  // down from rect top
+        float baseline = top + atlas.Ascent() + lineHeight * static_cast<float>(li);  // down from rect top
         for (std::size_t i = line.begin; i < line.end; ++i) {
-            const Glyph& g = atlas->Get(items[i].cp);
+            const Glyph& g = atlas.Get(items[i].cp);
             if (g.packed) {
                 float gx = std::round(x + g.xOffset);
                 float gyTop = std::round(baseline) + g.yOffset;
@@ -233,7 +254,7 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
             }
             x += g.advance;
             if (i + 1 < line.end) {
-                x += atlas->Kerning(items[i].cp, items[i + 1].cp);
+                x += atlas.Kerning(items[i].cp, items[i + 1].cp);
             }
         }
     }

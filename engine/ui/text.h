@@ -51,12 +51,20 @@ class Text : public Graphic {
     // Lays the text out for a rectangle and a pixel scale (screen pixels per local unit) now.
     void Layout(Rect localRect, float pixelsPerUnit);
 
+    // Layout works on decoded code points (Item) broken into lines (Line); defined in text.cpp.
+    struct Item;
+    struct Line;
+
   private:
     struct LaidGlyph {
         Rect local;
         Rect source;
         int run;
     };
+    static std::vector<Line> BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth,
+                                        bool wrap);
+    void PlaceGlyphs(const std::vector<Item>& items, const std::vector<Line>& lines, GlyphAtlas& atlas,
+                     Rect rect, float k);
     Font* ResolveFont();
     void Invalidate() { _layoutValid = false; }
 

@@ -111,21 +111,21 @@ TEST_F(AppTest, StartsEveryServiceInOrderAndCreatesTheLoader) {
                                  [](engine::SceneObject& root) { root.AddComponent<Loader>(); });
     WriteCoreSettings(R"("gameLoader":"GameLoader","CoreSettingsList":["Settings/Test"])");
     Boot();
-    ASSERT_NE(App::Instance, nullptr);
-    EXPECT_EQ(App::Instance->Object().Name(), "App");
-    EXPECT_EQ(App::Instance->Object().GetHideFlags(), 63u);
-    EXPECT_TRUE(App::Instance->Object().SurvivesSceneChange());
-    EXPECT_EQ(App::Instance->Services().size(), 2u);
-    for (IService* s : App::Instance->Services()) {
+    ASSERT_NE(App::Instance(), nullptr);
+    EXPECT_EQ(App::Instance()->Object().Name(), "App");
+    EXPECT_EQ(App::Instance()->Object().GetHideFlags(), 63u);
+    EXPECT_TRUE(App::Instance()->Object().SurvivesSceneChange());
+    EXPECT_EQ(App::Instance()->Services().size(), 2u);
+    for (IService* s : App::Instance()->Services()) {
         EXPECT_EQ(s->GetStatus(), ServiceStatus::Offline);
     }
-    EXPECT_FALSE(App::Initialized);
+    EXPECT_FALSE(App::Initialized());
     StepFrame();
-    EXPECT_TRUE(App::Initialized);
+    EXPECT_TRUE(App::Initialized());
     EXPECT_EQ(g_events, (std::vector<std::string>{"clock.run", "user.run:42:7", "loader.load"}));
-    EXPECT_NE(App::Instance->GameRoot(), nullptr);
+    EXPECT_NE(App::Instance()->GameRoot(), nullptr);
     EXPECT_TRUE(Logs().Contains("[Vant.Games.Core.Services.ClockService] started at 42"));
-    App::Instance->Dispatch(Ping{3});
+    App::Instance()->Dispatch(Ping{3});
     EXPECT_EQ(g_events.back(), "ping:3");
 }
 
@@ -154,7 +154,7 @@ TEST_F(AppTest, ConfigurationFailuresEndTheStartQuietly) {
         App::InstallAutoStart();
         rt.Boot(0);
         rt.Step(1.0 / 60);
-        EXPECT_EQ(App::Instance, nullptr);
+        EXPECT_EQ(App::Instance(), nullptr);
         auto errors = Logs().Lines(LogLevel::Error);
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors.back(), c.error);
@@ -170,12 +170,12 @@ TEST_F(AppTest, NoLoaderTemplateLeavesServicesRunning) {
     WriteCoreSettings(R"("gameLoader":"Missing","CoreSettingsList":["Settings/Test"])");
     Boot();
     StepFrame();
-    EXPECT_TRUE(App::Initialized);
+    EXPECT_TRUE(App::Initialized());
     EXPECT_EQ(Logs().Lines(LogLevel::Error), (std::vector<std::string>{"Failed to find GameLoader"}));
     // A template without a loader component fails the same way.
     Rt().GetTemplates().Register("Empty", [](engine::SceneObject&) {});
-    App::Instance->coreSettings->gameLoader = "Empty";
-    App::Instance->CreateGameLoader();
+    App::GetSettings()->gameLoader = "Empty";
+    App::Instance()->CreateGameLoader();
     EXPECT_EQ(Logs().Lines(LogLevel::Error).size(), 2u);
 }
 
@@ -184,18 +184,18 @@ TEST_F(AppTest, AutoStartFalseWaitsForAnExplicitInitialize) {
     WriteCoreSettings(R"("AutoStart":false,"CoreSettingsList":["Settings/Test"])");
     Boot();
     StepFrames(2);
-    EXPECT_EQ(App::Instance, nullptr);
+    EXPECT_EQ(App::Instance(), nullptr);
     App::Initialize();
-    ASSERT_NE(App::Instance, nullptr);
+    ASSERT_NE(App::Instance(), nullptr);
     StepFrame();
-    EXPECT_TRUE(App::Initialized);
+    EXPECT_TRUE(App::Initialized());
 }
 
 TEST_F(AppTest, ASecondInitializeLeavesTheRunningHostAlone) {
     UseClockAndUser();
     WriteCoreSettings(R"("CoreSettingsList":["Settings/Test"])");
     Boot();
-    App* host = App::Instance;
+    App* host = App::Instance();
     ASSERT_NE(host, nullptr);
     App::Initialize();
     StepFrames(2);
@@ -204,9 +204,9 @@ TEST_F(AppTest, ASecondInitializeLeavesTheRunningHostAlone) {
         hosts += o->Name() == "App";
     }
     EXPECT_EQ(hosts, 1);
-    EXPECT_EQ(App::Instance, host);
+    EXPECT_EQ(App::Instance(), host);
     EXPECT_EQ(host->Services().size(), 2u);
-    EXPECT_TRUE(App::Initialized);
+    EXPECT_TRUE(App::Initialized());
     EXPECT_EQ(g_events, (std::vector<std::string>{"clock.run", "user.run:42:7"}));
     EXPECT_EQ(Logs().Lines(LogLevel::Warning).size(), 1u);
 }
@@ -216,9 +216,9 @@ TEST_F(AppTest, SwitchesToTheFirstSceneOnlyWhenAnotherIsActive) {
     WriteCoreSettings(R"("CoreSettingsList":["Settings/Test"])");
     Boot(1);
     EXPECT_EQ(Rt().ActiveScene().BuildIndex(), 0);
-    ASSERT_NE(App::Instance, nullptr);
+    ASSERT_NE(App::Instance(), nullptr);
     StepFrame();
-    EXPECT_TRUE(App::Initialized);
+    EXPECT_TRUE(App::Initialized());
 }
 
 TEST_F(AppTest, ARunWithoutTheBaseCallHoldsStartUpAtTheRunningWait) {
@@ -227,12 +227,12 @@ TEST_F(AppTest, ARunWithoutTheBaseCallHoldsStartUpAtTheRunningWait) {
     WriteCoreSettings();
     Boot();
     StepFrames(30);
-    EXPECT_FALSE(App::Initialized);
+    EXPECT_FALSE(App::Initialized());
     EXPECT_EQ(g_events, (std::vector<std::string>{"clock.run", "forgetful.run"}));
     // Completing the status by hand lets it continue in the next frame.
-    App::Instance->Services()[1]->SetStatus(ServiceStatus::Running);
+    App::Instance()->Services()[1]->SetStatus(ServiceStatus::Running);
     StepFrame();
-    EXPECT_TRUE(App::Initialized);
+    EXPECT_TRUE(App::Initialized());
 }
 
 TEST_F(AppTest, AnInjectionErrorEndsStartUpBeforeAnyServiceIsInitialised) {
@@ -241,8 +241,8 @@ TEST_F(AppTest, AnInjectionErrorEndsStartUpBeforeAnyServiceIsInitialised) {
     WriteCoreSettings();
     Boot();
     StepFrames(3);
-    EXPECT_FALSE(App::Initialized);
-    for (IService* s : App::Instance->Services()) {
+    EXPECT_FALSE(App::Initialized());
+    for (IService* s : App::Instance()->Services()) {
         EXPECT_EQ(s->GetStatus(), ServiceStatus::Offline);
     }
     auto ex = Logs().Lines(LogLevel::Exception);
@@ -255,11 +255,11 @@ TEST_F(AppTest, PauseReachesEveryServiceEvenBeforeStartUp) {
     WriteCoreSettings(R"("CoreSettingsList":["Settings/Test"])");
     Boot();
     Driver().GoToBackground();
-    for (IService* s : App::Instance->Services()) {
+    for (IService* s : App::Instance()->Services()) {
         EXPECT_TRUE(s->IsPaused());
     }
     Driver().ReturnToForeground();
-    for (IService* s : App::Instance->Services()) {
+    for (IService* s : App::Instance()->Services()) {
         EXPECT_FALSE(s->IsPaused());
     }
 }

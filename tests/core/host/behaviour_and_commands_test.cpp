@@ -63,23 +63,23 @@ class BehaviourTest : public HostTest {
 };
 
 TEST_F(BehaviourTest, DestroyedBehaviourNoLongerReceivesItsSignals) {
-    ASSERT_TRUE(App::Initialized);
+    ASSERT_TRUE(App::Initialized());
     auto& obj = engine::SceneObject::Create("listener");
     auto& l = obj.AddComponent<Listener>();
     EXPECT_TRUE(l.appInitialized);
-    App::Instance->Dispatch(A{});
-    App::Instance->Dispatch(B{});
-    App::Instance->Dispatch(C{});
+    App::Instance()->Dispatch(A{});
+    App::Instance()->Dispatch(B{});
+    App::Instance()->Dispatch(C{});
     EXPECT_EQ(g_seen, (std::vector<std::string>{"a", "b", "c"}));
     // Unsubscribing one itself first is fine: the recorded unsubscription runs again harmlessly.
     l.Unsubscribe<B>(Action<B>::Bind<&Listener::OnB>(&l));
     engine::SceneObject::Destroy(&obj);
     g_seen.clear();
-    App::Instance->Dispatch(A{});
-    App::Instance->Dispatch(B{});
-    App::Instance->Dispatch(C{});
+    App::Instance()->Dispatch(A{});
+    App::Instance()->Dispatch(B{});
+    App::Instance()->Dispatch(C{});
     EXPECT_TRUE(g_seen.empty());
-    EXPECT_EQ(App::Instance->Broker().SubscriberCount<A>(), 0u);
+    EXPECT_EQ(App::Instance()->Broker().SubscriberCount<A>(), 0u);
 }
 
 TEST_F(BehaviourTest, InjectionErrorAbortsTheCreationStep) {

@@ -12,31 +12,22 @@ namespace {
 using namespace Vant::Games::Core;
 using namespace Vant::Games::Core::Settings;
 
-TEST(CoreSettings, FreshRecordCarriesItsDefaultsAndCatalogue) {
-    CoreSettings s;
-    EXPECT_TRUE(s.AutoStart);
-    EXPECT_TRUE(s.AutoHide);
-    EXPECT_TRUE(s.AutoLoadFirstScene);
-    EXPECT_FALSE(s.ProfilerEnabled);
-    EXPECT_EQ(s.Framerate, 60);
-    EXPECT_TRUE(s.gameLoader.empty());
-    EXPECT_FALSE(s.Enabled);
-    EXPECT_STREQ(CoreSettings::CoreResourcesPath, "Assets/Source/Content");
-    EXPECT_EQ(s.CommonServiceItems.size(), 7u);
-    EXPECT_EQ(s.DataServiceItems.size(), 2u);
-    EXPECT_EQ(s.ToolsServiceItems.size(), 4u);
-    EXPECT_EQ(s.FeaturesServiceItems.size(), 4u);
-    EXPECT_TRUE(s.ServiceItems.empty());
-    EXPECT_EQ(s.FeaturesServiceItems[1].Name, "Ads Service");
-    EXPECT_EQ(s.FeaturesServiceItems[1].Define, "VANT_CORE_ADS_ENABLED");
-    EXPECT_EQ(s.FeaturesServiceItems[1].Settings, "AdsSettings");
-    for (const auto& group :
-         {s.CommonServiceItems, s.DataServiceItems, s.ToolsServiceItems, s.FeaturesServiceItems}) {
-        for (const auto& item : group) {
-            EXPECT_FALSE(item.Enabled) << item.Name;
-        }
-    }
-    EXPECT_EQ(ApplicationSettings().appVersion, "0.0.0");
+TEST(CoreSettings, ARecordWithAuthoringFieldsStillReadsWhatTheHostUses) {
+    auto record = SettingsRegistry::Read(nlohmann::json::parse(R"({
+        "class": "CoreSettings",
+        "Enabled": true,
+        "AdsSettingsRef": "Settings/Ads",
+        "CommonServiceItems": [{"Enabled": true, "Name": "Ads Service", "Define": "VANT_CORE_ADS_ENABLED"}],
+        "AutoHide": false,
+        "Framerate": 30
+    })"),
+                                         "test");
+    auto* s = dynamic_cast<CoreSettings*>(record.get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->AutoHide);
+    EXPECT_EQ(s->Framerate, 30);
+    EXPECT_TRUE(s->AutoStart);
+    EXPECT_TRUE(s->AutoLoadFirstScene);
 }
 
 class CoreSettingsLoadTest : public HostTest {};
@@ -59,7 +50,7 @@ TEST_F(CoreSettingsLoadTest, AllSettingsListKeepsMissingRecordsAsNone) {
     EXPECT_TRUE(Logs().Contains("Settings record 'Settings/Nowhere' not found"));
     // Records go into the injection map under their own class; the missing one is skipped.
     StepFrame();
-    EXPECT_TRUE(App::Initialized);
+    EXPECT_TRUE(App::Initialized());
     EXPECT_EQ(App::GetInjectionBinding(typeid(ApplicationSettings)), app);
 }
 

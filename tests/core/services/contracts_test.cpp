@@ -66,7 +66,7 @@ TEST_F(ContractsTest, ConsumersReceiveServicesByContract) {
     WriteCoreSettings();
     Boot();
     StepFrame();
-    ASSERT_TRUE(App::Initialized);
+    ASSERT_TRUE(App::Initialized());
     Consumer c;
     App::Inject(&c);
     ASSERT_NE(c._vibration, nullptr);

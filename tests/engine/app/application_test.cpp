@@ -185,25 +185,35 @@ TEST_F(ApplicationTest, UnloadingUnusedAssetsTellsSubscribersAndResources) {
     EXPECT_EQ(garbage, 1);
 }
 
-TEST_F(ApplicationTest, SettingsStartAtTheirDefaultsAndReset) {
-    EXPECT_EQ(Application::TargetFrameRate(), 60);
-    Application::SetTargetFrameRate(30);
-    EXPECT_EQ(Application::TargetFrameRate(), 30);
-    Application::SetTargetFrameRate(0);
-    EXPECT_EQ(Application::TargetFrameRate(), -1);
+TEST_F(ApplicationTest, SettingsAndTheQuitRequestReset) {
     Application::SetBackgroundLoadingPriority(LoadingPriority::Low);
-    Application::SetRunInBackground(true);
     Application::SetProfilerEnabled(true);
+    Application::SetReachabilityOverride(NetworkReachability::NotReachable);
+    Application::SetLanguageOverride("Russian");
     Application::Quit();
     EXPECT_TRUE(Application::IsQuitRequested());
+    EXPECT_EQ(Application::InternetReachability(), NetworkReachability::NotReachable);
+    EXPECT_EQ(Application::SystemLanguage(), "Russian");
     Application::ResetToDefaults();
-    EXPECT_EQ(Application::TargetFrameRate(), 60);
     EXPECT_EQ(Application::BackgroundLoadingPriority(), LoadingPriority::Normal);
-    EXPECT_FALSE(Application::RunInBackground());
     EXPECT_FALSE(Application::ProfilerEnabled());
     EXPECT_FALSE(Application::IsQuitRequested());
+    Application::SetLocaleOverride("de_DE.UTF-8");
+    EXPECT_EQ(Application::SystemLanguage(), "German");
     EXPECT_EQ(Application::Platform(), PlatformKind::Linux);
     EXPECT_STREQ(PlatformKindName(Application::Platform()), "Linux");
+    EXPECT_STREQ(PlatformKindName(static_cast<PlatformKind>(99)), "Unknown");
+}
+
+TEST_F(ApplicationTest, TheProgramsSaltKeepsItsDeviceIdApartFromOtherPrograms) {
+    const std::string machineId = "0123456789abcdef0123456789abcdef";
+    std::ofstream(_dir / "machine-id") << machineId << "\n";
+    Application::SetDeviceIdSalt("peekaboo-device:");
+    std::string ours = Application::ComputeDeviceIdentifier({_dir / "machine-id"}, _dir / "data");
+    // The id players already have: the salt followed by the machine id, hashed.
+    EXPECT_EQ(ours, Sha256::Hex("peekaboo-device:" + machineId).substr(0, 32));
+    Application::SetDeviceIdSalt("another-program:");
+    EXPECT_NE(Application::ComputeDeviceIdentifier({_dir / "machine-id"}, _dir / "data"), ours);
 }
 
 TEST(Sha256, KnownDigests) {
