@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/type_name.h"
 #include "engine/scene/runtime.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::DelayedCallService,
-                 "Vant.Games.Core.Services.DelayedCallService");
 
 namespace Vant::Games::Core::Services {
 namespace {

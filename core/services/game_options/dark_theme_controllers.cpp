@@ -1,11 +1,5 @@
 #include "core/services/game_options/dark_theme_color_controller.h"
 #include "core/services/game_options/dark_theme_ui_sprite_controller.h"
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::DarkThemeColorController,
-                 "Vant.Games.Core.Services.DarkThemeColorController");
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::DarkThemeUISpriteController,
-                 "Vant.Games.Core.Services.DarkThemeUISpriteController");
 
 namespace Vant::Games::Core::Services {
 

@@ -1,10 +1,5 @@
 #include "core/services/game_options/game_options_data_service.h"
 
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::GameOptionsDataService,
-                 "Vant.Games.Core.Services.GameOptionsDataService");
-
 namespace Vant::Games::Core::Services {
 
 GameOptions GameOptionsDataService::Defaults() const {

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings/settings_registry.h"
-#include "engine/base/type_name.h"
 
 namespace Vant::Games::Core::Settings {
 
@@ -15,6 +14,5 @@ void from_json(const nlohmann::json& j, GameOptionsDataSettings& s) {
 }
 
 VANT_SETTINGS_RECORD(GameOptionsDataSettings, "GameOptionsDataSettings");
-ENGINE_TYPE_NAME(GameOptionsDataSettings, "Vant.Games.Core.Settings.GameOptionsDataSettings");
 
 }  // namespace Vant::Games::Core::Settings

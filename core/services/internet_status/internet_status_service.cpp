@@ -6,13 +6,7 @@
 #include "core/settings/settings_registry.h"
 #include "engine/app/application.h"
 #include "engine/app/ping.h"
-#include "engine/base/type_name.h"
 #include "engine/scene/runtime.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::InternetStatusService,
-                 "Vant.Games.Core.Services.InternetStatusService");
-ENGINE_TYPE_NAME(Vant::Games::Core::Settings::InternetStatusSettings,
-                 "Vant.Games.Core.Settings.InternetStatusSettings");
 
 namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, InternetStatusSettings& s) {

@@ -5,11 +5,7 @@
 #include "core/services/locale/locale_settings.h"
 #include "core/settings/settings_registry.h"
 #include "engine/app/application.h"
-#include "engine/base/type_name.h"
 #include "engine/resources/resources.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::LocaleService, "Vant.Games.Core.Services.LocaleService");
-ENGINE_TYPE_NAME(Vant::Games::Core::Settings::LocaleSettings, "Vant.Games.Core.Settings.LocaleSettings");
 
 namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, LocaleSettings& s) {

@@ -1,10 +1,7 @@
 #include "core/services/locale/localized_item.h"
 
-#include "engine/base/type_name.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::LocalizedItem, "Vant.Games.Core.Services.LocalizedItem");
 
 namespace Vant::Games::Core::Services {
 

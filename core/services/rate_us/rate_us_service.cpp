@@ -4,10 +4,6 @@
 
 #include "core/settings/settings_registry.h"
 #include "engine/app/application.h"
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::RateUsService, "Vant.Games.Core.Services.RateUsService");
-ENGINE_TYPE_NAME(Vant::Games::Core::Settings::RateUsSettings, "Vant.Games.Core.Settings.RateUsSettings");
 
 namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, RateUsSettings& s) {

@@ -5,15 +5,9 @@
 #include "core/services/scene_loader/scene_fade_template.h"
 #include "core/settings/settings_registry.h"
 #include "engine/app/application.h"
-#include "engine/base/type_name.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/opacity_group.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::SceneLoaderService,
-                 "Vant.Games.Core.Services.SceneLoaderService");
-ENGINE_TYPE_NAME(Vant::Games::Core::Settings::SceneLoaderSettings,
-                 "Vant.Games.Core.Settings.SceneLoaderSettings");
 
 namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, SceneLoaderSettings& s) {

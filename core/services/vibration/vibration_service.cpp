@@ -1,9 +1,5 @@
 #include "core/services/vibration/vibration_service.h"
 
-#include "engine/base/type_name.h"
-
-ENGINE_TYPE_NAME(Vant::Games::Core::Services::VibrationService, "Vant.Games.Core.Services.VibrationService");
-
 namespace Vant::Games::Core::Services {
 
 using sdk::haptics::HapticType;

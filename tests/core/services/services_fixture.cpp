@@ -71,7 +71,7 @@ void ServicesTest::WriteRecord(const std::string& className, const std::string& 
 void ServicesTest::Start() {
     Boot();
     StepFrame();
-    if (!App::Initialized) {
+    if (!App::Initialized()) {
         throw std::logic_error("the host did not finish its start-up in the first frame");
     }
 }

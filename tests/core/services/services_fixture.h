@@ -51,7 +51,7 @@ class ServicesTest : public hosttest::HostTest {
 
     template <typename T>
     T& Get() {
-        for (auto* s : Vant::Games::Core::App::Instance->Services()) {
+        for (auto* s : Vant::Games::Core::App::Instance()->Services()) {
             if (auto* t = dynamic_cast<T*>(s)) {
                 return *t;
             }

@@ -143,7 +143,7 @@ TEST_F(LocaleTest, AMalformedTableAddsNothingAndTheGameGoesOn) {
 TEST_F(LocaleTest, EveryLoadDispatchesLanguageChangedAndLocalizedItemsFollow) {
     int changes = 0;
     Start();
-    App::Instance->Subscribe<LanguageChanged>(
+    App::Instance()->Subscribe<LanguageChanged>(
         Action<LanguageChanged>([&](const LanguageChanged&) { ++changes; }));
 
     Rt().GetTemplates().Register("Label", [](engine::SceneObject& root) {
