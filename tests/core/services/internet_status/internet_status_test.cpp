@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/services/services_fixture.h"
@@ -106,6 +108,32 @@ TEST_F(InternetStatusTest, APoolingRateOfZeroDoesNotCheckEveryFrame) {
     EXPECT_LE(_network.starts.size(), 11u);
     EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning),
               std::vector<std::string>{std::string(PREFIX) + "PoolingRate 0 is too small; 0.1 s is used"});
+}
+
+}  // namespace
+}  // namespace servicestest
+
+namespace servicestest {
+namespace {
+
+using Vant::Games::Core::Services::StartEnginePing;
+
+// The game's own probe on this machine's loopback: a refused connection is still an answer; an address
+// that is not numeric (resolving would block the frame) never answers.
+TEST(EnginePingProbe, AnswersFromLoopbackAndNeverForAHostName) {
+    engine::ScopedLogCapture logs;
+    auto loopback = StartEnginePing("127.0.0.1", 3);
+    auto named = StartEnginePing("example.invalid", 3);
+    bool answered = false;
+    for (int i = 0; i < 200 && !answered; ++i) {
+        answered = loopback->HasAnswered();
+        if (!answered) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(named->HasAnswered());
+    EXPECT_TRUE(logs.Contains("Ping: 'example.invalid' is not a numeric IP address"));
 }
 
 }  // namespace
