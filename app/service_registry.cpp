@@ -9,6 +9,7 @@
 #include "core/services/vibration/vibration_service.h"
 #include "core/storage/player_data_service.h"
 #include "core/storage/player_prefs_service.h"
+#include "core/ui/ui_service.h"
 #include "game/game_play_data_service.h"
 
 using Vant::Games::Core::ServiceRegistration;
@@ -20,6 +21,7 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
     using namespace Vant::Games::Core::Services;
     return {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
+        ServiceRegistration::Of<UIService>("UIService"),
         ServiceRegistration::Of<GameOptionsDataService>("GameOptionsDataService"),
         ServiceRegistration::Of<LocaleService>("LocaleService"),
         ServiceRegistration::Of<SceneLoaderService>("SceneLoaderService"),

@@ -5,12 +5,17 @@
 namespace engine {
 
 std::vector<float> GridMesh::Even(int cells) {
+    std::vector<float> out;
+    Even(cells, out);
+    return out;
+}
+
+void GridMesh::Even(int cells, std::vector<float>& out) {
     cells = std::max(1, cells);
-    std::vector<float> out(static_cast<std::size_t>(cells) + 1);
+    out.resize(static_cast<std::size_t>(cells) + 1);
     for (int i = 0; i <= cells; ++i) {
         out[static_cast<std::size_t>(i)] = static_cast<float>(i) / cells;
     }
-    return out;
 }
 
 void GridMesh::Build(const Affine2D& localToScreen, Rect rect, Rect uv, const std::vector<float>& xs,

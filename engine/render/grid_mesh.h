@@ -19,6 +19,8 @@ class GridMesh {
                       std::vector<int>& indices, bool flipX = false, bool flipY = false);
     // Evenly spaced lines: `cells` + 1 values from 0 to 1.
     static std::vector<float> Even(int cells);
+    // The same into a reused vector.
+    static void Even(int cells, std::vector<float>& out);
 };
 
 }  // namespace engine

@@ -54,10 +54,19 @@ void SpriteRenderer::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
                 uv = {source.x / texture->Width(), source.y / texture->Height(),
                       source.width / texture->Width(), source.height / texture->Height()};
             }
-            const Material& mat = *_material;
+            struct Shading {
+                const Shader& shader;
+                const Material& material;
+                Color tint;
+            } shading{shader, *_material, tint};
+            GridMesh::Even(shader.gridColumns, _gridXs);
+            GridMesh::Even(shader.gridRows, _gridYs);
+            // One captured pointer fits the function's own storage: no allocation a frame.
+            const Shading* sh = &shading;
             GridMesh::Build(
-                m, r, uv, GridMesh::Even(shader.gridColumns), GridMesh::Even(shader.gridRows),
-                [&](Vector2 p) { return shader.vertex(p, mat) * tint; }, _vertices, _indices, _flipX, _flipY);
+                m, r, uv, _gridXs, _gridYs,
+                [sh](Vector2 p) { return sh->shader.vertex(p, sh->material) * sh->tint; }, _vertices,
+                _indices, _flipX, _flipY);
             ctx.DrawTriangles(texture.get(), _vertices.data(), static_cast<int>(_vertices.size()),
                               _indices.data(), static_cast<int>(_indices.size()));
             return;

@@ -54,6 +54,7 @@ class SpriteRenderer : public Component {
     Vector2 _fallbackSize{1, 1};
     std::vector<DrawVertex> _vertices;  // reused between frames
     std::vector<int> _indices;
+    std::vector<float> _gridXs, _gridYs;
 };
 
 }  // namespace engine

@@ -51,8 +51,41 @@ void Texture::MarkChanged(int x, int y, int width, int height) {
     _dirty = {dx0, dy0, dx1 - dx0, dy1 - dy0};
 }
 
+std::shared_ptr<Texture> Texture::GpuOnly(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Log::Error(Format("Texture: invalid size {0}x{1}", width, height));
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(width, height, std::vector<std::uint8_t>());
+    t->_gpuOnly = true;
+    t->_keepPixels = false;
+    t->_opaque = true;  // until a write says otherwise
+    return t;
+}
+
+void Texture::WriteRegion(int x, int y, int width, int height, std::vector<std::uint8_t> rgba, bool opaque) {
+    if (!_gpuOnly || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > _width ||
+        y + height > _height ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        Log::Error(Format("Texture: a {0}x{1} write at ({2}, {3}) does not fit a {4}x{5} GPU texture", width,
+                          height, x, y, _width, _height));
+        return;
+    }
+    _writes.push_back({{x, y, width, height}, std::move(rgba)});
+    _opaque = _opaque && opaque;
+    _opaqueVersion = ++_version;
+}
+
+std::size_t Texture::PendingWriteBytes() const {
+    std::size_t n = 0;
+    for (const auto& w : _writes) {
+        n += w.rgba.size();
+    }
+    return n;
+}
+
 bool Texture::IsOpaque() const {
-    if (_opaqueVersion == _version) {
+    if (_opaqueVersion == _version || _gpuOnly) {
         return _opaque;
     }
     if (_pixels.empty()) {
@@ -137,6 +170,23 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::string& path) {
     std::vector<std::uint8_t> rgba(px, px + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(px);
     return std::make_shared<Texture>(w, h, std::move(rgba));
+}
+
+bool Texture::IsOpaque(const Region& r) const {
+    if (_pixels.empty()) {
+        return false;
+    }
+    int x0 = std::clamp(r.x, 0, _width), x1 = std::clamp(r.x + r.width, 0, _width);
+    int y0 = std::clamp(r.y, 0, _height), y1 = std::clamp(r.y + r.height, 0, _height);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = &_pixels[static_cast<std::size_t>(y) * _width * 4];
+        for (int x = x0; x < x1; ++x) {
+            if (row[static_cast<std::size_t>(x) * 4 + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 Color Texture::GetPixel(int x, int y) const {

@@ -74,6 +74,23 @@ class Texture {
     // Every texel fully opaque (scanned on demand, cached per version): such a texture drawn with an
     // opaque colour needs no blending.
     bool IsOpaque() const;
+
+    // A texture that lives only on the GPU (tile pages): it has no pixels here and is filled by region
+    // writes, each handed to the renderer once and then let go. Its opacity is what the writer declares.
+    static std::shared_ptr<Texture> GpuOnly(int width, int height);
+    bool IsGpuOnly() const { return _gpuOnly; }
+    struct Write {
+        Region region;
+        std::vector<std::uint8_t> rgba;  // region.width * region.height * 4 bytes
+    };
+    // Queues `rgba` for the region at (x, y); `opaque` says every texel of it is.
+    void WriteRegion(int x, int y, int width, int height, std::vector<std::uint8_t> rgba, bool opaque);
+    // For the renderer: the writes not yet uploaded, taken (and so freed) by TakeWrites.
+    const std::vector<Write>& PendingWrites() const { return _writes; }
+    void TakeWrites() const { _writes.clear(); }
+    std::size_t PendingWriteBytes() const;
+    // Every texel of the region opaque (no caching): what a partial upload checks.
+    bool IsOpaque(const Region& region) const;
     Color GetPixel(int x, int y) const;  // x from the left, y from the top
     void SetPixel(int x, int y, Color c);
     // Bilinear sample at normalised (u, v), v = 0 at the bottom row.
@@ -94,6 +111,8 @@ class Texture {
     int _width;
     int _height;
     mutable std::vector<std::uint8_t> _pixels;  // emptied by ReleasePixels once on the GPU
+    bool _gpuOnly = false;
+    mutable std::vector<Write> _writes;
     bool _keepPixels = true;
     mutable std::uint64_t _opaqueVersion = 0;
     mutable bool _opaque = false;

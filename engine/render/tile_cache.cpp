@@ -2,37 +2,124 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/render/upload_cost.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
-
-namespace {
-std::size_t BytesOf(const Texture& t) {
-    return static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()) * 4;
-}
-}  // namespace
 
 TileCache::Picture::Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyramid, std::string name)
     : _cache(&cache),
       _pyramid(std::move(pyramid)),
       _name(std::move(name)),
-      _slots(static_cast<std::size_t>(_pyramid->Layout().TileCount())) {}
+      _slots(static_cast<std::size_t>(_pyramid->Layout().TileCount())) {
+    _cellSide = _pyramid->Layout().TileSize() + 2 * TilePyramidLayout::kBorder;
+    // Up to 4 x 4 cells, and never a page over the 4096 px texture limit.
+    _pageCells = std::clamp(4096 / _cellSide, 1, 4);
+}
 
-const Texture* TileCache::Picture::Use(int tileIndex) {
+const Texture* TileCache::Picture::Use(int tileIndex, int& x, int& y) {
     Slot& s = _slots[static_cast<std::size_t>(tileIndex)];
     if (s.state != kResident) {
         return nullptr;
     }
     s.lastUsed = _cache->Frame();
-    return s.texture.get();
+    x = (s.cell % _pageCells) * _cellSide;
+    y = (s.cell / _pageCells) * _cellSide;
+    return _pages[static_cast<std::size_t>(s.page)].texture.get();
 }
 
-void TileCache::Picture::Request(int tileIndex) {
+std::size_t TileCache::PageBytes(const Picture& picture) const {
+    auto side = static_cast<std::size_t>(picture._pageCells * picture._cellSide);
+    return side * side * 4;
+}
+
+void TileCache::Evict(Picture& picture, int tile) {
+    Picture::Slot& s = picture._slots[static_cast<std::size_t>(tile)];
+    Picture::Page& page = picture._pages[static_cast<std::size_t>(s.page)];
+    page.tiles[static_cast<std::size_t>(s.cell)] = -1;
+    --page.used;
+    s.page = s.cell = -1;
+    s.state = Picture::kEmpty;
+    --_stats.residentTiles;
+}
+
+void TileCache::FreePage(Picture& picture, int page) {
+    Picture::Page& p = picture._pages[static_cast<std::size_t>(page)];
+    if (p.texture) {
+        p.texture.reset();
+        _stats.residentBytes -= PageBytes(picture);
+    }
+}
+
+bool TileCache::FindCell(Picture& picture, int& page, int& cell, bool overBudget) {
+    for (std::size_t i = 0; i < picture._pages.size(); ++i) {
+        Picture::Page& p = picture._pages[i];
+        if (p.texture && p.used < static_cast<int>(p.tiles.size())) {
+            auto free = std::find(p.tiles.begin(), p.tiles.end(), -1);
+            page = static_cast<int>(i);
+            cell = static_cast<int>(free - p.tiles.begin());
+            return true;
+        }
+    }
+    const std::size_t bytes = PageBytes(picture);
+    if (_stats.residentBytes + bytes > _settings.budgetBytes) {
+        // Reuse the cell of the tile drawn longest ago (not one on screen in the last frame).
+        const std::uint64_t frame = Frame();
+        int oldest = -1;
+        for (std::size_t t = 0; t < picture._slots.size(); ++t) {
+            const Picture::Slot& s = picture._slots[t];
+            if (s.state == Picture::kResident && !s.pinned && s.lastUsed + 1 < frame &&
+                (oldest < 0 || s.lastUsed < picture._slots[static_cast<std::size_t>(oldest)].lastUsed)) {
+                oldest = static_cast<int>(t);
+            }
+        }
+        if (oldest >= 0) {
+            page = picture._slots[static_cast<std::size_t>(oldest)].page;
+            cell = picture._slots[static_cast<std::size_t>(oldest)].cell;
+            Evict(picture, oldest);
+            ++_stats.evicted;
+            return true;
+        }
+    }
+    // A new page (over the budget only when every tile is on screen, and never for a guess).
+    if (!overBudget && _stats.residentBytes + bytes > _settings.budgetBytes) {
+        return false;
+    }
+    const int side = picture._pageCells * picture._cellSide;
+    auto texture = Texture::GpuOnly(side, side);
+    if (!texture) {
+        return false;
+    }
+    std::size_t slot = picture._pages.size();
+    for (std::size_t i = 0; i < picture._pages.size(); ++i) {
+        if (!picture._pages[i].texture) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot == picture._pages.size()) {
+        picture._pages.emplace_back();
+    }
+    Picture::Page& p = picture._pages[slot];
+    p.texture = std::move(texture);
+    p.tiles.assign(static_cast<std::size_t>(picture._pageCells * picture._pageCells), -1);
+    p.used = 0;
+    _stats.residentBytes += bytes;
+    page = static_cast<int>(slot);
+    cell = 0;
+    return true;
+}
+
+void TileCache::Picture::Request(int tileIndex, bool ahead) {
     Slot& s = _slots[static_cast<std::size_t>(tileIndex)];
-    s.requested = _cache->Frame();
+    std::uint64_t frame = _cache->Frame();
+    // A tile asked for in view this frame is not a guess, whatever else asks for it.
+    s.ahead = ahead && (s.requested != frame || s.ahead);
+    s.requested = frame;
     if (s.state == kEmpty && !_removed) {
         s.state = kPending;
         _cache->Enqueue(*this, tileIndex);
@@ -64,6 +151,7 @@ std::uint64_t TileCache::Frame() const {
 void TileCache::Configure(const TileStreamingSettings& settings) {
     TileStreamingSettings s = settings;
     s.uploadsPerFrame = std::max(1, s.uploadsPerFrame);
+    s.uploadSeconds = std::max(0.0, s.uploadSeconds);
     s.workerThreads = std::clamp(s.workerThreads, 0, 8);
     s.mainThreadSeconds = std::max(0.0, s.mainThreadSeconds);
     bool restart = s.workerThreads != _settings.workerThreads;
@@ -109,13 +197,15 @@ void TileCache::Remove(const std::shared_ptr<Picture>& picture) {
     picture->_removed = true;
     for (auto& s : picture->_slots) {
         if (s.state == Picture::kResident) {
-            _stats.residentBytes -= BytesOf(*s.texture);
             --_stats.residentTiles;
         } else if (s.state == Picture::kPending) {
             --_stats.pendingTiles;
         }
-        s.texture.reset();
+        s.page = s.cell = -1;
         s.state = Picture::kEmpty;
+    }
+    for (std::size_t i = 0; i < picture->_pages.size(); ++i) {
+        FreePage(*picture, static_cast<int>(i));
     }
     {
         std::lock_guard lock(_mutex);
@@ -166,8 +256,18 @@ void TileCache::StartWorkers() {
         std::lock_guard lock(_mutex);
         _stopping = false;
     }
-    for (int i = 0; i < _settings.workerThreads; ++i) {
-        _workers.emplace_back([this] { WorkerLoop(); });
+    try {
+        for (int i = 0; i < _settings.workerThreads; ++i) {
+            _workers.emplace_back([this] { WorkerLoop(); });
+        }
+    } catch (const std::system_error& e) {
+        // No threads here (a browser build without them): decode on the main thread within its budget.
+        Log::Warning(
+            Format("TileCache: cannot start a decoding thread ({0}); tiles are decoded between frames "
+                   "on the main thread",
+                   e.what()));
+        _settings.workerThreads = 0;
+        StopWorkers();
     }
 }
 
@@ -208,6 +308,10 @@ void TileCache::WorkerLoop() {
 void TileCache::Decode(Done& done) {
     const TilePyramid& p = done.picture->Pyramid();
     done.ok = p.Source().Load(p.Layout().KeyOf(done.tile), done.image, done.error);
+    done.opaque = done.ok;
+    for (std::size_t i = 3; done.opaque && i < done.image.rgba.size(); i += 4) {
+        done.opaque = done.image.rgba[i] == 255;
+    }
 }
 
 void TileCache::Accept(Done& done) {
@@ -225,13 +329,24 @@ void TileCache::Accept(Done& done) {
                           k.column, k.row, picture._name, done.error));
         return;
     }
-    auto texture = std::make_shared<Texture>(done.image.width, done.image.height, std::move(done.image.rgba));
-    texture->SetKeepsPixels(false);
-    _stats.residentBytes += BytesOf(*texture);
+    int page = -1, cell = -1;
+    if (!FindCell(picture, page, cell, !slot.ahead)) {
+        slot.state = Picture::kEmpty;  // no room for a tile asked for ahead: asked again when in view
+        return;
+    }
+    Picture::Page& p = picture._pages[static_cast<std::size_t>(page)];
+    p.tiles[static_cast<std::size_t>(cell)] = done.tile;
+    ++p.used;
+    int x = (cell % picture._pageCells) * picture._cellSide,
+        y = (cell / picture._pageCells) * picture._cellSide;
+    p.texture->WriteRegion(x, y, done.image.width, done.image.height, std::move(done.image.rgba),
+                           done.opaque);
     ++_stats.residentTiles;
-    slot.texture = std::move(texture);
+    slot.page = page;
+    slot.cell = cell;
     slot.state = Picture::kResident;
-    slot.lastUsed = Frame();
+    // A tile fetched ahead counts as drawn long ago until it is drawn: the first to give its cell up.
+    slot.lastUsed = slot.ahead ? 0 : Frame();
     done.image = {};
 }
 
@@ -297,10 +412,16 @@ void TileCache::Update() {
 
     // The newest arrivals are the likeliest to be in view; failures cost no upload.
     int uploads = 0;
+    double uploadTime = 0;
     std::size_t taken = 0;
     for (; taken < _ready.size() && uploads < _settings.uploadsPerFrame; ++taken) {
         Done& d = _ready[taken];
         if (d.ok) {
+            double cost = UploadCost::SecondsFor(d.image.rgba.size());
+            if (uploads > 0 && uploadTime + cost > _settings.uploadSeconds) {
+                break;
+            }
+            uploadTime += cost;
             ++uploads;
         }
         Accept(d);
@@ -313,25 +434,45 @@ void TileCache::Update() {
 
 void TileCache::EvictOver(std::size_t budget) {
     const std::uint64_t frame = Frame();
+    // Whole pages go, the one whose newest tile was drawn longest ago first; a page holding a tile drawn
+    // in the last frame (on screen) or a picture's coarsest tile stays even over the budget.
     while (_stats.residentBytes > budget) {
-        Picture::Slot* oldest = nullptr;
-        for (auto& p : _pictures) {
-            for (auto& s : p->_slots) {
-                // Tiles drawn in the last frame are on screen: keep them even over the budget.
-                if (s.state == Picture::kResident && !s.pinned && s.lastUsed + 1 < frame &&
-                    (oldest == nullptr || s.lastUsed < oldest->lastUsed)) {
-                    oldest = &s;
+        Picture* best = nullptr;
+        int bestPage = -1;
+        std::uint64_t bestAge = 0;
+        for (auto& pic : _pictures) {
+            for (std::size_t i = 0; i < pic->_pages.size(); ++i) {
+                const Picture::Page& p = pic->_pages[i];
+                if (!p.texture) {
+                    continue;
+                }
+                std::uint64_t newest = 0;
+                bool keep = false;
+                for (int t : p.tiles) {
+                    if (t < 0) {
+                        continue;
+                    }
+                    const Picture::Slot& s = pic->_slots[static_cast<std::size_t>(t)];
+                    keep = keep || s.pinned || s.lastUsed + 1 >= frame;
+                    newest = std::max(newest, s.lastUsed);
+                }
+                if (!keep && (best == nullptr || newest < bestAge)) {
+                    best = pic.get();
+                    bestPage = static_cast<int>(i);
+                    bestAge = newest;
                 }
             }
         }
-        if (oldest == nullptr) {
+        if (best == nullptr) {
             return;
         }
-        _stats.residentBytes -= BytesOf(*oldest->texture);
-        --_stats.residentTiles;
-        ++_stats.evicted;
-        oldest->texture.reset();
-        oldest->state = Picture::kEmpty;
+        for (int t : best->_pages[static_cast<std::size_t>(bestPage)].tiles) {
+            if (t >= 0) {
+                Evict(*best, t);
+                ++_stats.evicted;
+            }
+        }
+        FreePage(*best, bestPage);
     }
 }
 

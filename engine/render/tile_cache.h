@@ -1,11 +1,12 @@
 #pragma once
 // The runtime's tiles of big pictures on the GPU, within a memory budget. Pictures ask for the tiles they
 // want to draw; a worker thread decodes them (or, with no worker, the main thread within a small budget
-// per frame, as a browser build must), and a few decoded tiles a frame become textures, so a frame never
-// waits for a tile and never uploads more than it can afford. A texture gives up its CPU pixels once on
-// the GPU. Over the budget, the tiles least recently drawn go first; each picture's coarsest tile is
-// loaded when the picture is added and kept, so there is always something to stand in.
-// Everything here runs on the main thread except the decoding.
+// per frame, as a browser build must), and a few decoded tiles a frame go up to the GPU, so a frame never
+// waits for a tile and never uploads more than it can afford. A picture's tiles share a few GPU-only page
+// textures of 4 x 4 cells (no CPU copy), so the tiles of a frame draw as one or two batches rather than
+// one texture switch per tile. When the budget is reached, a new tile takes the cell of the tile drawn
+// longest ago; each picture's coarsest tile is read when the picture is added and kept, so there is
+// always something to stand in. Everything here runs on the main thread except the decoding.
 
 #include <condition_variable>
 #include <cstddef>
@@ -25,10 +26,13 @@ namespace engine {
 class Runtime;
 
 struct TileStreamingSettings {
-    std::size_t budgetBytes = std::size_t{96} << 20;  // bytes of tile textures
-    // Decoded tiles turned into textures (and so uploaded) per frame; a 514 px tile takes about 0.3 ms to
-    // upload on this machine's software GL (bench/render_bench.cpp), so four stay well inside 2 ms.
-    int uploadsPerFrame = 4;
+    std::size_t budgetBytes = std::size_t{96} << 20;  // bytes of page textures
+    // Decoded tiles turned into textures (and so uploaded) per frame: as many as the measured copy cost
+    // (UploadCost) fits in `uploadSeconds`, at least one, at most `uploadsPerFrame`. A driver may defer
+    // part of the work to the first draw, which the copy time does not show: on this machine's software GL
+    // a 514 px tile costs about 1 ms in all (bench/render_bench.cpp), so two fit in 2 ms.
+    double uploadSeconds = 0.002;  // seconds
+    int uploadsPerFrame = 2;
     // Decoding threads; 0 decodes on the main thread, at most `mainThreadSeconds` of it a frame (at least
     // one tile a frame while any is wanted).
     int workerThreads = 1;
@@ -36,12 +40,12 @@ struct TileStreamingSettings {
 };
 
 struct TileCacheStats {
-    std::size_t residentBytes = 0;
+    std::size_t residentBytes = 0;  // of page textures
     int residentTiles = 0;
     int pendingTiles = 0;       // asked for, not yet a texture
     int uploadsLastFrame = 0;   // tiles that became textures in the last frame
     std::uint64_t decoded = 0;  // tiles decoded so far
-    std::uint64_t evicted = 0;  // tiles dropped to stay within the budget
+    std::uint64_t evicted = 0;  // tiles that gave their cell up to stay within the budget
     std::uint64_t failed = 0;   // tiles that could not be read
 };
 
@@ -52,10 +56,15 @@ class TileCache {
       public:
         const TilePyramid& Pyramid() const { return *_pyramid; }
         const std::string& Name() const { return _name; }
-        // The tile's texture when it is on hand (marking it used this frame), else null.
-        const Texture* Use(int tileIndex);
-        // Asks for a tile that is not on hand; repeated asks in a frame cost nothing.
-        void Request(int tileIndex);
+        // The page texture holding the tile when it is on hand (marking it used this frame), else null;
+        // `x`, `y` receive the tile's place in the page (its stored top-left, border included).
+        const Texture* Use(int tileIndex, int& x, int& y);
+        // Asks for a tile that is not on hand; repeated asks in a frame cost nothing. A tile asked for
+        // `ahead` (not in view yet) never makes the cache grow over its budget and is the first to go.
+        void Request(int tileIndex, bool ahead = false);
+        bool Resident(int tileIndex) const {
+            return _slots[static_cast<std::size_t>(tileIndex)].state == kResident;
+        }
         bool Failed(int tileIndex) const {
             return _slots[static_cast<std::size_t>(tileIndex)].state == kFailed;
         }
@@ -64,18 +73,28 @@ class TileCache {
         friend class TileCache;
         enum State : std::uint8_t { kEmpty, kPending, kResident, kFailed };
         struct Slot {
-            std::shared_ptr<Texture> texture;
+            int page = -1;  // where the tile is, when resident
+            int cell = -1;
             std::uint64_t lastUsed = 0;   // frame
             std::uint64_t requested = 0;  // frame of the latest ask
             State state = kEmpty;
             bool queued = false;  // in the request list, not yet taken by a decoder
             bool pinned = false;
+            bool ahead = false;  // asked for only ahead of the view
         };
         Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyramid, std::string name);
+        struct Page {
+            std::shared_ptr<Texture> texture;
+            std::vector<int> tiles;  // tile index per cell, -1 when free
+            int used = 0;
+        };
         TileCache* _cache;
         std::shared_ptr<TilePyramid> _pyramid;
         std::string _name;
         std::vector<Slot> _slots;
+        std::vector<Page> _pages;  // a freed page leaves a null texture, reused by the next
+        int _cellSide = 0;         // pixels: a stored tile, border included
+        int _pageCells = 0;        // cells per page side
         bool _removed = false;
     };
 
@@ -107,6 +126,7 @@ class TileCache {
         std::shared_ptr<Picture> picture;
         int tile = 0;
         bool ok = false;
+        bool opaque = false;
         TileImage image;
         std::string error;
     };
@@ -118,6 +138,12 @@ class TileCache {
     static void Decode(Done& done);
     void Accept(Done& done);
     void EvictOver(std::size_t budget);
+    // A free cell of the picture's pages for a new tile: a free one, a new page within the budget, the
+    // cell of its least recently drawn tile, or a page over the budget when every tile is on screen.
+    bool FindCell(Picture& picture, int& page, int& cell, bool overBudget);
+    void Evict(Picture& picture, int tile);
+    void FreePage(Picture& picture, int page);
+    std::size_t PageBytes(const Picture& picture) const;
     std::uint64_t Frame() const;
 
     Runtime& _runtime;

@@ -289,6 +289,11 @@ bool FolderTileSource::Load(const TileKey& key, TileImage& out, std::string& err
         return false;
     }
     int w = 0, h = 0, n = 0;
+    // The size is checked before decoding: a damaged or foreign file must not make us decode a huge image.
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n) != 0 &&
+        !CheckSize(_layout, key, w, h, error)) {
+        return false;
+    }
     stbi_uc* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
     if (px == nullptr) {
         error = Format("cannot decode '{0}': {1}", path.string(), stbi_failure_reason());

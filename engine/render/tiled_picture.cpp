@@ -40,6 +40,10 @@ Rect TiledPicture::LocalRect() const {
     return {-s.x / 2, -s.y / 2, s.x, s.y};
 }
 
+void TiledPicture::AddPart(const Texture* texture, Rect source, float x0, float y0, float x1, float y1) {
+    _parts.push_back({texture, source, x0, y0, x1, y1});
+}
+
 void TiledPicture::DrawPart(IDrawContext& ctx, const Texture* texture, Rect source, float x0, float y0,
                             float x1, float y1) {
     const Affine2D& m = _levelToScreen;
@@ -97,6 +101,7 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
     int c1 = std::min(info.columns - 1, static_cast<int>(std::floor(view.XMax() / tile)));
     int r1 = std::min(info.rows - 1, static_cast<int>(std::floor(view.YMax() / tile)));
     constexpr float b = TilePyramidLayout::kBorder;
+    _parts.clear();
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             TileKey key{level, c, r};
@@ -106,8 +111,10 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
             float x1 = x0 + static_cast<float>(cw), y1 = y0 + static_cast<float>(ch);
             ++_lastTiles;
             int index = layout.IndexOf(key);
-            if (const Texture* t = _tiles->Use(index)) {
-                DrawPart(ctx, t, {b, b, static_cast<float>(cw), static_cast<float>(ch)}, x0, y0, x1, y1);
+            int px = 0, py = 0;  // the tile's place in its page
+            if (const Texture* t = _tiles->Use(index, px, py)) {
+                DrawPart(ctx, t, {px + b, py + b, static_cast<float>(cw), static_cast<float>(ch)}, x0, y0, x1,
+                         y1);
                 continue;
             }
             if (!_tiles->Failed(index)) {
@@ -119,7 +126,7 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
             for (int steps = 1; up.level + 1 < layout.LevelCount(); ++steps) {
                 up = TilePyramidLayout::Parent(up);
                 int upIndex = layout.IndexOf(up);
-                const Texture* t = _tiles->Use(upIndex);
+                const Texture* t = _tiles->Use(upIndex, px, py);
                 if (t == nullptr) {
                     if (steps == 1 && !_tiles->Failed(upIndex)) {
                         _tiles->Request(upIndex);  // the next step back to sharpness
@@ -130,10 +137,32 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
                 float ux = static_cast<float>(up.column * tile), uy = static_cast<float>(up.row * tile);
                 Rect src{x0 * f - ux + b, y0 * f - uy + b, static_cast<float>(cw) * f,
                          static_cast<float>(ch) * f};
-                DrawPart(ctx, t, src, x0, y0, x1, y1);
+                AddPart(t, src, x0, y0, x1, y1);
                 break;
             }
         }
+    }
+    // The ring of tiles just outside the view is asked for after those in it, so a pan finds its next
+    // tiles on hand.
+    for (int r = r0 - 1; r <= r1 + 1; ++r) {
+        for (int c = c0 - 1; c <= c1 + 1; ++c) {
+            if (r >= r0 && r <= r1 && c >= c0 && c <= c1) {
+                continue;
+            }
+            if (r < 0 || c < 0 || r >= info.rows || c >= info.columns) {
+                continue;
+            }
+            int index = layout.IndexOf({level, c, r});
+            if (!_tiles->Resident(index) && !_tiles->Failed(index)) {
+                _tiles->Request(index, true);
+            }
+        }
+    }
+    // The parts never overlap, so they can go in any order: by page, so each page is one batch.
+    std::sort(_parts.begin(), _parts.end(),
+              [](const Part& a, const Part& c) { return std::less<const Texture*>()(a.texture, c.texture); });
+    for (const Part& part : _parts) {
+        DrawPart(ctx, part.texture, part.source, part.x0, part.y0, part.x1, part.y1);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/tile_cache.h"
@@ -42,6 +43,12 @@ class TiledPicture : public SpriteRenderer {
     void OnDestroy() override;
 
   private:
+    struct Part {
+        const Texture* texture;
+        Rect source;
+        float x0, y0, x1, y1;
+    };
+    void AddPart(const Texture* texture, Rect source, float x0, float y0, float x1, float y1);
     // Draws `source` (texture pixels) of `texture` over the level rectangle [x0, x1) x [y0, y1).
     void DrawPart(IDrawContext& ctx, const Texture* texture, Rect source, float x0, float y0, float x1,
                   float y1);
@@ -52,6 +59,7 @@ class TiledPicture : public SpriteRenderer {
     // This frame's map from level pixels (x right, y down from the top-left) to screen pixels.
     Affine2D _levelToScreen;
     bool _snap = false;
+    std::vector<Part> _parts;  // this frame's tiles and stand-ins, reused
     int _lastLevel = -1;
     int _lastTiles = 0;
     int _lastStandIns = 0;

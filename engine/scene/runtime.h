@@ -77,14 +77,33 @@ class Runtime {
     }
     template <typename T>
     T* FindFirst(bool includeInactive = false) const {
-        for (auto* root : Roots()) {
-            if (auto* t = root->GetComponentInChildren<T>(includeInactive)) {
-                return t;
+        T* found = nullptr;  // no list of roots: the main camera is looked up this way every frame
+        ForEachRoot([&](SceneObject& root) {
+            if (found == nullptr) {
+                found = root.GetComponentInChildren<T>(includeInactive);
             }
-        }
-        return nullptr;
+        });
+        return found;
     }
     std::vector<SceneObject*> Roots() const;
+    // Visits the live top-level objects in the order of Roots() without building a list (for per-frame
+    // walks; the callback must not add or remove top-level objects).
+    template <typename F>
+    void ForEachRoot(F&& visit) const {
+        for (const Scene* scene : {_active.get(), _persistent.get()}) {
+            for (const auto& r : scene->_roots) {
+                if (!r->IsDestroyed()) {
+                    visit(*r);
+                }
+            }
+        }
+    }
+    // Visits the live components of type T on active objects, in the order of FindAll<T>(), without
+    // building a list.
+    template <typename T, typename F>
+    void ForEachComponent(F&& visit) const {
+        ForEachRoot([&](SceneObject& root) { VisitComponents<T>(root, visit); });
+    }
     std::size_t LiveComponentCount() const;
 
     // A per-runtime service of the engine (touch, tweens, UI presses...), made with this runtime on first use
@@ -110,6 +129,21 @@ class Runtime {
   private:
     friend class SceneObject;
     friend class Component;
+
+    template <typename T, typename F>
+    static void VisitComponents(SceneObject& object, F& visit) {
+        if (!object.ActiveSelf()) {
+            return;
+        }
+        for (const auto& c : object.AllComponents()) {
+            if (!c->IsDestroyed()) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    visit(*t);
+                }
+            }
+        }
+        object.ForEachChild([&](SceneObject& child) { VisitComponents<T>(child, visit); });
+    }
 
     SceneObject& NewObject(std::string name, SceneObject* parent);
     void RunCreate(SceneObject& object);

@@ -13,6 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -31,24 +32,33 @@ UICanvasBatch& DrawList::NewBatch(engine::Canvas* canvas) {
 void DrawList::Build(Runtime& runtime, const Camera* camera) {
     _camera = camera;
     _worldToScreen = camera ? WorldToScreenMatrix(*camera) : Affine2D::Identity();
+    _view = camera ? camera->ViewRect() : Rect{};
+    _screen = {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     _sprites.clear();
+    _spriteKeys.clear();
     _canvasCount = 0;
     _hierarchyCounter = 0;
-    for (SceneObject* root : runtime.Roots()) {
-        Walk(*root, WalkState{});
-    }
-    std::stable_sort(_sprites.begin(), _sprites.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
-        return a->SortingOrder() < b->SortingOrder();
+    runtime.ForEachRoot([this](SceneObject& root) { Walk(root, WalkState{}); });
+    // Sorted in place with the hierarchy position as the tie-break: the order of a stable sort without
+    // its buffer, so a frame allocates nothing.
+    std::sort(_spriteKeys.begin(), _spriteKeys.end(), [](const SpriteKey& a, const SpriteKey& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
+    for (const SpriteKey& k : _spriteKeys) {
+        _sprites.push_back(k.sprite);
+    }
     _order.resize(_canvasCount);
     std::iota(_order.begin(), _order.end(), 0);
-    std::stable_sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
+    std::sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
         const engine::Canvas* ca = _canvases[a].canvas;
         const engine::Canvas* cb = _canvases[b].canvas;
         if (ca->IsWorldSpace() != cb->IsWorldSpace()) {
             return ca->IsWorldSpace();
         }
-        return ca->SortingOrder() < cb->SortingOrder();
+        if (ca->SortingOrder() != cb->SortingOrder()) {
+            return ca->SortingOrder() < cb->SortingOrder();
+        }
+        return a < b;
     });
 }
 
@@ -104,9 +114,11 @@ void DrawList::Walk(SceneObject& object, WalkState state) {
         if (auto* g = dynamic_cast<OpacityGroup*>(comp)) {
             state.group = g->Apply(state.group);
         } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
+            // Sprites outside the camera's view are left out (culled).
             if (_camera != nullptr && sr->IsCreated() && sr->HasSomethingToDraw() &&
-                RenderLayers::InMask(object.Layer(), _camera->CullingMask())) {
-                _sprites.push_back(sr);
+                RenderLayers::InMask(object.Layer(), _camera->CullingMask()) &&
+                sr->Bounds().Overlaps(_view)) {
+                _spriteKeys.push_back({sr->SortingOrder(), _spriteKeys.size(), sr});
             }
         }
     }
@@ -118,6 +130,11 @@ void DrawList::Walk(SceneObject& object, WalkState state) {
             }
             if (auto* g = dynamic_cast<Graphic*>(c.get())) {
                 Rect r = rect ? rect->LocalRect() : Rect{};
+                // An image off the screen is left out; texts may spill out of their rectangles and are
+                // culled glyph by glyph when drawn.
+                if (dynamic_cast<Image*>(g) != nullptr && !state.toScreen.ApplyBounds(r).Overlaps(_screen)) {
+                    continue;
+                }
                 batch.items.push_back({g, state.toScreen, r, state.group});
             }
         }

@@ -1,7 +1,8 @@
 #pragma once
 // What a frame draws, in order: the world sprites (by sorting order, ties in hierarchy order), then the
 // world-space canvases, then the overlay canvases (each kind by sorting order), each canvas's graphics in
-// hierarchy order. Building it also lays out every rectangle. Hit testing walks the same list backwards,
+// hierarchy order. Sprites outside the camera's view and images off the screen are left out. Building it
+// also lays out every rectangle. Hit testing walks the same list backwards,
 // so what is drawn on top is what a tap reaches first.
 
 #include <vector>
@@ -51,8 +52,16 @@ class DrawList {
     void Walk(SceneObject& object, WalkState state);
     UICanvasBatch& NewBatch(engine::Canvas* canvas);
 
+    struct SpriteKey {
+        int order;
+        std::size_t sequence;
+        SpriteRenderer* sprite;
+    };
     const Camera* _camera = nullptr;
     Affine2D _worldToScreen;
+    Rect _view;    // world units
+    Rect _screen;  // pixels
+    std::vector<SpriteKey> _spriteKeys;
     std::vector<SpriteRenderer*> _sprites;
     std::vector<UICanvasBatch> _canvases;  // reused between frames
     std::vector<std::size_t> _order;

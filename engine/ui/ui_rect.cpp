@@ -116,16 +116,21 @@ void UIRect::Layout() {
     _hasWritten = true;
 }
 
+namespace {
+// Outermost first, by recursion rather than a list: this runs for rectangles every frame.
+void LayoutDownTo(SceneObject* o) {
+    if (o == nullptr) {
+        return;
+    }
+    LayoutDownTo(o->Parent());
+    if (auto* r = o->GetComponent<UIRect>()) {
+        r->Layout();
+    }
+}
+}  // namespace
+
 void UIRect::LayoutChain() {
-    std::vector<UIRect*> chain;
-    for (SceneObject* o = &Object(); o != nullptr; o = o->Parent()) {
-        if (auto* r = o->GetComponent<UIRect>()) {
-            chain.push_back(r);
-        }
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        (*it)->Layout();
-    }
+    LayoutDownTo(&Object());
 }
 
 Affine2D UIRect::LocalToWorld() {

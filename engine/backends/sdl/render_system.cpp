@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/base/format.h"
@@ -13,6 +14,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/tile_pyramid.h"
+#include "engine/render/upload_cost.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -87,7 +89,12 @@ RenderSystem::~RenderSystem() {
     Uninstall();
     Texture::RemoveObserver(this);
     for (auto& [id, gpu] : _textures) {
-        SDL_DestroyTexture(gpu.texture);
+        if (!gpu.inAtlas) {
+            SDL_DestroyTexture(gpu.texture);
+        }
+    }
+    if (_atlas.texture != nullptr) {
+        SDL_DestroyTexture(_atlas.texture);
     }
     _textures.clear();
     SDL_DestroyRenderer(_renderer);
@@ -139,6 +146,13 @@ std::string RenderSystem::RendererName() const {
 void RenderSystem::OnTextureDestroyed(std::uint64_t id) {
     auto it = _textures.find(id);
     if (it != _textures.end()) {
+        if (it->second.inAtlas) {
+            _textures.erase(it);  // its slot stays used; the atlas lives on
+            return;
+        }
+        if (&it->second == _batchGpu) {
+            Flush();
+        }
         _textureBytes -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
         SDL_DestroyTexture(it->second.texture);
         _textures.erase(it);
@@ -153,6 +167,12 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     if (gpu.texture != nullptr && gpu.version == texture->Version()) {
         return gpu.texture;
     }
+    if (_batchGpu != nullptr && (gpu.owner == _batchGpu || &gpu == _batchGpu)) {
+        Flush();  // what is batched was meant to be drawn with the texture as it was
+    }
+    if (texture->IsGpuOnly()) {
+        return UploadWrites(*texture, gpu);
+    }
     if (!texture->HasPixels()) {
         // Its pixels went to another renderer's copy and were let go: nothing to upload from.
         if (gpu.texture == nullptr) {
@@ -161,6 +181,9 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
             _textures.erase(texture->Id());
             return nullptr;
         }
+        return gpu.texture;
+    }
+    if (UploadToAtlas(*texture, gpu)) {
         return gpu.texture;
     }
     // Past the limit many phone GPUs refuse the texture outright: draw from a halved copy instead.
@@ -189,7 +212,10 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
         }
         gpu.width = w;
         gpu.height = h;
+        gpu.atlasWidth = w;
+        gpu.atlasHeight = h;
         gpu.shift = shift;
+        gpu.owner = &gpu;
         _textureBytes += static_cast<std::size_t>(w) * h * 4;
         SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
         gpu.blending = true;
@@ -198,6 +224,7 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     bool partial = !fresh && shift == 0 && gpu.version + 1 >= texture->DirtyFrom() && dirty.width > 0 &&
                    dirty.height > 0 && dirty.width * dirty.height < w * h;
     const auto& px = texture->Pixels();
+    auto uploadStart = std::chrono::steady_clock::now();
     if (partial) {
         // Only what changed since our copy: a new glyph is a few hundred bytes, not the whole atlas.
         SDL_Rect r{dirty.x, dirty.y, dirty.width, dirty.height};
@@ -221,9 +248,16 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
         SDL_UpdateTexture(gpu.texture, nullptr, a.data(), cw * 4);
         ++_fullUploads;
     }
+    if (!partial && shift == 0) {
+        // The copy into the driver is most of an upload's cost; streaming budgets by it.
+        UploadCost::Record(
+            px.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - uploadStart).count());
+    }
     SDL_SetTextureScaleMode(gpu.texture, texture->Filter() == TextureFilter::Nearest ? SDL_ScaleModeNearest
                                                                                      : SDL_ScaleModeLinear);
-    gpu.opaque = texture->IsOpaque();
+    // A changed part can only keep an opaque texture opaque; a texture with clear texels stays blended
+    // until it is uploaded whole (blending is always right, only slower).
+    gpu.opaque = partial ? gpu.opaque && texture->IsOpaque(dirty) : texture->IsOpaque();
     gpu.version = texture->Version();
     texture->SettleChanges();
     if (!texture->KeepsPixels()) {
@@ -232,48 +266,225 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     return gpu.texture;
 }
 
-void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4], Color color,
-                            QuadFlip flip) {
-    if (color.a <= 0) {
+SDL_Texture* RenderSystem::UploadWrites(const Texture& texture, GpuTexture& gpu) {
+    if (gpu.texture == nullptr) {
+        if (texture.Width() > _maxTextureSide || texture.Height() > _maxTextureSide) {
+            Log::Error(Format("RenderSystem: a {0}x{1} GPU texture is over the {2} px limit", texture.Width(),
+                              texture.Height(), _maxTextureSide));
+            _textures.erase(texture.Id());
+            return nullptr;
+        }
+        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                        texture.Width(), texture.Height());
+        if (gpu.texture == nullptr) {
+            Log::Error(Format("RenderSystem: cannot create a {0}x{1} texture: {2}", texture.Width(),
+                              texture.Height(), SDL_GetError()));
+            _textures.erase(texture.Id());
+            return nullptr;
+        }
+        gpu.width = gpu.atlasWidth = texture.Width();
+        gpu.height = gpu.atlasHeight = texture.Height();
+        gpu.owner = &gpu;
+        _textureBytes += static_cast<std::size_t>(gpu.width) * gpu.height * 4;
+        SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
+        gpu.blending = true;
+        SDL_SetTextureScaleMode(gpu.texture, texture.Filter() == TextureFilter::Nearest
+                                                 ? SDL_ScaleModeNearest
+                                                 : SDL_ScaleModeLinear);
+    }
+    for (const Texture::Write& w : texture.PendingWrites()) {
+        SDL_Rect r{w.region.x, w.region.y, w.region.width, w.region.height};
+        auto start = std::chrono::steady_clock::now();
+        SDL_UpdateTexture(gpu.texture, &r, w.rgba.data(), w.region.width * 4);
+        UploadCost::Record(w.rgba.size(),
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++_partialUploads;
+    }
+    texture.TakeWrites();
+    gpu.opaque = texture.IsOpaque();
+    gpu.version = texture.Version();
+    return gpu.texture;
+}
+
+bool RenderSystem::UploadToAtlas(const Texture& texture, GpuTexture& gpu) {
+    const int w = texture.Width(), h = texture.Height();
+    if (gpu.owner == nullptr) {
+        // Small linear-filtered images share one texture, so a HUD of buttons and icons batches into few
+        // draws. Slots are not reused: once the atlas is full, textures get their own.
+        if (w > kAtlasEntryMax || h > kAtlasEntryMax || texture.Filter() != TextureFilter::Linear) {
+            return false;
+        }
+        if (_atlas.texture == nullptr) {
+            if (_atlasFull) {
+                return false;
+            }
+            _atlas.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                               kAtlasSize, kAtlasSize);
+            if (_atlas.texture == nullptr) {
+                _atlasFull = true;
+                return false;
+            }
+            SDL_SetTextureBlendMode(_atlas.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(_atlas.texture, SDL_ScaleModeLinear);
+            _atlas.width = _atlas.height = _atlas.atlasWidth = _atlas.atlasHeight = kAtlasSize;
+            _atlas.owner = &_atlas;
+            _textureBytes += static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4;
+        }
+        // Shelf packing with a one-pixel gutter around each image.
+        int pw = w + 2, ph = h + 2;
+        if (_shelfX + pw > kAtlasSize) {
+            _shelfX = 0;
+            _shelfY += _shelfHeight;
+            _shelfHeight = 0;
+        }
+        if (_shelfY + ph > kAtlasSize) {
+            return false;
+        }
+        gpu.x = _shelfX + 1;
+        gpu.y = _shelfY + 1;
+        _shelfX += pw;
+        _shelfHeight = std::max(_shelfHeight, ph);
+        gpu.owner = &_atlas;
+        gpu.texture = _atlas.texture;
+        gpu.width = w;
+        gpu.height = h;
+        gpu.atlasWidth = gpu.atlasHeight = kAtlasSize;
+        gpu.inAtlas = true;
+    } else if (!gpu.inAtlas) {
+        return false;
+    } else if (gpu.width != w || gpu.height != h || texture.Filter() != TextureFilter::Linear) {
+        // Resized (its slot no longer fits) or no longer filtered like the atlas: a texture of its own.
+        gpu = GpuTexture{};
+        return false;
+    }
+    // The gutter repeats the edge texels, so filtering at the image's edge never reads a neighbour.
+    const auto& px = texture.Pixels();
+    int pw = w + 2, ph = h + 2;
+    _atlasScratch.resize(static_cast<std::size_t>(pw) * ph * 4);
+    for (int y = 0; y < ph; ++y) {
+        int sy = std::clamp(y - 1, 0, h - 1);
+        for (int x = 0; x < pw; ++x) {
+            int sx = std::clamp(x - 1, 0, w - 1);
+            std::copy_n(&px[(static_cast<std::size_t>(sy) * w + sx) * 4], 4,
+                        &_atlasScratch[(static_cast<std::size_t>(y) * pw + x) * 4]);
+        }
+    }
+    SDL_Rect r{gpu.x - 1, gpu.y - 1, pw, ph};
+    SDL_UpdateTexture(_atlas.texture, &r, _atlasScratch.data(), pw * 4);
+    ++_fullUploads;
+    gpu.version = texture.Version();
+    gpu.opaque = false;  // the atlas is drawn blended as a whole
+    texture.SettleChanges();
+    if (!texture.KeepsPixels()) {
+        texture.ReleasePixels();
+    }
+    return true;
+}
+
+RenderSystem::GpuTexture* RenderSystem::Prepare(const Texture* texture) {
+    if (Upload(texture) == nullptr) {
+        return nullptr;
+    }
+    auto it = _textures.find((texture ? texture : _white.get())->Id());
+    return it == _textures.end() ? nullptr : &it->second;
+}
+
+void RenderSystem::SetBlend(GpuTexture& gpu, bool blend) {
+    if (gpu.blending != blend) {
+        SDL_SetTextureBlendMode(gpu.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        gpu.blending = blend;
+    }
+}
+
+void RenderSystem::Flush() {
+    if (_batchIndices.empty()) {
         return;
     }
-    SDL_Texture* t = Upload(texture);
-    if (t == nullptr) {
+    SetBlend(*_batchGpu, _batchBlend);  // _batchGpu is the owner of the SDL texture
+    SDL_RenderGeometryRaw(_renderer, _batchGpu->texture, _xy.data(), sizeof(float) * 2,
+                          reinterpret_cast<const SDL_Color*>(_colors.data()), 4, _uv.data(),
+                          sizeof(float) * 2, static_cast<int>(_xy.size() / 2), _batchIndices.data(),
+                          static_cast<int>(_batchIndices.size()), sizeof(int));
+    ++_drawCalls;
+    _xy.clear();
+    _uv.clear();
+    _colors.clear();
+    _batchIndices.clear();
+    _batchGpu = nullptr;
+}
+
+void RenderSystem::BeginBatch(GpuTexture& gpu, bool blend) {
+    GpuTexture* owner = gpu.owner != nullptr ? gpu.owner : &gpu;
+    if (_batchGpu != owner || _batchBlend != blend) {
+        Flush();
+        _batchGpu = owner;
+        _batchBlend = blend;
+    }
+}
+
+bool RenderSystem::OffScreen(const Vector2* points, int count) const {
+    float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, points[i].x);
+        x1 = std::max(x1, points[i].x);
+        y0 = std::min(y0, points[i].y);
+        y1 = std::max(y1, points[i].y);
+    }
+    return x1 <= 0 || y1 <= 0 || x0 >= static_cast<float>(_width) || y0 >= static_cast<float>(_height);
+}
+
+void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4], Color color,
+                            QuadFlip flip) {
+    if (color.a <= 0 || OffScreen(c, 4)) {
+        ++_culled;
+        return;
+    }
+    GpuTexture* gpu = Prepare(texture);
+    if (gpu == nullptr) {
         return;
     }
     if (texture == nullptr) {
         src = {0, 0, 1, 1};
-    } else if (int shift = _textures[texture->Id()].shift; shift > 0) {
-        float f = 1.0f / static_cast<float>(1 << shift);
+    } else if (gpu->shift > 0) {
+        float f = 1.0f / static_cast<float>(1 << gpu->shift);
         src = {src.x * f, src.y * f, src.width * f, src.height * f};
     }
-    // corners: bottom-left, top-left, top-right, bottom-right. Any rectangle (rotated or mirrored, but not
-    // sheared) becomes one rotated copy, the cheapest call on every renderer.
-    Vector2 ex = c[3] - c[0];
-    Vector2 ey = c[1] - c[0];
-    float w = ex.Length(), h = ey.Length();
-    float cross = ex.x * ey.y - ex.y * ey.x;
+    src.x += static_cast<float>(gpu->x);
+    src.y += static_cast<float>(gpu->y);
+    // Opaque texels under an opaque colour replace what is below: no blending, which is far cheaper.
+    bool blend = !(gpu->opaque && color.a >= 1);
     int f = static_cast<int>(flip);
-    if (w > 0 && h > 0 && std::fabs(Vector2::Dot(ex, ey)) < kAxisEpsilon * std::max(w, h)) {
-        if (cross < 0) {
-            f ^= 2;  // mirrored placement (a negative scale)
+    if (_software) {
+        // corners: bottom-left, top-left, top-right, bottom-right. Any rectangle (rotated or mirrored, but
+        // not sheared) becomes one rotated copy, the cheapest call of the software renderer.
+        Vector2 ex = c[3] - c[0];
+        Vector2 ey = c[1] - c[0];
+        float w = ex.Length(), h = ey.Length();
+        float cross = ex.x * ey.y - ex.y * ey.x;
+        if (w > 0 && h > 0 && std::fabs(Vector2::Dot(ex, ey)) < kAxisEpsilon * std::max(w, h)) {
+            if (cross < 0) {
+                f ^= 2;  // mirrored placement (a negative scale)
+            }
+            float angle = std::atan2(ex.y, ex.x) * kRad2Deg;
+            Vector2 centre = (c[0] + c[2]) * 0.5f;
+            SDL_FRect dst{centre.x - w / 2, (_height - centre.y) - h / 2, w, h};
+            SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
+                       static_cast<int>(src.height)};
+            SetBlend(gpu->owner != nullptr ? *gpu->owner : *gpu, blend);
+            SDL_SetTextureColorMod(gpu->texture, ToByte(color.r), ToByte(color.g), ToByte(color.b));
+            SDL_SetTextureAlphaMod(gpu->texture, ToByte(color.a));
+            int sdlFlip = ((f & 1) ? SDL_FLIP_HORIZONTAL : 0) | ((f & 2) ? SDL_FLIP_VERTICAL : 0);
+            // Screen y is up here and down in SDL, and SDL turns clockwise: a counter-clockwise turn is
+            // negated.
+            double sdlAngle = std::fabs(angle) < 1e-4f ? 0.0 : -angle;
+            SDL_RenderCopyExF(_renderer, gpu->texture, &s, &dst, sdlAngle, nullptr,
+                              static_cast<SDL_RendererFlip>(sdlFlip));
+            ++_drawCalls;
+            return;
         }
-        float angle = std::atan2(ex.y, ex.x) * kRad2Deg;
-        Vector2 centre = (c[0] + c[2]) * 0.5f;
-        SDL_FRect dst{centre.x - w / 2, (_height - centre.y) - h / 2, w, h};
-        SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
-                   static_cast<int>(src.height)};
-        SDL_SetTextureColorMod(t, ToByte(color.r), ToByte(color.g), ToByte(color.b));
-        SDL_SetTextureAlphaMod(t, ToByte(color.a));
-        int sdlFlip = ((f & 1) ? SDL_FLIP_HORIZONTAL : 0) | ((f & 2) ? SDL_FLIP_VERTICAL : 0);
-        // Screen y is up here and down in SDL, and SDL turns clockwise: a counter-clockwise turn is negated.
-        double sdlAngle = std::fabs(angle) < 1e-4f ? 0.0 : -angle;
-        SDL_RenderCopyExF(_renderer, t, &s, &dst, sdlAngle, nullptr, static_cast<SDL_RendererFlip>(sdlFlip));
-        ++_drawCalls;
-        return;
     }
-    float tw = texture ? static_cast<float>(texture->Width()) : 1.0f;
-    float th = texture ? static_cast<float>(texture->Height()) : 1.0f;
+    // A GPU renderer draws runs of quads of one texture as one batch of triangles.
+    float tw = static_cast<float>(gpu->atlasWidth), th = static_cast<float>(gpu->atlasHeight);
     float u0 = src.x / tw, u1 = src.XMax() / tw, v0 = src.y / th, v1 = src.YMax() / th;
     if (f & 1) {
         std::swap(u0, u1);
@@ -281,10 +492,23 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
     if (f & 2) {
         std::swap(v0, v1);
     }
-    DrawVertex v[4] = {
-        {c[0], color, {u0, v1}}, {c[1], color, {u0, v0}}, {c[2], color, {u1, v0}}, {c[3], color, {u1, v1}}};
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    DrawTriangles(texture, v, 4, kIndices, 6);
+    BeginBatch(*gpu, blend);
+    int base = static_cast<int>(_xy.size() / 2);
+    const float uv[8] = {u0, v1, u0, v0, u1, v0, u1, v1};
+    std::uint8_t rgba[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    for (int i = 0; i < 4; ++i) {
+        _xy.push_back(c[i].x);
+        _xy.push_back(static_cast<float>(_height) - c[i].y);
+        _uv.push_back(uv[i * 2]);
+        _uv.push_back(uv[i * 2 + 1]);
+        _colors.insert(_colors.end(), rgba, rgba + 4);
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        _batchIndices.push_back(base + i);
+    }
+    if (_software) {
+        Flush();
+    }
 }
 
 void RenderSystem::DrawTriangles(const Texture* texture, const DrawVertex* vertices, int vertexCount,
@@ -292,38 +516,41 @@ void RenderSystem::DrawTriangles(const Texture* texture, const DrawVertex* verti
     if (vertexCount <= 0 || indexCount <= 0) {
         return;
     }
-    SDL_Texture* t = Upload(texture);
-    if (t == nullptr) {
+    GpuTexture* gpu = Prepare(texture);
+    if (gpu == nullptr) {
         return;
     }
+    BeginBatch(*gpu, true);
+    // Texture coordinates of an image in the atlas are moved into its slot.
+    const float aw = static_cast<float>(gpu->atlasWidth), ah = static_cast<float>(gpu->atlasHeight);
+    const float ku = static_cast<float>(gpu->width) / aw, kv = static_cast<float>(gpu->height) / ah;
+    const float ou = static_cast<float>(gpu->x) / aw, ov = static_cast<float>(gpu->y) / ah;
     auto n = static_cast<std::size_t>(vertexCount);
-    _xy.resize(n * 2);
-    _uv.resize(n * 2);
-    _colors.resize(n * 4);
+    int base = static_cast<int>(_xy.size() / 2);
     for (std::size_t i = 0; i < n; ++i) {
         const DrawVertex& v = vertices[i];
-        _xy[i * 2] = v.position.x;
-        _xy[i * 2 + 1] = static_cast<float>(_height) - v.position.y;
-        _uv[i * 2] = v.uv.x;
-        _uv[i * 2 + 1] = v.uv.y;
-        _colors[i * 4] = ToByte(v.color.r);
-        _colors[i * 4 + 1] = ToByte(v.color.g);
-        _colors[i * 4 + 2] = ToByte(v.color.b);
-        _colors[i * 4 + 3] = ToByte(v.color.a);
+        _xy.push_back(v.position.x);
+        _xy.push_back(static_cast<float>(_height) - v.position.y);
+        _uv.push_back(v.uv.x * ku + ou);
+        _uv.push_back(v.uv.y * kv + ov);
+        std::uint8_t rgba[4] = {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)};
+        _colors.insert(_colors.end(), rgba, rgba + 4);
     }
-    SDL_RenderGeometryRaw(_renderer, t, _xy.data(), sizeof(float) * 2,
-                          reinterpret_cast<const SDL_Color*>(_colors.data()), 4, _uv.data(),
-                          sizeof(float) * 2, vertexCount, indices, indexCount, sizeof(int));
-    ++_drawCalls;
+    for (int i = 0; i < indexCount; ++i) {
+        int k = indices[i];
+        _batchIndices.push_back(k >= 0 && k < vertexCount ? base + k : base);
+    }
+    if (_software) {
+        Flush();  // the software renderer gains nothing from batching and keeps its draw order simple
+    }
 }
 
 void RenderSystem::RenderFrame(Runtime& runtime) {
     UpdateTargetSize();
     Screen::SetSize(_width, _height);
     _drawCalls = 0;
-    for (Camera* cam : runtime.FindAll<Camera>()) {
-        cam->SetPixelSize(_width, _height);
-    }
+    _culled = 0;
+    runtime.ForEachComponent<Camera>([this](Camera& cam) { cam.SetPixelSize(_width, _height); });
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->BackgroundColor() : Color::Black();
     SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
@@ -343,6 +570,7 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
         }
     }
 
+    Flush();
     if (_captureRequested && _surface == nullptr) {
         _captureRequested = false;
         _captured.resize(static_cast<std::size_t>(_width) * _height * 4);
@@ -357,6 +585,14 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
         }
     }
     SDL_RenderPresent(_renderer);
+    if (_waitForFrames && _surface == nullptr) {
+        // Reading a pixel back waits until the GPU has finished the frame. Offscreen, nothing else paces
+        // the loop: frames would be queued faster than the software GL draws them, and memory would grow
+        // with every frame of a long run.
+        std::uint32_t pixel = 0;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    }
 }
 
 bool RenderSystem::ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {

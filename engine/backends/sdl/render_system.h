@@ -47,6 +47,11 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     // Draws the frame of `runtime` now (and presents it on a window).
     void RenderFrame(Runtime& runtime);
 
+    // Each frame waits until the GPU has drawn it (a one-pixel read-back after presenting). Headless runs
+    // need it: no display paces them, and queued frames pile up in memory.
+    void SetWaitForFrames(bool wait) { _waitForFrames = wait; }
+    bool WaitsForFrames() const { return _waitForFrames; }
+
     // The next frame is read back before it is presented (a window's pixels are gone after that).
     void RequestCapture() { _captureRequested = true; }
     // The last captured frame (window) or the surface's pixels now: RGBA, top row first. False when there
@@ -59,7 +64,10 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
 
     std::string RendererName() const;
     bool IsSoftware() const { return _software; }
+    // Draw calls made to SDL in the last frame (a batch of quads of one texture is one), and quads left
+    // out because they fall outside the target.
     int DrawCallCount() const { return _drawCalls; }
+    int CulledCount() const { return _culled; }
     // Bytes of the GPU copies of textures, and how many uploads were whole textures or changed parts.
     std::size_t TextureBytes() const { return _textureBytes; }
     std::uint64_t FullUploads() const { return _fullUploads; }
@@ -85,11 +93,24 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     void OnRenderStage();
     SDL_Texture* Upload(const Texture* texture);
     void UpdateTargetSize();
+    struct GpuTexture;
+    GpuTexture* Prepare(const Texture* texture);
+    void SetBlend(GpuTexture& gpu, bool blend);
+    void BeginBatch(GpuTexture& gpu, bool blend);
+    void Flush();
+    bool OffScreen(const Vector2* points, int count) const;
+
+    bool UploadToAtlas(const Texture& texture, GpuTexture& gpu);
+    SDL_Texture* UploadWrites(const Texture& texture, GpuTexture& gpu);
 
     struct GpuTexture {
         SDL_Texture* texture = nullptr;
+        GpuTexture* owner = nullptr;  // the record that owns `texture` (itself, or the atlas)
         std::uint64_t version = 0;
-        int width = 0, height = 0;
+        int width = 0, height = 0;            // of the image
+        int x = 0, y = 0;                     // its place in `texture` (the atlas), pixels
+        int atlasWidth = 0, atlasHeight = 0;  // of `texture`
+        bool inAtlas = false;
         int shift = 0;  // the copy is halved this many times (over the size limit)
         bool opaque = false;
         bool blending = true;
@@ -100,17 +121,29 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     bool _software;
     int _width = 0, _height = 0;
     std::unordered_map<std::uint64_t, GpuTexture> _textures;
+    static constexpr int kAtlasSize = 1024;     // pixels
+    static constexpr int kAtlasEntryMax = 256;  // pixels a side
+    GpuTexture _atlas;
+    bool _atlasFull = false;
+    int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
+    std::vector<std::uint8_t> _atlasScratch;
     std::shared_ptr<Texture> _white;
     DrawList _drawList;
     MainLoop* _loop = nullptr;
     Delegate<void()> _hook;
     bool _captureRequested = false;
+    bool _waitForFrames = false;
     std::vector<std::uint8_t> _captured;
     int _capturedWidth = 0, _capturedHeight = 0;
+    // The batch being gathered: quads and triangles of one texture and blend mode.
+    GpuTexture* _batchGpu = nullptr;
+    bool _batchBlend = true;
     std::vector<float> _xy;
     std::vector<std::uint8_t> _colors;
     std::vector<float> _uv;
+    std::vector<int> _batchIndices;
     int _drawCalls = 0;
+    int _culled = 0;
     int _maxTextureSide = kTextureLimit;
     std::size_t _textureBytes = 0;
     std::uint64_t _fullUploads = 0;

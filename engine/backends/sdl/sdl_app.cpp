@@ -70,6 +70,7 @@ bool SdlApp::Open(const SdlAppOptions& options) {
         Close();
         return false;
     }
+    _renderer->SetWaitForFrames(options.headless);
     _renderer->Install(_runtime.Loop());
     _minimised = false;
     _focused = true;

@@ -73,6 +73,7 @@ class TiledPictureTest : public testsupport::RenderTest {
         s.workerThreads = 0;
         s.mainThreadSeconds = 10;
         s.uploadsPerFrame = 1000;
+        s.uploadSeconds = 10;
         TileCache::Of(Rt()).Configure(s);
     }
     TiledPicture& MakePicture(std::shared_ptr<TilePyramid> pyramid, float ppu = 1) {
@@ -215,8 +216,8 @@ TEST_F(TiledPictureTest, ATileNotYetLoadedShowsItsCoarserLevel) {
     EXPECT_TRUE(checkerAt(50, 300));  // arrived
     EXPECT_EQ(picture.LastStandIns(), 0);
 
-    // Pan to the refused tile: it keeps its stand-in, with one error line, and its neighbours are sharp.
-    Logs().Clear();
+    // Pan to the refused tile: it keeps its stand-in, with one error line (made when it was first asked
+    // for, ahead of the view), and its neighbours are sharp.
     auto& cam = *engine::Camera::Main();
     cam.GetTransform().SetPosition({-160, 0, -10});  // screen x 100 = picture x 96
     StepFrames(4);
@@ -235,8 +236,9 @@ TEST_F(TiledPictureTest, TheCacheStaysWithinItsBudgetAndDropsCpuCopies) {
     auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
     auto& cache = TileCache::Of(Rt());
     TileStreamingSettings s = cache.Settings();
-    const std::size_t tileBytes = 66 * 66 * 4;
-    s.budgetBytes = tileBytes * 40;  // a screen of 200x400 at 1:1 needs about 4 x 7 tiles
+    // Tiles of 64 px are stored in cells of 66 px, 4 x 4 to a page.
+    const std::size_t pageBytes = (66 * 4) * (66 * 4) * 4;
+    s.budgetBytes = pageBytes * 4;  // 64 cells; a 200x400 screen at 1:1 shows up to 5 x 8 tiles
     s.uploadsPerFrame = 5;
     cache.Configure(s);
     auto& cam = MakeCamera(200);
@@ -247,16 +249,17 @@ TEST_F(TiledPictureTest, TheCacheStaysWithinItsBudgetAndDropsCpuCopies) {
         EXPECT_LE(cache.Stats().uploadsLastFrame, 5);
         peak = std::max(peak, cache.Stats().residentBytes);
     }
-    EXPECT_LE(peak, s.budgetBytes + 5 * tileBytes);  // at most one frame's arrivals over, then evicted
-    EXPECT_LE(cache.Stats().residentBytes, s.budgetBytes);
+    EXPECT_LE(peak, s.budgetBytes);
     EXPECT_GT(cache.Stats().evicted, 0u);
     StepFrames(10);
     EXPECT_EQ(picture.LastStandIns(), 0);
-    // Tiles on the GPU keep no pixels in memory.
+    // Tiles on the GPU keep no pixels in memory: their pages hold none and every write went up.
     int checked = 0;
     for (int t = 0; t < picture.Pyramid()->Layout().TileCount(); ++t) {
-        if (const engine::Texture* tex = picture.Tiles()->Use(t)) {
+        int x = 0, y = 0;
+        if (const engine::Texture* tex = picture.Tiles()->Use(t, x, y)) {
             EXPECT_FALSE(tex->HasPixels());
+            EXPECT_EQ(tex->PendingWriteBytes(), 0u);
             ++checked;
         }
     }
@@ -279,7 +282,8 @@ TEST_F(TiledPictureTest, AWorkerThreadStreamsTilesWithoutTheFrameWaiting) {
     StepFrame();
     EXPECT_GT(picture.LastStandIns(), 0);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (picture.LastStandIns() > 0 && std::chrono::steady_clock::now() < until) {
+    while ((picture.LastStandIns() > 0 || cache.Stats().pendingTiles > 0) &&
+           std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // between frames, never in one
         StepFrame();
     }

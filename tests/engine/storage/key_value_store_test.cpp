@@ -24,6 +24,15 @@
 namespace engine {
 namespace {
 
+// In quotes, as the store names paths in its log lines (built step by step: g++ 12 warns falsely on a
+// chain of + here at -O2).
+std::string Quoted(const std::filesystem::path& p) {
+    std::string out = "'";
+    out += p.string();
+    out += '\'';
+    return out;
+}
+
 namespace fs = std::filesystem;
 using testsupport::ScopedEnv;
 
@@ -225,8 +234,8 @@ TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsFresh) {
         EXPECT_EQ(ReadFile(aside[0]), c.bytes);  // the player's bytes are kept, not overwritten
         auto errors = _log.Lines(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find("'" + dbPath.string() + "'"), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("'" + aside[0].string() + "'"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(Quoted(dbPath)), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(Quoted(aside[0])), std::string::npos) << errors[0];
 
         EXPECT_FALSE(store.HasKey("key1"));
         EXPECT_TRUE(store.SetInt("fresh", 1));

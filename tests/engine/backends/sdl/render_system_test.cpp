@@ -1,0 +1,173 @@
+#include "engine/backends/sdl/render_system.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/base/format.h"
+#include "engine/render/render_test_support.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Sprite;
+using engine::SpriteRenderer;
+using engine::Texture;
+using testsupport::ColorNear;
+
+class RenderSystemTest : public testsupport::RenderTest {
+  protected:
+    // A sprite showing `texture` over the whole 200x400 screen (camera half height 200: 1 px per unit).
+    SpriteRenderer& FullScreen(std::shared_ptr<Texture> texture) {
+        auto& sr = SceneObject::Create("Sprite").AddComponent<SpriteRenderer>();
+        sr.SetSprite(Sprite::Create(texture, static_cast<float>(texture->Width()) / kWidth));
+        sr.GetTransform().SetLocalScale(
+            {1, static_cast<float>(kHeight) / kWidth * texture->Width() / texture->Height(), 1});
+        return sr;
+    }
+};
+
+TEST_F(RenderSystemTest, AChangedRectangleIsAllThatIsUploadedAgain) {
+    MakeCamera(200);
+    auto tex = Texture::Solid(300, 300, Color::FromBytes(0, 0, 255));
+    FullScreen(tex);
+    StepFrame();
+    auto full = Renderer().FullUploads(), partial = Renderer().PartialUploads();
+    // Paint a 10x10 red square in the texture's centre and say only that changed.
+    for (int y = 145; y < 155; ++y) {
+        for (int x = 145; x < 155; ++x) {
+            tex->SetPixel(x, y, {1, 0, 0, 1});
+        }
+    }
+    tex->MarkChanged(145, 145, 10, 10);
+    StepFrame();
+    EXPECT_EQ(Renderer().FullUploads(), full);
+    EXPECT_EQ(Renderer().PartialUploads(), partial + 1);
+    EXPECT_TRUE(ColorNear(Pixel(100, 200), {1, 0, 0, 1}, 3));
+    EXPECT_TRUE(ColorNear(Pixel(20, 20), {0, 0, 1, 1}, 3));
+    // Two changes before the next frame go up together; a whole-texture change is a full upload.
+    tex->SetPixel(100, 100, {0, 1, 0, 1});
+    tex->MarkChanged(100, 100, 1, 1);
+    tex->SetPixel(200, 200, {0, 1, 0, 1});
+    tex->MarkChanged(200, 200, 1, 1);
+    StepFrame();
+    EXPECT_EQ(Renderer().PartialUploads(), partial + 2);
+    tex->MarkChanged();
+    StepFrame();
+    EXPECT_EQ(Renderer().FullUploads(), full + 1);
+    // A second renderer that never saw the texture gets all of it, not the last change alone.
+    auto other = engine::RenderSystem::ForSurface(kWidth, kHeight);
+    tex->SetPixel(10, 10, {0, 1, 0, 1});
+    tex->MarkChanged(10, 10, 1, 1);
+    StepFrame();
+    other->RenderFrame(Rt());
+    EXPECT_EQ(other->FullUploads(), 1u);
+    EXPECT_EQ(other->PartialUploads(), 0u);
+    EXPECT_TRUE(ColorNear(other->PixelAt(100, 200), {1, 0, 0, 1}, 3));
+}
+
+TEST_F(RenderSystemTest, ATextureOverTheSizeLimitIsDrawnFromAHalvedCopy) {
+    Renderer().SetMaxTextureSide(256);
+    MakeCamera(200);
+    // 1000x500: left half red, right half green.
+    std::vector<std::uint8_t> px(1000 * 500 * 4);
+    for (int y = 0; y < 500; ++y) {
+        for (int x = 0; x < 1000; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 1000 + x) * 4];
+            p[0] = x < 500 ? 255 : 0;
+            p[1] = x < 500 ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    FullScreen(Texture::FromPixels(1000, 500, std::move(px)));
+    StepFrame();
+    EXPECT_TRUE(Logs().Contains(
+        "RenderSystem: a 1000x500 texture is over the 256 px limit; drawn from a 250x125 copy"));
+    EXPECT_TRUE(ColorNear(Pixel(50, 200), {1, 0, 0, 1}, 3));
+    EXPECT_TRUE(ColorNear(Pixel(150, 200), {0, 1, 0, 1}, 3));
+    EXPECT_EQ(Renderer().TextureBytes() >= 250u * 125 * 4, true);
+    EXPECT_LT(Renderer().TextureBytes(), 1000u * 500 * 4);
+}
+
+TEST_F(RenderSystemTest, ATextureThatNeedNotBeReadGivesUpItsPixelsOnceUploaded) {
+    MakeCamera(200);
+    auto kept = Texture::Solid(300, 300, Color::White());
+    auto released = Texture::Solid(300, 300, Color::FromBytes(200, 100, 50));
+    released->SetKeepsPixels(false);
+    FullScreen(kept).SetColor({1, 1, 1, 0.5f});
+    FullScreen(released).SetSortingOrder(1);
+    StepFrame();
+    EXPECT_TRUE(kept->HasPixels());
+    EXPECT_FALSE(released->HasPixels());
+    EXPECT_EQ(released->GetPixel(1, 1), Color::Clear());
+    StepFrame();  // still drawn from the GPU copy
+    EXPECT_TRUE(ColorNear(Pixel(100, 200), Color::FromBytes(200, 100, 50), 3));
+}
+
+TEST_F(RenderSystemTest, SpritesOutOfViewAreNotDrawn) {
+    MakeCamera(200);
+    auto tex = Texture::Solid(8, 8, Color::White());
+    for (int i = 0; i < 20; ++i) {
+        auto& sr = SceneObject::Create(engine::Format("s{0}", i)).AddComponent<SpriteRenderer>();
+        sr.SetSprite(Sprite::Create(tex, 1));
+        sr.GetTransform().SetPosition({i < 5 ? 0.0f : 1000.0f + i * 10, 0, 0});
+    }
+    StepFrame();
+    EXPECT_EQ(Renderer().DrawCallCount(), 5);
+}
+
+// On a GPU renderer a HUD of labels and buttons is a few batches, not one call per glyph.
+TEST(RenderSystemGpuTest, AHudOfLabelsAndSmallImagesBatchesIntoAFewDraws) {
+    engine::ScopedLogCapture logs;
+    engine::Runtime runtime;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_GL_LoadLibrary(nullptr);  // kept loaded: unloading the GL driver leaks its allocations
+    SDL_Window* window = SDL_CreateWindow("batch", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    auto renderer = engine::RenderSystem::ForWindow(window, engine::RendererKind::Accelerated);
+    ASSERT_TRUE(renderer);
+    if (renderer->IsSoftware()) {
+        renderer.reset();
+        SDL_DestroyWindow(window);
+        GTEST_SKIP() << "no GPU renderer here";
+    }
+    renderer->Install(runtime.Loop());
+    auto& cam = SceneObject::Create("Camera").AddComponent<engine::Camera>();
+    cam.SetMain();
+    auto& ui = SceneObject::Create("UI");
+    ui.AddComponent<engine::Canvas>();
+    ui.AddComponent<engine::UIRect>();
+    auto icon = Texture::Solid(64, 64, Color::FromBytes(40, 160, 90));
+    for (int i = 0; i < 4; ++i) {
+        auto& o = ui.CreateChild(engine::Format("Button {0}", i));
+        auto& r = o.AddComponent<engine::UIRect>();
+        r.SetAnchors({0, 0}, {0, 0});
+        r.SetSizeDelta({100, 60});
+        r.SetAnchoredPosition({80.0f + i * 120, 80});
+        o.AddComponent<engine::Image>().SetSprite(Sprite::Create(icon, 100));
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto& o = ui.CreateChild(engine::Format("Label {0}", i));
+        auto& r = o.AddComponent<engine::UIRect>();
+        r.SetAnchors({0, 1}, {1, 1});
+        r.SetSizeDelta({-40, 60});
+        r.SetAnchoredPosition({0, -40.0f - i * 70});
+        auto& t = o.AddComponent<engine::Text>();
+        t.SetFontSize(40);
+        t.SetText(engine::Format("Label number {0}", i));
+    }
+    runtime.Step(1.0 / 60);
+    runtime.Step(1.0 / 60);
+    // The labels share one glyph atlas and the buttons the small-image atlas: two runs.
+    EXPECT_LE(renderer->DrawCallCount(), 2);
+    renderer.reset();
+    SDL_DestroyWindow(window);
+}
+
+}  // namespace
