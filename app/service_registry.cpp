@@ -1,5 +1,7 @@
 #include "app/service_registry.h"
 
+#include "core/services/ads/ads_service.h"
+#include "core/services/analytics/analytic_service.h"
 #include "core/services/delayed_calls/delayed_call_service.h"
 #include "core/services/game_options/game_options_data_service.h"
 #include "core/services/internet_status/internet_status_service.h"
@@ -22,6 +24,8 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
     return {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
         ServiceRegistration::Of<UIService>("UIService"),
+        ServiceRegistration::Of<AdsService>("AdsService"),
+        ServiceRegistration::Of<AnalyticService>("AnalyticService"),
         ServiceRegistration::Of<GameOptionsDataService>("GameOptionsDataService"),
         ServiceRegistration::Of<LocaleService>("LocaleService"),
         ServiceRegistration::Of<SceneLoaderService>("SceneLoaderService"),
