@@ -7,6 +7,7 @@
 #include "core/services/rate_us/rate_us_service.h"
 #include "core/services/scene_loader/scene_loader_service.h"
 #include "core/services/vibration/vibration_service.h"
+#include "core/services/audio/audio_service.h"
 #include "core/storage/player_data_service.h"
 #include "core/storage/player_prefs_service.h"
 #include "core/ui/ui_service.h"
@@ -26,6 +27,7 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
         ServiceRegistration::Of<LocaleService>("LocaleService"),
         ServiceRegistration::Of<SceneLoaderService>("SceneLoaderService"),
         ServiceRegistration::Of<InternetStatusService>("InternetStatusService"),
+        ServiceRegistration::Of<AudioService>("AudioService"),
         ServiceRegistration::Of<PlayerDataService>("PlayerDataService"),
         ServiceRegistration::Of<PlayerPrefsService>("PlayerPrefsService"),
         ServiceRegistration::Of<RateUsService>("RateUsService"),
