@@ -18,7 +18,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_rect.h"
 #include "support/engine_fixture.h"
 
@@ -153,10 +153,10 @@ TEST_F(HouseAdsTest, ARewardedVideoCountsDownGrantsItsRewardAndClosesByItsButton
     EXPECT_FALSE(Sdk().IsCloseButtonVisible());
 
     events.clear();
-    EXPECT_TRUE(engine::UiInput::Tap(Sdk().CardCentre()));
+    EXPECT_TRUE(engine::UIInput::Tap(Sdk().CardCentre()));
     EXPECT_EQ(events, std::vector<std::string>{"r.clicked reward"});
-    EXPECT_TRUE(engine::UiInput::IsOverUi({20, 20}));
-    EXPECT_FALSE(engine::UiInput::Tap({20, 20}));  // the backdrop swallows it, and it is no control
+    EXPECT_TRUE(engine::UIInput::IsOverUI({20, 20}));
+    EXPECT_FALSE(engine::UIInput::Tap({20, 20}));  // the backdrop swallows it, and it is no control
     EXPECT_EQ(belowTaps, 0);
 
     events.clear();
@@ -169,11 +169,11 @@ TEST_F(HouseAdsTest, ARewardedVideoCountsDownGrantsItsRewardAndClosesByItsButton
     EXPECT_TRUE(Sdk().IsShowing());  // a window: the player closes it
 
     events.clear();
-    EXPECT_TRUE(engine::UiInput::Tap(Sdk().CloseButtonCentre()));
+    EXPECT_TRUE(engine::UIInput::Tap(Sdk().CloseButtonCentre()));
     EXPECT_EQ(events, std::vector<std::string>{"r.hidden reward"});
     EXPECT_FALSE(Sdk().IsShowing());
     EXPECT_FALSE(Sdk().Overlay()->ActiveSelf());
-    engine::UiInput::Tap({540, 960});
+    engine::UIInput::Tap({540, 960});
     EXPECT_EQ(belowTaps, 1);  // the ad is gone: taps reach the game again
 }
 
