@@ -28,7 +28,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* UsageText() {
     return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
            "FILE.png]\n"
-           "                [--language NAME]\n";
+           "                [--language NAME] [--script FILE]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -64,6 +64,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) {
+                return std::nullopt;
+            }
+        } else if (a == "--script") {
+            if (!value(o.script)) {
                 return std::nullopt;
             }
         } else if (a == "--language") {
