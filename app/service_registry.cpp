@@ -2,6 +2,7 @@
 
 #include "core/storage/player_data_service.h"
 #include "core/storage/player_prefs_service.h"
+#include "core/ui/ui_service.h"
 #include "game/game_play_data_service.h"
 
 using Vant::Games::Core::ServiceRegistration;
@@ -13,6 +14,7 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
     using namespace Vant::Games::Core::Services;
     return {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
+        ServiceRegistration::Of<UIService>("UIService"),
         ServiceRegistration::Of<PlayerDataService>("PlayerDataService"),
         ServiceRegistration::Of<PlayerPrefsService>("PlayerPrefsService"),
     };
