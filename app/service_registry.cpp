@@ -1,5 +1,6 @@
 #include "app/service_registry.h"
 
+#include "core/services/audio/audio_service.h"
 #include "core/storage/player_data_service.h"
 #include "core/storage/player_prefs_service.h"
 #include "core/ui/ui_service.h"
@@ -15,6 +16,7 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
     return {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
         ServiceRegistration::Of<UIService>("UIService"),
+        ServiceRegistration::Of<AudioService>("AudioService"),
         ServiceRegistration::Of<PlayerDataService>("PlayerDataService"),
         ServiceRegistration::Of<PlayerPrefsService>("PlayerPrefsService"),
     };
