@@ -12,12 +12,8 @@ struct Options {
     double seconds = 0;        // 0: no limit
     std::string dataDir;
     std::string screenshot;
-<<<<<<< HEAD
-    std::string language;
-    std::string script;  // a file of scripted play (see app/script.h)
-=======
     std::string language;  // a language name ("Russian"); empty: the system's
->>>>>>> i12b
+    std::string script;    // a file of scripted play (see app/script.h)
     bool help = false;
 };
 

@@ -136,9 +136,9 @@ class UITest : public hosttest::HostTest {
                                  ServiceRegistration::Of<RecordingAudioService>("RecordingAudioService")});
         Boot();
         StepFrame();
-        ASSERT_TRUE(App::Initialized);
-        _ui = App::Instance->Object().GetComponent<UIService>();
-        _audio = App::Instance->Object().GetComponent<RecordingAudioService>();
+        ASSERT_TRUE(App::Initialized());
+        _ui = App::Instance()->Object().GetComponent<UIService>();
+        _audio = App::Instance()->Object().GetComponent<RecordingAudioService>();
         if (withRoots) {
             _roots = &CreateUIRoots(*_ui);
         }
@@ -148,7 +148,7 @@ class UITest : public hosttest::HostTest {
     UIService& Ui() { return *_ui; }
     RecordingAudioService& Audio() { return *_audio; }
     engine::SceneObject* Roots() { return _roots; }
-    ISignalsBroker& Broker() { return *App::Instance; }
+    ISignalsBroker& Broker() { return *App::Instance(); }
 
     TestView* Show(const std::string& name, ViewCreationOptions options = ViewCreationOptions::None,
                    std::any data = {}) {

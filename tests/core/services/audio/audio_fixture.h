@@ -71,7 +71,7 @@ class AudioServiceTest : public hosttest::HostTest {
                                                     ServiceRegistration::Of<FakeGameOptions>("Options")});
         Boot();
         StepFrame();  // the start-up runs in the host's first frame
-        auto& map = Vant::Games::Core::App::Instance->GetInjectionMap();
+        auto& map = Vant::Games::Core::App::Instance()->GetInjectionMap();
         audio = dynamic_cast<AudioService*>(map.Get<Vant::Games::Core::Services::IAudioService>());
         options = dynamic_cast<FakeGameOptions*>(map.Get<IGameOptionsDataService>());
     }
