@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <unordered_map>
 
 #include "engine/base/log.h"
 #include "engine/input/pointer_events.h"
@@ -16,7 +15,6 @@
 namespace engine {
 
 namespace {
-// The Input hook of the runtime's loop owns the service; the registry only watches (see TweenManager).
 bool Finite(Vector2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
@@ -43,18 +41,6 @@ Touch::Touch(Runtime& runtime) : _runtime(runtime), _lastRealTime(runtime.GetClo
 }
 
 Touch::~Touch() = default;
-
-Touch& Touch::Of(Runtime& runtime) {
-    return runtime.Extension<Touch>();
-}
-
-Touch& Touch::Current() {
-    return Of(Runtime::Current());
-}
-
-Touch* Touch::CurrentOrNull() {
-    return Runtime::HasCurrent() ? &Of(Runtime::Current()) : nullptr;
-}
 
 void Touch::Push(const PointerEvent& event) {
     _queue.push_back(event);

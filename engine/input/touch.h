@@ -31,15 +31,15 @@
 #include "engine/base/math.h"
 #include "engine/input/finger.h"
 #include "engine/input/pointer_event.h"
+#include "engine/scene/runtime.h"
 #include "engine/scene/weak.h"
 
 namespace engine {
 
-class Runtime;
 class Camera;
 class TapSelectable;
 
-class Touch {
+class Touch : public RuntimeExtension<Touch> {
   public:
     enum class SelectTiming { OnDown, OnTap };
 
@@ -53,10 +53,8 @@ class Touch {
     Touch(const Touch&) = delete;
     Touch& operator=(const Touch&) = delete;
 
-    // The service of `runtime`, made and hooked into its Input stage on first use.
-    static Touch& Of(Runtime& runtime);
-    static Touch& Current();
-    static Touch* CurrentOrNull();
+    // Touch::Of(runtime), Touch::Current(), Touch::CurrentOrNull(): made and hooked into the runtime's Input
+    // stage on first use.
 
     // Input. Events are applied at the start of the next frame: first those of the backend queue
     // (PointerEvents), then those pushed here, each in the order pushed.

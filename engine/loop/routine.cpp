@@ -51,36 +51,18 @@ bool Routine::ChildAwaiter::await_ready() {
 
 void Routine::ChildAwaiter::await_suspend(Handle h) {
     auto& w = h.promise().wait;
-    w = WaitSpec{};
     w.kind = WaitKind::Routine;
     w.child = started.State();
 }
 
 void Routine::HandleAwaiter::await_suspend(Handle h) {
     auto& w = h.promise().wait;
-    w = WaitSpec{};
     w.kind = WaitKind::Routine;
     w.child = handle.State();
 }
 
-void NextFrameAwaiter::await_suspend(Routine::Handle h) const {
-    auto& p = h.promise();
-    p.wait = WaitSpec{};
-    p.wait.kind = WaitKind::Frame;
-    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
-}
-
-void EndOfFrameAwaiter::await_suspend(Routine::Handle h) const {
-    auto& p = h.promise();
-    p.wait = WaitSpec{};
-    p.wait.kind = WaitKind::EndOfFrame;
-    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
-    p.wait.endOfFrameNext = p.scheduler && p.scheduler->InEndOfFrameStage();
-}
-
 void SecondsAwaiter::await_suspend(Routine::Handle h) const {
     auto& p = h.promise();
-    p.wait = WaitSpec{};
     p.wait.kind = real ? WaitKind::RealSeconds : WaitKind::GameSeconds;
     if (p.scheduler) {
         const Clock& c = p.scheduler->GetClock();
@@ -91,7 +73,6 @@ void SecondsAwaiter::await_suspend(Routine::Handle h) const {
 
 void UntilAwaiter::await_suspend(Routine::Handle h) {
     auto& p = h.promise();
-    p.wait = WaitSpec{};
     p.wait.kind = WaitKind::Until;
     p.wait.condition = std::move(condition);
     p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
@@ -114,34 +95,37 @@ RoutineHandle RoutineScheduler::StartEntry(Routine routine, const void* owner,
     if (!routine.IsValid()) {
         return {};
     }
-    auto e = std::make_unique<Entry>();
-    e->handle = routine.Release();
-    e->owner = owner;
-    e->state = std::make_shared<RoutineState>();
-    e->parent = std::move(parent);
-    auto& p = e->handle.promise();
+    Entry& e = _entries.emplace_back();
+    e.handle = routine.Release();
+    e.owner = owner;
+    e.state = std::make_shared<RoutineState>();
+    e.parent = std::move(parent);
+    auto& p = e.handle.promise();
     p.scheduler = this;
     p.owner = owner;
-    p.state = e->state;
-    RoutineHandle h(e->state);
-    Entry* raw = e.get();
-    _entries.push_back(std::move(e));
-    Resume(*raw);
+    p.state = e.state;
+    RoutineHandle h(e.state);
+    Resume(_entries.size() - 1);
     return h;
 }
 
-void RoutineScheduler::Resume(Entry& e) {
-    if (!e.handle || e.running) {
+void RoutineScheduler::Resume(std::size_t index) {
+    if (!_entries[index].handle || _entries[index].running) {
         return;
     }
-    // Entries are never freed while a walk or a resume is on the stack, so `e` stays valid here.
+    // Entries are never removed while a walk or a resume is on the stack, so `index` stays the routine's;
+    // the routine may start others, which may move the entries, so the entry is looked up again after.
     ++_walkDepth;
-    e.running = true;
-    e.handle.resume();
+    _entries[index].running = true;
+    Routine::Handle h = _entries[index].handle;
+    h.resume();
+    Entry& e = _entries[index];
     e.running = false;
-    if (e.state->stopped) {
+    // A routine begins its waits only while it runs, and it runs only here: its wait is known now.
+    e.endOfFrame = h.promise().wait.kind == WaitKind::EndOfFrame;
+    if (e.stopped) {
         DestroyEntry(e);
-    } else if (e.handle.done()) {
+    } else if (h.done()) {
         Finish(e);
     }
     --_walkDepth;
@@ -169,6 +153,7 @@ void RoutineScheduler::DestroyEntry(Entry& e) {
         auto h = e.handle;
         e.handle = {};
         e.owner = nullptr;
+        ++_emptyEntries;
         h.destroy();
     }
 }
@@ -176,11 +161,11 @@ void RoutineScheduler::DestroyEntry(Entry& e) {
 void RoutineScheduler::ResumeWaitersOf(const std::shared_ptr<RoutineState>& child) {
     ++_walkDepth;
     for (std::size_t i = 0; i < _entries.size(); ++i) {
-        Entry& w = *_entries[i];
+        Entry& w = _entries[i];
         if (w.handle && !w.running && w.handle.promise().wait.kind == WaitKind::Routine &&
             w.handle.promise().wait.child == child) {
-            w.handle.promise().wait = WaitSpec{};
-            Resume(w);
+            EndWait(w.handle.promise().wait);
+            Resume(i);
         }
     }
     --_walkDepth;
@@ -191,22 +176,24 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
         return;
     }
     auto target = handle.State();
+    ++_walkDepth;  // entries stay in place until the outermost stop is done
     for (std::size_t i = 0; i < _entries.size(); ++i) {
-        Entry& e = *_entries[i];
+        Entry& e = _entries[i];
         if (e.state == target && e.handle) {
-            e.state->stopped = true;
+            MarkStopped(e);
             if (!e.running) {
                 DestroyEntry(e);
             }
             // Routines it was awaiting stop with it.
             for (std::size_t j = 0; j < _entries.size(); ++j) {
-                if (_entries[j]->parent == target && _entries[j]->handle) {
-                    Stop(RoutineHandle(_entries[j]->state));
+                if (_entries[j].parent == target && _entries[j].handle) {
+                    Stop(RoutineHandle(_entries[j].state));
                 }
             }
             break;
         }
     }
+    --_walkDepth;
     Compact();
 }
 
@@ -215,9 +202,9 @@ void RoutineScheduler::StopAll(const void* owner) {
         return;
     }
     for (std::size_t i = 0; i < _entries.size(); ++i) {
-        Entry& e = *_entries[i];
+        Entry& e = _entries[i];
         if (e.handle && e.owner == owner) {
-            e.state->stopped = true;
+            MarkStopped(e);
             if (!e.running) {
                 DestroyEntry(e);
             }
@@ -227,11 +214,12 @@ void RoutineScheduler::StopAll(const void* owner) {
 }
 
 void RoutineScheduler::StopEverything() {
-    for (auto& e : _entries) {
-        if (e->handle) {
-            e->state->stopped = true;
-            if (!e->running) {
-                DestroyEntry(*e);
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        Entry& e = _entries[i];
+        if (e.handle) {
+            MarkStopped(e);
+            if (!e.running) {
+                DestroyEntry(e);
             }
         }
     }
@@ -260,54 +248,78 @@ bool RoutineScheduler::Ready(const WaitSpec& w) const {
 }
 
 template <typename Due>
-void RoutineScheduler::ResumeDue(Due due) {
+void RoutineScheduler::ResumeDue(bool endOfFrame, Due due) {
     Compact();
     ++_walkDepth;
     // Routines started during the walk ran their first step already; they wait for the next one.
     std::size_t n = _entries.size();
     for (std::size_t i = 0; i < n && i < _entries.size(); ++i) {
-        Entry* e = _entries[i].get();
-        if (!e->handle || e->running) {
+        Entry& e = _entries[i];
+        if (e.endOfFrame != endOfFrame || !e.handle || e.running) {
             continue;
         }
-        if (due(e->handle.promise().wait)) {
-            e->handle.promise().wait = WaitSpec{};
-            Resume(*e);
+        WaitSpec& w = e.handle.promise().wait;
+        if (due(w)) {
+            EndWait(w);
+            Resume(i);
         }
     }
     --_walkDepth;
     Compact();
 }
 
+void RoutineScheduler::MarkStopped(Entry& e) {
+    e.state->stopped = true;
+    e.stopped = true;
+}
+
+void RoutineScheduler::EndWait(WaitSpec& w) {
+    // Only the parts a wait set are cleared: most waits set a kind and a frame, and resetting the whole
+    // spec (a function and a shared state) for each would cost more than the resumption itself.
+    if (w.kind == WaitKind::Until) {
+        w.condition = nullptr;
+    } else if (w.kind == WaitKind::Routine) {
+        w.child.reset();
+    }
+    w.kind = WaitKind::None;
+}
+
 void RoutineScheduler::RunRoutineStage() {
-    ResumeDue([this](const WaitSpec& w) { return w.kind != WaitKind::EndOfFrame && Ready(w); });
+    const std::uint64_t frame = _clock.FrameCount();
+    // A frame wait, the commonest, is decided here without the general check.
+    ResumeDue(false, [this, frame](const WaitSpec& w) {
+        return w.kind == WaitKind::Frame ? frame > w.frame : Ready(w);
+    });
 }
 
 void RoutineScheduler::RunEndOfFrameStage() {
+    if (!_endOfFrameWaits) {
+        return;  // no routine began an end-of-frame wait since the last time none was waiting
+    }
+    _endOfFrameWaits = false;
     _inEndOfFrame = true;
     const std::uint64_t frame = _clock.FrameCount();
-    ResumeDue([frame](const WaitSpec& w) {
-        return w.kind == WaitKind::EndOfFrame && (w.frame < frame || !w.endOfFrameNext);
-    });
+    ResumeDue(true, [frame](const WaitSpec& w) { return w.frame < frame || !w.endOfFrameNext; });
     _inEndOfFrame = false;
 }
 
 void RoutineScheduler::Compact() {
-    if (_walkDepth > 0) {
+    if (_walkDepth > 0 || _emptyEntries == 0) {
         return;
     }
-    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](const auto& e) { return !e->handle; }),
+    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.handle; }),
                    _entries.end());
+    _emptyEntries = 0;
 }
 
 std::size_t RoutineScheduler::Count() const {
     return static_cast<std::size_t>(
-        std::count_if(_entries.begin(), _entries.end(), [](const auto& e) { return e->handle != nullptr; }));
+        std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return e.handle != nullptr; }));
 }
 
 std::size_t RoutineScheduler::CountOwnedBy(const void* owner) const {
     return static_cast<std::size_t>(std::count_if(
-        _entries.begin(), _entries.end(), [&](const auto& e) { return e->handle && e->owner == owner; }));
+        _entries.begin(), _entries.end(), [&](const Entry& e) { return e.handle && e.owner == owner; }));
 }
 
 }  // namespace engine

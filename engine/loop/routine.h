@@ -125,14 +125,15 @@ class Routine {
 };
 
 // Awaitables. Each records its wait in the routine's promise; the scheduler decides when to resume.
+// The two per-frame waits suspend inline (below): they are what most routines wait for every frame.
 struct NextFrameAwaiter {
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) const;
+    inline void await_suspend(Routine::Handle h) const;
     void await_resume() const {}
 };
 struct EndOfFrameAwaiter {
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) const;
+    inline void await_suspend(Routine::Handle h) const;
     void await_resume() const {}
 };
 struct SecondsAwaiter {
@@ -192,30 +193,57 @@ class RoutineScheduler {
     bool InEndOfFrameStage() const { return _inEndOfFrame; }
 
     RoutineHandle StartChild(Routine routine, Routine::promise_type& parent);
+    // A routine began an end-of-frame wait (the end-of-frame stage skips its walk while none has).
+    void NoteEndOfFrameWait() { _endOfFrameWaits = true; }
 
   private:
+    // What a stage's walk reads comes first; the walk reads the routine's own frame only for the entries
+    // of its stage.
     struct Entry {
         Routine::Handle handle;
+        bool endOfFrame = false;  // waits for the end of the frame (noted after each step it runs)
+        bool running = false;
+        bool stopped = false;  // mirrors state->stopped, so resuming reads no other object
         const void* owner = nullptr;
         std::shared_ptr<RoutineState> state;
         std::shared_ptr<RoutineState> parent;
-        bool running = false;
     };
     RoutineHandle StartEntry(Routine routine, const void* owner, std::shared_ptr<RoutineState> parent);
-    void Resume(Entry& e);
+    void Resume(std::size_t index);
     void Finish(Entry& e);
+    void MarkStopped(Entry& e);
+    static void EndWait(WaitSpec& w);
     void DestroyEntry(Entry& e);
     void ResumeWaitersOf(const std::shared_ptr<RoutineState>& child);
     bool Ready(const WaitSpec& w) const;
-    // Resumes, in start order, every waiting routine whose wait `due` accepts.
+    // Resumes, in start order, every waiting routine of one stage (the end-of-frame waits, or all the
+    // others) whose wait `due` accepts.
     template <typename Due>
-    void ResumeDue(Due due);
+    void ResumeDue(bool endOfFrame, Due due);
     void Compact();
 
     const Clock& _clock;
-    std::vector<std::unique_ptr<Entry>> _entries;
+    std::vector<Entry> _entries;    // in start order
+    std::size_t _emptyEntries = 0;  // ended entries not yet removed
     int _walkDepth = 0;
     bool _inEndOfFrame = false;
+    bool _endOfFrameWaits = false;  // a routine may wait for the end of the frame (set as one begins to)
 };
+
+void NextFrameAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    p.wait.kind = WaitKind::Frame;
+    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
+}
+
+void EndOfFrameAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    p.wait.kind = WaitKind::EndOfFrame;
+    p.wait.frame = p.scheduler ? p.scheduler->GetClock().FrameCount() : 0;
+    p.wait.endOfFrameNext = p.scheduler && p.scheduler->InEndOfFrameStage();
+    if (p.scheduler) {
+        p.scheduler->NoteEndOfFrameWait();
+    }
+}
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/base/type_name.h"
 
 namespace engine {
 
@@ -74,9 +75,9 @@ void Runtime::RemoveStartupHook(const std::string& name) {
 }
 
 void Runtime::ReportCallbackError(Component& c, const char* step, const char* what) {
-    (void)c;
-    (void)step;
-    Log::Exception(what);
+    // Which component and which step: an object usually carries several components of the same kind.
+    const std::string object = c._object ? c._object->Name() : std::string("(no object)");
+    Log::Exception(Format("{0} on '{1}' failed in {2}: {3}", TypeNameOf(c), object, step, what));
 }
 
 void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {

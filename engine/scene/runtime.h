@@ -87,8 +87,9 @@ class Runtime {
     std::vector<SceneObject*> Roots() const;
     std::size_t LiveComponentCount() const;
 
-    // A per-runtime service of the engine (touch, tweens...), made with this runtime on first use and
-    // destroyed with it. T is constructible from Runtime& and usually hooks itself into a frame stage there.
+    // A per-runtime service of the engine (touch, tweens, UI presses...), made with this runtime on first use
+    // and destroyed with it. T is constructible from Runtime& and usually hooks itself into a frame stage
+    // there. Services derive from RuntimeExtension<T> for the usual ways to reach them.
     template <typename T>
     T& Extension() {
         auto found = _extensions.find(typeid(T));
@@ -152,6 +153,19 @@ class Runtime {
     Runtime* _previous = nullptr;
     // Declared last so extensions go first, while the loop they hooked into still exists.
     std::unordered_map<std::type_index, std::shared_ptr<void>> _extensions;
+};
+
+// Base of a per-runtime service T: `T::Of(runtime)`, `T::Current()` (the current runtime's, which must
+// exist) and `T::CurrentOrNull()` (nullptr when there is no runtime).
+template <typename T>
+class RuntimeExtension {
+  public:
+    static T& Of(Runtime& runtime) { return runtime.Extension<T>(); }
+    static T& Current() { return Of(Runtime::Current()); }
+    static T* CurrentOrNull() { return Runtime::HasCurrent() ? &Of(Runtime::Current()) : nullptr; }
+
+  protected:
+    RuntimeExtension() = default;
 };
 
 // Runs one lifecycle callback; an error it raises is logged and does not escape into the frame.

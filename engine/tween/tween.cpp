@@ -29,7 +29,7 @@ TweenManager* ManagerOrLog() {
 }
 
 void SetTarget(TweenCore& core, Weak<Lifetime> target) {
-    core.hasTarget = target.TokenRef() != nullptr;
+    core.hasTarget = target.HasTarget();
     core.target = std::move(target);
 }
 
@@ -54,7 +54,7 @@ TweenHandle Tween::MakeValue(Weak<Lifetime> target, std::function<T()> getter, s
     core->ease = m->DefaultEase();
     SetTarget(*core, std::move(target));
     m->Add(core);
-    return TweenHandle(core);
+    return TweenHandle(core.get());
 }
 
 template TweenHandle Tween::MakeValue<float>(Weak<Lifetime>, std::function<float()>,
@@ -113,7 +113,7 @@ SequenceHandle Tween::Sequence() {
     auto core = std::make_shared<SequenceCore>();
     core->ease = Ease::Linear;
     m->Add(core);
-    return SequenceHandle(core);
+    return SequenceHandle(core.get());
 }
 
 TweenHandle Tween::DelayedCall(float seconds, Delegate<void()> callback, Weak<Lifetime> target) {
@@ -126,7 +126,7 @@ TweenHandle Tween::DelayedCall(float seconds, Delegate<void()> callback, Weak<Li
     core->onComplete = std::move(callback);
     SetTarget(*core, std::move(target));
     m->Add(core);
-    return TweenHandle(core);
+    return TweenHandle(core.get());
 }
 
 int Tween::KillAll(const Lifetime* target, bool complete) {

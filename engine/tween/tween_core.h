@@ -18,11 +18,12 @@ namespace engine {
 
 class TweenManager;
 
-class TweenCore {
+// A Lifetime so handles watch it by id and generation; shared by the manager and the sequences it is in.
+class TweenCore : public Lifetime, public std::enable_shared_from_this<TweenCore> {
   public:
     enum class State { Waiting, Playing, Completed, Killed };
 
-    virtual ~TweenCore() = default;
+    ~TweenCore() override = default;
 
     // Moves to `position` (forward only, except through loops and rewinds). Returns false once the tween
     // has completed or died; in that case nothing of it runs any more.

@@ -19,21 +19,21 @@ void PlaceCallback(SequenceCore& seq, double time, Delegate<void()> callback) {
     seq.Place(std::move(entry), time);
 }
 
-bool Live(const std::shared_ptr<TweenCore>& c) {
+bool Live(const TweenCore* c) {
     return c && !c->Finished() && c->TargetAlive();
 }
 }  // namespace
 
 bool TweenHandleBase::IsActive() const {
-    return Live(_core.lock());
+    return Live(_core.Get());
 }
 
 bool TweenHandleBase::IsPlaying() const {
-    auto c = _core.lock();
+    TweenCore* c = _core.Get();
     if (!Live(c)) {
         return false;
     }
-    for (const TweenCore* t = c.get(); t != nullptr; t = t->parent) {
+    for (const TweenCore* t = c; t != nullptr; t = t->parent) {
         if (t->paused) {
             return false;
         }
@@ -42,12 +42,12 @@ bool TweenHandleBase::IsPlaying() const {
 }
 
 bool TweenHandleBase::IsPaused() const {
-    auto c = _core.lock();
+    TweenCore* c = _core.Get();
     return Live(c) && c->paused;
 }
 
 void TweenHandleBase::Kill(bool complete) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         if (complete) {
             c->Complete();
         }
@@ -56,34 +56,34 @@ void TweenHandleBase::Kill(bool complete) {
 }
 
 void TweenHandleBase::Complete() {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->Complete();
     }
 }
 
 void TweenHandleBase::Pause() {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->paused = true;
     }
 }
 
 void TweenHandleBase::Play() {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->paused = false;
     }
 }
 
 double TweenHandleBase::Elapsed() const {
-    auto c = _core.lock();
+    TweenCore* c = _core.Get();
     return c ? c->position : 0.0;
 }
 
 UntilAwaiter TweenHandleBase::WaitForEnd() const {
-    return Until([core = _core] { return !Live(core.lock()); });
+    return Until([core = _core] { return !Live(core.Get()); });
 }
 
 void TweenHandleBase::DoSetEase(Ease ease) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         if (static_cast<int>(ease) < 0 || ease >= Ease::Count) {
             Log::Error(Format("Tween: ease {0} is not a known curve; using Linear", static_cast<int>(ease)));
             ease = Ease::Linear;
@@ -94,7 +94,7 @@ void TweenHandleBase::DoSetEase(Ease ease) {
 }
 
 void TweenHandleBase::DoSetEase(std::function<float(float)> curve) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         if (!curve) {
             Log::Error("Tween: an empty easing curve was given; keeping the current ease");
             return;
@@ -104,7 +104,7 @@ void TweenHandleBase::DoSetEase(std::function<float(float)> curve) {
 }
 
 void TweenHandleBase::DoSetDelay(float seconds) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         if (!(seconds >= 0) || !std::isfinite(seconds)) {
             Log::Error(Format("Tween: delay {0} is not valid; using 0", seconds));
             seconds = 0;
@@ -114,7 +114,7 @@ void TweenHandleBase::DoSetDelay(float seconds) {
 }
 
 void TweenHandleBase::DoSetLoops(int loops, LoopType type) {
-    auto c = _core.lock();
+    TweenCore* c = _core.Get();
     if (!c) {
         return;
     }
@@ -135,13 +135,13 @@ void TweenHandleBase::DoSetLoops(int loops, LoopType type) {
 }
 
 void TweenHandleBase::DoSetRelative(bool relative) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->relative = relative;
     }
 }
 
 void TweenHandleBase::DoSetClock(TweenClock clock) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->clock = clock;
         if (c->manager) {
             c->stamp = c->manager->Now(clock);
@@ -150,50 +150,49 @@ void TweenHandleBase::DoSetClock(TweenClock clock) {
 }
 
 void TweenHandleBase::DoSetTarget(Weak<Lifetime> target) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         // A handle that once pointed at something counts as a target even if that is already gone.
-        c->hasTarget = target.TokenRef() != nullptr;
+        c->hasTarget = target.HasTarget();
         c->target = std::move(target);
     }
 }
 
 void TweenHandleBase::DoOnStart(Delegate<void()> cb) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->onStart = std::move(cb);
     }
 }
 
 void TweenHandleBase::DoOnUpdate(Delegate<void()> cb) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->onUpdate = std::move(cb);
     }
 }
 
 void TweenHandleBase::DoOnStepComplete(Delegate<void()> cb) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->onStepComplete = std::move(cb);
     }
 }
 
 void TweenHandleBase::DoOnComplete(Delegate<void()> cb) {
-    if (auto c = _core.lock()) {
+    if (TweenCore* c = _core.Get()) {
         c->onComplete = std::move(cb);
     }
 }
 
 bool SequenceHandle::Adopt(const TweenHandleBase& tween, const char* operation) {
-    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    auto seq = static_cast<SequenceCore*>(_core.Get());
     if (!seq || seq->Finished()) {
         Log::Error(Format("Tween: {0} on a sequence that is no longer active", operation));
         return false;
     }
-    auto child = tween.Core().lock();
+    TweenCore* child = tween.Core().Get();
     if (!child || child->Finished()) {
         Log::Error(Format("Tween: {0} with a tween that is no longer active", operation));
         return false;
     }
-    if (child.get() == seq.get() ||
-        (child->IsSequence() && static_cast<SequenceCore&>(*child).Contains(seq.get()))) {
+    if (child == seq || (child->IsSequence() && static_cast<SequenceCore&>(*child).Contains(seq))) {
         Log::Error(Format("Tween: {0} would put a sequence inside itself", operation));
         return false;
     }
@@ -206,16 +205,16 @@ bool SequenceHandle::Adopt(const TweenHandleBase& tween, const char* operation) 
         child->loops = 1;
     }
     child->nested = true;
-    child->parent = seq.get();
+    child->parent = seq;
     child->position = 0;
     return true;
 }
 
 SequenceHandle& SequenceHandle::Append(const TweenHandleBase& tween) {
     if (Adopt(tween, "Append")) {
-        auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+        auto seq = static_cast<SequenceCore*>(_core.Get());
         double start = seq->Length();
-        seq->Place(tween.Core().lock(), start);
+        seq->Place(tween.Core()->shared_from_this(), start);
         seq->lastStart = start;
     }
     return *this;
@@ -223,8 +222,8 @@ SequenceHandle& SequenceHandle::Append(const TweenHandleBase& tween) {
 
 SequenceHandle& SequenceHandle::Join(const TweenHandleBase& tween) {
     if (Adopt(tween, "Join")) {
-        auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
-        seq->Place(tween.Core().lock(), seq->lastStart);
+        auto seq = static_cast<SequenceCore*>(_core.Get());
+        seq->Place(tween.Core()->shared_from_this(), seq->lastStart);
     }
     return *this;
 }
@@ -235,14 +234,14 @@ SequenceHandle& SequenceHandle::Insert(float time, const TweenHandleBase& tween)
         time = 0;
     }
     if (Adopt(tween, "Insert")) {
-        auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
-        seq->Place(tween.Core().lock(), time);
+        auto seq = static_cast<SequenceCore*>(_core.Get());
+        seq->Place(tween.Core()->shared_from_this(), time);
     }
     return *this;
 }
 
 SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
-    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    auto seq = static_cast<SequenceCore*>(_core.Get());
     if (!seq || seq->Finished()) {
         Log::Error("Tween: AppendInterval on a sequence that is no longer active");
         return *this;
@@ -256,7 +255,7 @@ SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
 }
 
 SequenceHandle& SequenceHandle::AppendCallback(Delegate<void()> callback) {
-    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    auto seq = static_cast<SequenceCore*>(_core.Get());
     if (!seq || seq->Finished()) {
         Log::Error("Tween: AppendCallback on a sequence that is no longer active");
         return *this;
@@ -268,7 +267,7 @@ SequenceHandle& SequenceHandle::AppendCallback(Delegate<void()> callback) {
 }
 
 SequenceHandle& SequenceHandle::InsertCallback(float time, Delegate<void()> callback) {
-    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    auto seq = static_cast<SequenceCore*>(_core.Get());
     if (!seq || seq->Finished()) {
         Log::Error("Tween: InsertCallback on a sequence that is no longer active");
         return *this;
@@ -282,7 +281,7 @@ SequenceHandle& SequenceHandle::InsertCallback(float time, Delegate<void()> call
 }
 
 double SequenceHandle::Duration() const {
-    auto seq = std::static_pointer_cast<SequenceCore>(_core.lock());
+    auto seq = static_cast<SequenceCore*>(_core.Get());
     return seq ? seq->Length() : 0.0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Handles to tweens and sequences. A handle watches its tween weakly: once the tween completes, is killed
-// or dies with its target, IsActive() is false and every other call does nothing. Setters return the
+// Handles to tweens and sequences. A handle watches its tween weakly (a weak handle, as for scene objects):
+// once the tween completes, is killed or dies with its target, IsActive() is false and every other call
+// does nothing. Setters return the
 // handle so they chain:
 //
 //   Tween::Move(marker.GetTransform(), {3, 0, 0}, 0.5f).SetEase(Ease::OutBack).SetDelay(0.2f);
@@ -24,7 +25,7 @@ class TweenCore;
 class TweenHandleBase {
   public:
     TweenHandleBase() = default;
-    explicit TweenHandleBase(std::weak_ptr<TweenCore> core) : _core(std::move(core)) {}
+    explicit TweenHandleBase(Weak<TweenCore> core) : _core(core) {}
 
     // Still waiting for its delay or playing.
     bool IsActive() const;
@@ -42,9 +43,10 @@ class TweenHandleBase {
     // For routines: `co_await tween.WaitForEnd();` resumes once the tween is no longer active.
     UntilAwaiter WaitForEnd() const;
 
-    const std::weak_ptr<TweenCore>& Core() const { return _core; }
+    const Weak<TweenCore>& Core() const { return _core; }
+    // The same tween, alive or not (ids are never shared by two tweens).
     friend bool operator==(const TweenHandleBase& a, const TweenHandleBase& b) {
-        return !a._core.owner_before(b._core) && !b._core.owner_before(a._core);
+        return a._core.Id().slot == b._core.Id().slot && a._core.Id().generation == b._core.Id().generation;
     }
 
   protected:
@@ -60,7 +62,7 @@ class TweenHandleBase {
     void DoOnStepComplete(Delegate<void()> cb);
     void DoOnComplete(Delegate<void()> cb);
 
-    std::weak_ptr<TweenCore> _core;
+    Weak<TweenCore> _core;
 };
 
 template <typename Self>

@@ -1,7 +1,6 @@
 #include "engine/tween/tween_manager.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/scene/runtime.h"
 #include "engine/tween/tween_core.h"
@@ -9,8 +8,6 @@
 namespace engine {
 
 namespace {
-// The main loop's Tick hook owns each manager, so a manager goes when its runtime's loop goes; the
-// registry only watches. A new runtime at a recycled address finds an expired entry and gets its own.
 bool HasMatching(const TweenCore& t, const Lifetime* target) {
     if (t.Finished()) {
         return false;
@@ -35,18 +32,6 @@ TweenManager::TweenManager(Runtime& runtime) : _runtime(runtime) {
 }
 
 TweenManager::~TweenManager() = default;
-
-TweenManager& TweenManager::Of(Runtime& runtime) {
-    return runtime.Extension<TweenManager>();
-}
-
-TweenManager& TweenManager::Current() {
-    return Of(Runtime::Current());
-}
-
-TweenManager* TweenManager::CurrentOrNull() {
-    return Runtime::HasCurrent() ? &Of(Runtime::Current()) : nullptr;
-}
 
 double TweenManager::Now(TweenClock clock) const {
     const Clock& c = _runtime.GetClock();

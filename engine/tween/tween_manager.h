@@ -10,27 +10,23 @@
 #include <memory>
 #include <vector>
 
+#include "engine/scene/runtime.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween_options.h"
 
 namespace engine {
 
-class Runtime;
 class Lifetime;
 class TweenCore;
 
-class TweenManager {
+class TweenManager : public RuntimeExtension<TweenManager> {
   public:
     explicit TweenManager(Runtime& runtime);
     ~TweenManager();
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The manager of `runtime` (made and hooked into its loop on first use).
-    static TweenManager& Of(Runtime& runtime);
-    static TweenManager& Current();
-    // The current runtime's manager, or nullptr when there is no runtime.
-    static TweenManager* CurrentOrNull();
+    // TweenManager::Of(runtime), Current(), CurrentOrNull(): made and hooked into the loop on first use.
 
     // Takes a new tween into the top-level list.
     void Add(const std::shared_ptr<TweenCore>& tween);

@@ -12,7 +12,13 @@
 namespace engine {
 
 namespace {
-Weak<Selectable> g_pressed;
+// The UI input state of one runtime: the control pressed and not yet released, and the draw list hit tests
+// rebuild (kept so a query allocates little).
+struct UiPressState : RuntimeExtension<UiPressState> {
+    explicit UiPressState(Runtime&) {}
+    Weak<Selectable> pressed;
+    DrawList list;
+};
 
 Selectable* ControlFor(Graphic& graphic, const Canvas* canvas) {
     for (SceneObject* o = &graphic.Object(); o != nullptr; o = o->Parent()) {
@@ -33,7 +39,7 @@ UiHit UiInput::RaycastTopmost(Vector2 p) {
     if (!Runtime::HasCurrent()) {
         return {};
     }
-    static DrawList list;  // reused so a query allocates little
+    DrawList& list = UiPressState::Current().list;
     list.Build(Runtime::Current(), Camera::Main());
     for (std::size_t ci = list.CanvasCount(); ci-- > 0;) {
         const UiCanvasBatch& batch = list.Canvas(ci);
@@ -73,15 +79,19 @@ bool UiInput::PointerDown(Vector2 p) {
     CancelPress();
     UiHit hit = RaycastTopmost(p);
     if (hit.control != nullptr) {
-        g_pressed = hit.control;
+        UiPressState::Current().pressed = hit.control;
         hit.control->SetPressed(true);
     }
     return static_cast<bool>(hit);
 }
 
 bool UiInput::PointerUp(Vector2 p) {
-    Selectable* pressed = g_pressed.Get();
-    g_pressed.Reset();
+    UiPressState* state = UiPressState::CurrentOrNull();
+    if (state == nullptr) {
+        return false;
+    }
+    Selectable* pressed = state->pressed.Get();
+    state->pressed.Reset();
     if (pressed == nullptr) {
         return false;
     }
@@ -100,10 +110,14 @@ bool UiInput::Tap(Vector2 p) {
 }
 
 void UiInput::CancelPress() {
-    if (Selectable* s = g_pressed.Get()) {
+    UiPressState* state = UiPressState::CurrentOrNull();
+    if (state == nullptr) {
+        return;
+    }
+    if (Selectable* s = state->pressed.Get()) {
         s->SetPressed(false);
     }
-    g_pressed.Reset();
+    state->pressed.Reset();
 }
 
 }  // namespace engine

@@ -133,6 +133,71 @@ TEST_F(RoutineTest, AwaitingAnotherRoutine) {
     EXPECT_EQ(log, (std::vector<std::string>{"child start", "child end", "waiter"}));
 }
 
+// An end-of-frame wait resumes in the end-of-frame stage of the frame it began in, unless it began in that
+// stage: then in the next frame's. Waits begun outside any routine walk must be seen too.
+TEST_F(RoutineTest, EndOfFrameWaitsBegunInEveryStageResumeAtTheRightFrame) {
+    struct Case {
+        FrameStage stage;
+        std::uint64_t resumedAt;  // frames after the one the routine started in
+    };
+    const Case cases[] = {{FrameStage::Input, 0},    {FrameStage::Start, 0},  {FrameStage::Tick, 0},
+                          {FrameStage::LateTick, 0}, {FrameStage::Render, 0}, {FrameStage::EndOfFrame, 1},
+                          {FrameStage::Destroy, 1}};
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    const Case* armed = nullptr;
+    std::uint64_t started = 0, resumed = 0;
+    for (const Case& c : cases) {
+        Rt().Loop().Stage(c.stage).Subscribe([&, stage = c.stage] {
+            if (armed == nullptr || armed->stage != stage) {
+                return;
+            }
+            armed = nullptr;
+            started = Rt().GetClock().FrameCount();
+            host.StartRoutine([](const Clock& clock, std::uint64_t& at) -> Routine {
+                co_await EndOfFrame();
+                at = clock.FrameCount();
+            }(Rt().GetClock(), resumed));
+        });
+    }
+    for (const Case& c : cases) {
+        armed = &c;
+        resumed = 0;
+        StepFrames(3);
+        EXPECT_EQ(resumed, started + c.resumedAt) << "begun in stage " << static_cast<int>(c.stage);
+    }
+}
+
+// A routine that waits for the end of the frame every frame, and one that then waits a frame, keep their
+// pace while others come and go.
+TEST_F(RoutineTest, EveryFrameWaitsKeepTheirPaceWhileOthersEnd) {
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    int eof = 0, frames = 0, shortLived = 0;
+    host.StartRoutine([](int& n) -> Routine {
+        for (;;) {
+            co_await EndOfFrame();
+            ++n;
+        }
+    }(eof));
+    host.StartRoutine([](int& n) -> Routine {
+        for (;;) {
+            co_await NextFrame();
+            ++n;
+        }
+    }(frames));
+    for (int i = 0; i < 5; ++i) {
+        host.StartRoutine([](int& n) -> Routine {
+            co_await NextFrame();
+            ++n;
+        }(shortLived));
+        StepFrame();
+    }
+    EXPECT_EQ(eof, 5);
+    EXPECT_EQ(frames, 5);
+    EXPECT_EQ(shortLived, 5);
+    EXPECT_EQ(Rt().Loop().Routines().Count(), 2u);
+    host.StopAllRoutines();
+}
+
 struct Guarded {
     bool* destroyed;
     ~Guarded() { *destroyed = true; }

@@ -111,6 +111,31 @@ TEST_F(SceneTest, WeakHandlesEmptyAtDestroyAndMemoryGoesAtEndOfFrame) {
     EXPECT_EQ(Rt().LiveComponentCount(), 0u);
 }
 
+TEST_F(SceneTest, AStaleHandleStaysEmptyWhenItsObjectsPlaceIsTakenByANewOne) {
+    std::vector<Weak<SceneObject>> stale;
+    for (int round = 0; round < 3; ++round) {
+        auto& obj = SceneObject::Create("old");
+        stale.emplace_back(&obj);
+        Weak<SceneObject> again(&obj);  // a handle taken between destruction and freeing is empty too
+        SceneObject::Destroy(&obj);
+        EXPECT_FALSE(Weak<SceneObject>(&obj));
+        EXPECT_TRUE(again.HasTarget());
+        StepFrame();  // freed: its slot (and often its address) serve the next object
+    }
+    auto& fresh = SceneObject::Create("new");
+    Weak<SceneObject> live(&fresh);
+    for (const auto& h : stale) {
+        EXPECT_FALSE(h);
+        EXPECT_EQ(h.Get(), nullptr);
+        EXPECT_TRUE(h.HasTarget());
+    }
+    EXPECT_EQ(live.Get(), &fresh);
+    // Converting a stale handle gives an empty one, with no target.
+    Weak<Lifetime> converted = stale.front();
+    EXPECT_FALSE(converted.HasTarget());
+    EXPECT_FALSE(Weak<SceneObject>().HasTarget());
+}
+
 struct IGreeter {
     virtual ~IGreeter() = default;
     virtual std::string Greet() const = 0;
@@ -216,9 +241,24 @@ TEST_F(SceneTest, ACallbackErrorIsLoggedAndDoesNotStopTheFrame) {
     obj.AddComponent<Thrower>();
     auto& p = obj.AddComponent<Probe>("after");
     (void)p;
-    EXPECT_TRUE(Logs().Contains("creation failed"));
+    // The line names the component's type, its object and the step that failed.
+    EXPECT_EQ(Logs().Lines(LogLevel::Exception),
+              (std::vector<std::string>{"engine.(anonymous namespace).Thrower on 'bad' failed in OnCreate: "
+                                        "creation failed"}));
     StepFrame();
     EXPECT_FALSE(obj.IsDestroyed());
+}
+
+struct TickThrower : Component {
+    void Tick() override { throw 7; }
+};
+
+TEST_F(SceneTest, AnUnknownErrorInATickNamesTheStepEveryFrame) {
+    SceneObject::Create("ticker").AddComponent<TickThrower>();
+    StepFrames(2);
+    auto lines = Logs().Lines(LogLevel::Exception);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "engine.(anonymous namespace).TickThrower on 'ticker' failed in Tick: unknown error");
 }
 
 }  // namespace

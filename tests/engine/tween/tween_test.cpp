@@ -403,10 +403,29 @@ TEST_F(TweenTest, ThrowingSetterIsLoggedAndEndsOnlyThatTween) {
     EXPECT_FLOAT_EQ(X(o), 2.5f);
 }
 
+TEST_F(TweenTest, AHandleOfAFinishedTweenNeverReachesALaterOne) {
+    SceneObject& o = Make();
+    TweenHandle first = Tween::Move(o.GetTransform(), {1, 0, 0}, 0.01f);
+    TweenHandle copy = first;
+    EXPECT_TRUE(first == copy);
+    StepFrames(2);
+    EXPECT_FALSE(first.IsActive());
+    // The finished tween's place may serve the next one; the old handle still sees a finished tween.
+    TweenHandle second = Tween::Move(o.GetTransform(), {2, 0, 0}, 1).SetEase(Ease::Linear);
+    EXPECT_FALSE(first.IsActive());
+    EXPECT_FALSE(first == second);
+    EXPECT_TRUE(first == copy);
+    first.Kill();
+    first.SetDelay(5);
+    EXPECT_TRUE(second.IsActive());
+    StepFrame();
+    EXPECT_FLOAT_EQ(X(o), 1.25f);  // a quarter of the way from 1 to 2 after one 0.25 s frame
+}
+
 struct Spawner : engine::Component {
     TweenHandle made;
     void Tick() override {
-        if (!made.Core().lock()) {
+        if (!made.Core()) {
             made = Tween::MoveLocal(GetTransform(), {10, 0, 0}, 1).SetEase(Ease::Linear);
         }
     }

@@ -108,6 +108,24 @@ TEST_F(UiHitTest, ReleaseOutsideThePressedControlIsNoClickAndPressedTintShows) {
     EXPECT_EQ(a + b, 0);
 }
 
+TEST_F(UiHitTest, APressBelongsToItsRuntime) {
+    auto& canvas = MakeCanvas();
+    int clicks = 0;
+    auto& button = MakeButton(canvas.Object(), {50, 50}, {100, 100}, clicks);
+    EXPECT_TRUE(UiInput::PointerDown({100, 100}));
+    EXPECT_TRUE(button.IsPressed());
+    {
+        // Another runtime (current while it exists) has no press to release or cancel.
+        engine::Runtime other;
+        EXPECT_FALSE(UiInput::PointerUp({100, 100}));
+        UiInput::CancelPress();
+    }
+    EXPECT_TRUE(button.IsPressed());
+    EXPECT_TRUE(UiInput::PointerUp({100, 100}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.IsPressed());
+}
+
 TEST_F(UiHitTest, RotatedAndScaledRectanglesAreHitWhereTheyAreDrawn) {
     auto& canvas = MakeCanvas();
     int clicks = 0;
