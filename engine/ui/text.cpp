@@ -57,10 +57,9 @@ namespace {
 using Item = Text::Item;
 using Line = Text::Line;
 
-// Every code point of every run, in order, with the run it came from.
-std::vector<Item> DecodeRuns(const std::vector<TextRun>& runs) {
-    std::vector<Item> items;
-    std::vector<std::uint32_t> cps;
+// Every code point of every run, in order, with the run it came from, into `items` (`cps` is scratch).
+void DecodeRuns(const std::vector<TextRun>& runs, std::vector<Item>& items, std::vector<std::uint32_t>& cps) {
+    items.clear();
     for (std::size_t r = 0; r < runs.size(); ++r) {
         cps.clear();
         DecodeUtf8(runs[r].text, cps);
@@ -68,7 +67,6 @@ std::vector<Item> DecodeRuns(const std::vector<TextRun>& runs) {
             items.push_back({cp, static_cast<int>(r)});
         }
     }
-    return items;
 }
 
 float InkWidth(const std::vector<Item>& items, std::size_t begin, std::size_t end, GlyphAtlas& atlas) {
@@ -88,10 +86,10 @@ float InkWidth(const std::vector<Item>& items, std::size_t begin, std::size_t en
 }  // namespace
 
 // Greedy line breaking at newlines and, when wrapping, at the last space that keeps the line within
-// `maxWidth` (or inside a word longer than the line). Always at least one line.
-std::vector<Text::Line> Text::BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth,
-                                         bool wrap) {
-    std::vector<Line> lines;
+// `maxWidth` (or inside a word longer than the line). Always at least one line, into `lines`.
+void Text::BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth, bool wrap,
+                      std::vector<Line>& lines) {
+    lines.clear();
     auto advanceOf = [&](std::size_t i) { return atlas.Get(items[i].cp).advance; };
     std::size_t lineStart = 0;
     float pen = 0;
@@ -126,7 +124,6 @@ std::vector<Text::Line> Text::BreakLines(const std::vector<Item>& items, GlyphAt
         pen += adv;
     }
     lines.push_back({lineStart, items.size(), InkWidth(items, lineStart, items.size(), atlas)});
-    return lines;
 }
 
 void Text::SetText(std::string text) {
@@ -136,6 +133,9 @@ void Text::SetText(std::string text) {
     _text = std::move(text);
     _runsValid = false;
     Invalidate();
+    // Parsed and given room for every glyph here, so the first frame that draws the label allocates nothing.
+    Runs();
+    _glyphs.reserve(_text.size());
 }
 void Text::SetFontSize(float size) {
     if (size != _fontSize) {
@@ -212,8 +212,13 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
         return;
     }
     float k = _fontSize / pixelHeight;  // local units per atlas pixel
-    std::vector<Item> items = DecodeRuns(Runs());
-    std::vector<Line> lines = BreakLines(items, *atlas, rect.width / k, _wrap);
+    // Scratch lists kept between layouts: a label laid out again every frame (a view scaling in or out)
+    // allocates nothing once they have grown. Layout runs on the main thread and never re-enters.
+    static std::vector<Item> items;
+    static std::vector<std::uint32_t> cps;
+    static std::vector<Line> lines;
+    DecodeRuns(Runs(), items, cps);
+    BreakLines(items, *atlas, rect.width / k, _wrap, lines);
     PlaceGlyphs(items, lines, *atlas, rect, k);
 }
 

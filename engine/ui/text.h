@@ -61,8 +61,8 @@ class Text : public Graphic {
         Rect source;
         int run;
     };
-    static std::vector<Line> BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth,
-                                        bool wrap);
+    static void BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth, bool wrap,
+                           std::vector<Line>& lines);
     void PlaceGlyphs(const std::vector<Item>& items, const std::vector<Line>& lines, GlyphAtlas& atlas,
                      Rect rect, float k);
     Font* ResolveFont();
