@@ -1,5 +1,7 @@
 #include "app/service_registry.h"
 
+#include "core/services/ads/ads_service.h"
+#include "core/services/analytics/analytic_service.h"
 #include "core/services/audio/audio_service.h"
 #include "core/services/delayed_calls/delayed_call_service.h"
 #include "core/services/game_options/game_options_data_service.h"
@@ -23,6 +25,8 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
     return {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
         ServiceRegistration::Of<UIService>("UIService"),
+        ServiceRegistration::Of<AdsService>("AdsService"),
+        ServiceRegistration::Of<AnalyticService>("AnalyticService"),
         ServiceRegistration::Of<AudioService>("AudioService"),
         ServiceRegistration::Of<GameOptionsDataService>("GameOptionsDataService"),
         ServiceRegistration::Of<LocaleService>("LocaleService"),
