@@ -21,7 +21,7 @@
 #include "engine/input/touch.h"
 #include "engine/scene/runtime.h"
 #include "engine/storage/player_store.h"
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_input.h"
 
 namespace {
 constexpr const char* kGameTitle = "Peekaboo Cats";
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Fingers that start over an interactable control belong to the UI, not to the picture.
-    engine::Touch::Current().SetOverUiQuery(&engine::UiInput::IsOverUi);
+    engine::Touch::Current().SetOverUIQuery(&engine::UIInput::IsOverUI);
     UiTouchBridge uiTouch(engine::Touch::Current());
 
     // Until the game's own scenes exist, the preloader shows the demo scene.

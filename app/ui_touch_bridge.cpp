@@ -2,7 +2,7 @@
 
 #include "engine/input/finger.h"
 #include "engine/input/touch.h"
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_input.h"
 
 UiTouchBridge::UiTouchBridge(engine::Touch& touch) : _touch(touch) {
     _down = engine::Delegate<void(engine::Finger&)>::Bind<&UiTouchBridge::OnFingerDown>(this);
@@ -17,10 +17,10 @@ UiTouchBridge::~UiTouchBridge() {
 }
 
 void UiTouchBridge::OnFingerDown(engine::Finger& finger) {
-    if (_pressing || finger.IsSimulated() || !finger.StartedOverUi()) {
+    if (_pressing || finger.IsSimulated() || !finger.StartedOverUI()) {
         return;
     }
-    engine::UiInput::PointerDown(finger.ScreenPosition());
+    engine::UIInput::PointerDown(finger.ScreenPosition());
     _pressing = true;
     _pressFinger = finger.Id();
 }
@@ -30,5 +30,5 @@ void UiTouchBridge::OnFingerUp(engine::Finger& finger) {
         return;
     }
     _pressing = false;
-    engine::UiInput::PointerUp(finger.ScreenPosition());
+    engine::UIInput::PointerUp(finger.ScreenPosition());
 }

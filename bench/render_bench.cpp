@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
         s->Draw(rec, view);
     }
     for (std::size_t i = 0; i < list.CanvasCount(); ++i) {
-        for (const UiDrawItem& item : list.Canvas(i).items) {
+        for (const UIDrawItem& item : list.Canvas(i).items) {
             item.graphic->Draw(rec, item.localToScreen, item.rect, item.group.opacity);
         }
     }

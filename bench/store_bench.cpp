@@ -22,11 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
 
-constexpr int KEY_COUNT = 64;
+constexpr int kKeyCount = 64;
 
 std::vector<std::string> MakeKeys() {
     std::vector<std::string> keys;
-    for (int i = 0; i < KEY_COUNT; ++i) {
+    for (int i = 0; i < kKeyCount; ++i) {
         keys.push_back("bench_key_" + std::to_string(i));
     }
     return keys;
@@ -112,7 +112,7 @@ template <typename Target>
 void SetIntOn(benchmark::State& state, Target& target) {
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(target.SetInt(Keys()[i++ % KEY_COUNT], ++g_counter));
+        benchmark::DoNotOptimize(target.SetInt(Keys()[i++ % kKeyCount], ++g_counter));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -124,7 +124,7 @@ void GetIntOn(benchmark::State& state, Target& target) {
     }
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(target.GetInt(Keys()[i++ % KEY_COUNT], 0));
+        benchmark::DoNotOptimize(target.GetInt(Keys()[i++ % kKeyCount], 0));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -139,7 +139,7 @@ void SetStringOn(benchmark::State& state, Target& target) {
     for (auto _ : state) {
         // 1024 values over 64 keys: a key never gets the value it already holds.
         benchmark::DoNotOptimize(
-            target.SetString(Keys()[i % KEY_COUNT], values[(i + g_counter) % values.size()]));
+            target.SetString(Keys()[i % kKeyCount], values[(i + g_counter) % values.size()]));
         ++i;
     }
     g_counter += 1;
@@ -150,7 +150,7 @@ template <typename Target>
 void SetThenSaveOn(benchmark::State& state, Target& target) {
     std::size_t i = 0;
     for (auto _ : state) {
-        target.SetInt(Keys()[i++ % KEY_COUNT], ++g_counter);
+        target.SetInt(Keys()[i++ % kKeyCount], ++g_counter);
         benchmark::DoNotOptimize(target.Save());
     }
     state.SetItemsProcessed(state.iterations());

@@ -34,7 +34,7 @@ class DIBehaviour : public engine::Component, public ISignalsBroker {
     void SubscribeErased(const SignalType& type, const INotifier& entry) final;
     void UnsubscribeErased(const SignalType& type, const INotifier& entry) final;
 
-    bool IsStartedFlag() const { return _started; }
+    bool HasFinishedCreation() const { return _started; }
 
   protected:
     void OnCreate() override;

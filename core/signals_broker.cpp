@@ -18,10 +18,10 @@ void SignalsBroker::DispatchErased(const SignalType& type, const void* message) 
 
 void SignalsBroker::SubscribeErased(const SignalType& type, const INotifier& entry) {
     std::lock_guard lock(_mutex);
-    if (type.Id() >= _notifiersDictionary.size()) {
-        _notifiersDictionary.resize(type.Id() + 1);
+    if (type.Id() >= _notifiers.size()) {
+        _notifiers.resize(type.Id() + 1);
     }
-    auto& set = _notifiersDictionary[type.Id()];
+    auto& set = _notifiers[type.Id()];
     if (!set) {
         set = type.CreateSet();
     }

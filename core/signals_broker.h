@@ -39,12 +39,12 @@ class SignalsBroker final : public ISignalsBroker {
 
   private:
     NotifierSetBase* Find(const SignalType& type) const {
-        return type.Id() < _notifiersDictionary.size() ? _notifiersDictionary[type.Id()].get() : nullptr;
+        return type.Id() < _notifiers.size() ? _notifiers[type.Id()].get() : nullptr;
     }
 
     std::recursive_mutex _mutex;
     // Indexed by SignalType::Id(); a null entry is a type without a set.
-    std::vector<std::unique_ptr<NotifierSetBase>> _notifiersDictionary;
+    std::vector<std::unique_ptr<NotifierSetBase>> _notifiers;
 };
 
 }  // namespace Vant::Games::Core

@@ -28,7 +28,7 @@ class DragPanCamera : public engine::Component {
     GetShiftValue GetBottomShiftValue;
     // The last clamped camera position.
     engine::Vector3 position;
-    engine::FingerFilter Use = engine::FingerFilter::IgnoringUi();
+    engine::FingerFilter Use = engine::FingerFilter::IgnoringUI();
     engine::ScreenDepth ScreenDepth = engine::ScreenDepth::OnPlane(0);
     float sensitivity = 1;
     float damping = -1;  // smoothing speed; negative: none

@@ -26,7 +26,7 @@ void GameTouchLayer::OnDisable() {
 }
 
 void GameTouchLayer::OnFingerDown(engine::Finger& finger) {
-    if (finger.StartedOverUi() || finger.IsSimulated()) {
+    if (finger.StartedOverUI() || finger.IsSimulated()) {
         return;
     }
     if (GameController* c = controller.Get()) {

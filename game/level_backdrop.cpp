@@ -5,8 +5,8 @@
 #include "engine/ui/ui_gradient.h"
 #include "engine/ui/ui_rect.h"
 
-engine::UiGradient* LevelBackdrop::Gradient() const {
-    return GetComponent<engine::UiGradient>();
+engine::UIGradient* LevelBackdrop::Gradient() const {
+    return GetComponent<engine::UIGradient>();
 }
 
 void LevelBackdrop::OnCreate() {
@@ -23,7 +23,7 @@ engine::Rect LevelBackdrop::LocalRect() const {
 }
 
 void LevelBackdrop::Draw(engine::IDrawContext& ctx, const engine::Affine2D& worldToScreen) {
-    engine::UiGradient* g = Gradient();
+    engine::UIGradient* g = Gradient();
     if (g == nullptr) {
         return;
     }

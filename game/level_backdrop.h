@@ -8,7 +8,7 @@
 #include "engine/render/sprite_renderer.h"
 
 namespace engine {
-class UiGradient;
+class UIGradient;
 }
 
 class LevelBackdrop : public engine::SpriteRenderer {
@@ -17,7 +17,7 @@ class LevelBackdrop : public engine::SpriteRenderer {
 
     LevelBackdrop() { SetSortingOrder(BACKDROP_ORDER); }
 
-    engine::UiGradient* Gradient() const;
+    engine::UIGradient* Gradient() const;
 
     engine::Rect LocalRect() const override;
     bool HasSomethingToDraw() const override { return Gradient() != nullptr; }

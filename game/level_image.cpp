@@ -3,6 +3,7 @@
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/scene/scene_object.h"
 #include "game/level_config.h"
 #include "game/level_item.h"
 #include "game/level_progress_data.h"

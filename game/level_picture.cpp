@@ -50,7 +50,7 @@ LevelPicture::Layers LevelPicture::Build(engine::Templates& templates, SceneObje
             rect->SetSizeDelta({config.imageSize.x, config.imageSize.y});
         }
         layers.gradientCanvas->GetTransform().SetLocalPosition({0, 0, 0});
-        if (auto* effect = layers.gradientCanvas->GetComponentInChildren<engine::UiGradient>(true)) {
+        if (auto* effect = layers.gradientCanvas->GetComponentInChildren<engine::UIGradient>(true)) {
             if (gradient != nullptr) {
                 effect->SetGradient(*gradient);
             }

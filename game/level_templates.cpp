@@ -106,7 +106,7 @@ void LevelTemplates::RegisterBackdrop(engine::Templates& templates) {
         root.AddComponent<engine::UIRect>();
         auto& g = root.CreateChild("Gradient");
         g.AddComponent<engine::UIRect>().Stretch();
-        auto& gradient = g.AddComponent<engine::UiGradient>();
+        auto& gradient = g.AddComponent<engine::UIGradient>();
         gradient.SetDirection(engine::GradientDirection::Vertical);
         gradient.SetRaycastTarget(false);
         g.AddComponent<LevelBackdrop>();

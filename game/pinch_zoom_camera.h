@@ -22,7 +22,7 @@ class PinchZoomCamera : public engine::Component {
     static constexpr const char* NO_CAMERA_ERROR =
         "Failed to find camera. Either tag your cameras MainCamera, or set one in this component.";
 
-    engine::FingerFilter Use = engine::FingerFilter::IgnoringUi();
+    engine::FingerFilter Use = engine::FingerFilter::IgnoringUI();
     // None: the camera on this object, else the main camera.
     engine::Weak<engine::Camera> _camera;
     float zoom = 50;

@@ -120,10 +120,10 @@ const std::string& Application::DeviceUniqueIdentifier() {
     return TheState().device.Id();
 }
 
-void Application::GarbageCollect() {
+void Application::CollectUnused() {
     GarbageEvent().Raise();
 }
-Event<>& Application::GarbageCollecting() {
+Event<>& Application::CollectingUnused() {
     return GarbageEvent();
 }
 

@@ -92,8 +92,8 @@ class Application {
                                                const std::filesystem::path& dataFolder);
 
     // Asks holders of caches to drop what they can.
-    static void GarbageCollect();
-    static Event<>& GarbageCollecting();
+    static void CollectUnused();
+    static Event<>& CollectingUnused();
     // Raises UnloadingUnusedAssets, then unloads the shared resources' unused entries.
     static void UnloadUnusedAssets();
     static Event<>& UnloadingUnusedAssets();

@@ -15,7 +15,7 @@ extern char** environ;
 namespace engine {
 namespace {
 
-constexpr std::size_t MAX_URL_LENGTH = 8192;  // bytes
+constexpr std::size_t kMaxUrlLength = 8192;  // bytes
 
 // Keeps a hostile link from forging extra log lines.
 std::string Printable(std::string_view text) {
@@ -33,7 +33,7 @@ std::string Printable(std::string_view text) {
 }  // namespace
 
 bool UrlOpener::IsAllowed(std::string_view url) {
-    if (url.empty() || url.size() > MAX_URL_LENGTH) {
+    if (url.empty() || url.size() > kMaxUrlLength) {
         return false;
     }
     for (char c : url) {

@@ -13,8 +13,8 @@ class Camera;
 class Finger {
   public:
     std::int64_t Id() const { return _id; }
-    // Down now (false in the frame it went up).
-    bool IsSet() const { return _set; }
+    // False from the frame it went up.
+    bool IsDown() const { return _down; }
     bool WentDown() const { return _wentDown; }  // this frame
     bool WentUp() const { return _wentUp; }      // this frame
     // Went up this frame after a short press that hardly moved.
@@ -22,7 +22,7 @@ class Finger {
     // The mirrored finger of the Ctrl pinch: it takes part in centres and pinches but raises no events.
     bool IsSimulated() const { return _simulated; }
     // Went down over a UI control (asked once, when it went down).
-    bool StartedOverUi() const { return _startedOverUi; }
+    bool StartedOverUI() const { return _startedOverUI; }
 
     // Screen pixels, origin bottom-left, y up.
     Vector2 ScreenPosition() const { return _screen; }
@@ -45,12 +45,12 @@ class Finger {
     friend class Touch;
 
     std::int64_t _id = 0;
-    bool _set = false;
+    bool _down = false;
     bool _wentDown = false;
     bool _wentUp = false;
     bool _tap = false;
     bool _simulated = false;
-    bool _startedOverUi = false;
+    bool _startedOverUI = false;
     Vector2 _screen, _last, _start;
     float _age = 0;
     float _maxMovement = 0;

@@ -16,7 +16,7 @@ std::vector<Finger*> FingerFilter::GetFingers() const {
 void FingerFilter::GetFingers(const Touch& touch, std::vector<Finger*>& out) const {
     out.clear();
     for (Finger* f : touch.Fingers()) {
-        if (!f->IsSet() || (IgnoreStartedOverUi && f->StartedOverUi())) {
+        if (!f->IsDown() || (IgnoreStartedOverUI && f->StartedOverUI())) {
             continue;
         }
         out.push_back(f);

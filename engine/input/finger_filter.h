@@ -10,11 +10,11 @@ class Finger;
 class Touch;
 
 struct FingerFilter {
-    bool IgnoreStartedOverUi = true;
+    bool IgnoreStartedOverUI = true;
     int RequiredFingerCount = 0;  // 0: any number
 
     static FingerFilter AllFingers() { return {false, 0}; }
-    static FingerFilter IgnoringUi() { return {true, 0}; }
+    static FingerFilter IgnoringUI() { return {true, 0}; }
 
     // The fingers of the current runtime's Touch.
     std::vector<Finger*> GetFingers() const;

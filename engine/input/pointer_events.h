@@ -1,7 +1,7 @@
 #pragma once
 // The queue of raw pointer input from the platform backend, for the touch layer to read. The backend pushes
 // events as they arrive (before the frame's Input stage); the reader drains them once per frame. Positions
-// are render pixels with the origin at the bottom-left, y up (as Camera and UiInput use them). The queue
+// are render pixels with the origin at the bottom-left, y up (as Camera and UIInput use them). The queue
 // belongs to the runtime that was current when the events were pushed: draining under another runtime drops
 // them, so a test never sees a previous test's input.
 

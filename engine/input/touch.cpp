@@ -50,12 +50,12 @@ void Touch::Feed(const std::vector<PointerEvent>& events) {
     _queue.insert(_queue.end(), events.begin(), events.end());
 }
 
-bool Touch::IsOverUi(Vector2 screen) const {
-    if (!_overUi) {
+bool Touch::IsOverUI(Vector2 screen) const {
+    if (!_overUI) {
         return false;
     }
     try {
-        return _overUi(screen);
+        return _overUI(screen);
     } catch (const std::exception& e) {
         Log::Exception(e.what());
     } catch (...) {
@@ -93,7 +93,7 @@ Finger* Touch::FindFinger(std::int64_t id) const {
         return _simulated;
     }
     for (const auto& f : _fingers) {
-        if (f->_set && f->_id == id) {
+        if (f->_down && f->_id == id) {
             return f.get();
         }
     }
@@ -139,10 +139,10 @@ void Touch::Apply(const PointerEvent& e) {
             if (f == nullptr) {
                 Finger& n = NewFinger();
                 n._id = e.id;
-                n._set = true;
+                n._down = true;
                 n._wentDown = true;
                 n._screen = n._last = n._start = e.position;
-                n._startedOverUi = IsOverUi(e.position);
+                n._startedOverUI = IsOverUI(e.position);
                 return;
             }
             [[fallthrough]];  // a second down without an up: a move
@@ -154,7 +154,7 @@ void Touch::Apply(const PointerEvent& e) {
             f->_screen = e.position;
             f->_maxMovement = std::max(f->_maxMovement, Vector2::Distance(e.position, f->_start));
             if (e.kind == PointerKind::Up) {
-                f->_set = false;
+                f->_down = false;
                 f->_wentUp = true;
                 f->_tap = f->_age <= _tapSeconds && f->_maxMovement <= TapMovement();
             }
@@ -168,7 +168,7 @@ void Touch::UpdateSimulation() {
     Finger* real = nullptr;
     int count = 0;
     for (const auto& f : _fingers) {
-        if (f->_set) {
+        if (f->_down) {
             ++count;
             real = f.get();
         }
@@ -186,11 +186,11 @@ void Touch::UpdateSimulation() {
     if (fresh) {
         s = Finger();
         s._id = kSimulatedFingerId;
-        s._set = true;
+        s._down = true;
         s._simulated = true;
         s._wentDown = true;
         s._start = Mirror(real->_start, c);
-        s._startedOverUi = real->_startedOverUi;
+        s._startedOverUI = real->_startedOverUI;
     } else {
         s._wentDown = false;
     }
@@ -250,7 +250,7 @@ void Touch::Update() {
 
     // Fingers that went up last frame are done.
     for (auto it = _fingers.begin(); it != _fingers.end();) {
-        if (!(*it)->_set) {
+        if (!(*it)->_down) {
             _pool.push_back(std::move(*it));
             it = _fingers.erase(it);
         } else {
@@ -280,7 +280,7 @@ void Touch::Update() {
     _raise.clear();
     for (auto& f : _fingers) {
         _raise.push_back(f.get());
-        if (f->_set) {
+        if (f->_down) {
             _down.push_back(f.get());
         }
     }
@@ -290,7 +290,7 @@ void Touch::Update() {
 
     for (Finger* f : _raise) {
         if (f->_wentDown) {
-            if (_selectTiming == SelectTiming::OnDown && !f->_startedOverUi) {
+            if (_selectTiming == SelectTiming::OnDown && !f->_startedOverUI) {
                 Select(*f);
             }
             RaiseGuarded(_fingerDown, *f);
@@ -301,7 +301,7 @@ void Touch::Update() {
     }
     for (Finger* f : _raise) {
         if (f->_tap) {
-            if (_selectTiming == SelectTiming::OnTap && !f->_startedOverUi) {
+            if (_selectTiming == SelectTiming::OnTap && !f->_startedOverUI) {
                 Select(*f);
             }
             RaiseGuarded(_fingerTap, *f);

@@ -5,7 +5,7 @@
 // Per frame, in this order: the events pushed since the last frame are applied; then for every finger that
 // went down, tap selection (when it did not start over a UI control) and FingerDown; FingerUpdate for
 // every finger down this frame; FingerTap for taps; FingerUp for fingers that went up. Events carry every
-// real finger; a handler that must ignore UI touches checks finger.StartedOverUi().
+// real finger; a handler that must ignore UI touches checks finger.StartedOverUI().
 //
 // Selection: the TapSelectable whose hit shape contains the finger's world point (selection camera, or
 // the main camera) gets OnSelect, and Selected is raised, before the FingerDown of the same finger. With
@@ -64,8 +64,8 @@ class Touch : public RuntimeExtension<Touch> {
     void Update();
 
     // Asked once per finger when it goes down: is this screen position over a UI control? Set by the UI.
-    void SetOverUiQuery(std::function<bool(Vector2)> query) { _overUi = std::move(query); }
-    bool IsOverUi(Vector2 screen) const;
+    void SetOverUIQuery(std::function<bool(Vector2)> query) { _overUI = std::move(query); }
+    bool IsOverUI(Vector2 screen) const;
     // Window size in pixels (centre of the one-mouse pinch, tap movement limit). Unset: the main camera's
     // pixel size, else 1080 x 1920.
     void SetScreenSize(Vector2 pixels) { _screenSize = pixels; }
@@ -125,7 +125,7 @@ class Touch : public RuntimeExtension<Touch> {
     bool _ctrl = false;
     float _wheel = 0;
     double _lastRealTime = 0;
-    std::function<bool(Vector2)> _overUi;
+    std::function<bool(Vector2)> _overUI;
     Vector2 _screenSize;
     SelectTiming _selectTiming = SelectTiming::OnDown;
     Weak<Camera> _selectionCamera;

@@ -275,7 +275,7 @@ void RoutineScheduler::MarkStopped(Entry& e) {
 
 void RoutineScheduler::EndWait(WaitSpec& w) {
     // Only the parts a wait set are cleared: most waits set a kind and a frame, and resetting the whole
-    // spec (a function and a shared state) for each would cost more than the resumption itself.
+    // record (a function and a shared state) for each would cost more than the resumption itself.
     if (w.kind == WaitKind::Until) {
         w.condition = nullptr;
     } else if (w.kind == WaitKind::Routine) {

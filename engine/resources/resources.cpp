@@ -128,8 +128,8 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
         return std::nullopt;
     }
     // Large files are read each time rather than pushing everything else out.
-    if (text.size() <= CACHE_LIMIT / 4) {
-        if (_cachedBytes + text.size() > CACHE_LIMIT) {
+    if (text.size() <= kCacheLimit / 4) {
+        if (_cachedBytes + text.size() > kCacheLimit) {
             ClearCache();
         }
         _cachedBytes += text.size();

@@ -19,7 +19,7 @@ namespace engine {
 class Resources {
   public:
     static constexpr const char* ROOT_ENVIRONMENT_VARIABLE = "PEEKABOO_ASSETS";
-    static constexpr std::size_t CACHE_LIMIT = 8 * 1024 * 1024;  // bytes of cached text
+    static constexpr std::size_t kCacheLimit = 8 * 1024 * 1024;  // bytes of cached text
 
     // The instance the engine and the game share.
     static Resources& Shared();

@@ -32,9 +32,9 @@ void Component::SetEnabled(bool enabled) {
     Runtime& rt = Runtime::Current();
     if (enabled) {
         if (rt.Building()) {
-            rt.DeferAwaken(*this);
+            rt.DeferCreate(*this);
         } else {
-            rt.AwakenComponent(*this);
+            rt.RunComponentCreate(*this);
         }
     } else if (_enabledCalled) {
         _enabledCalled = false;

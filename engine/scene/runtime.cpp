@@ -105,12 +105,12 @@ void Runtime::EndBuild(SceneObject* root) {
         return;
     }
     if (root && !root->IsDestroyed() && root->ActiveInHierarchy()) {
-        Awaken(*root);
+        RunCreate(*root);
     }
-    AwakenDeferred();
+    RunDeferredCreates();
 }
 
-void Runtime::AwakenDeferred() {
+void Runtime::RunDeferredCreates() {
     // Taken out first: waking may start another build, which keeps its own list.
     auto objects = std::move(_deferredObjects);
     _deferredObjects.clear();
@@ -118,17 +118,17 @@ void Runtime::AwakenDeferred() {
     _deferredComponents.clear();
     for (auto& o : objects) {
         if (o && o->ActiveInHierarchy()) {
-            Awaken(*o);
+            RunCreate(*o);
         }
     }
     for (auto& c : components) {
         if (c) {
-            AwakenComponent(*c);
+            RunComponentCreate(*c);
         }
     }
 }
 
-void Runtime::AwakenComponent(Component& c) {
+void Runtime::RunComponentCreate(Component& c) {
     if (c._destroyed || !c._object || !c._object->ActiveInHierarchy()) {
         return;
     }
@@ -147,14 +147,15 @@ void Runtime::AwakenComponent(Component& c) {
     }
 }
 
-void Runtime::Awaken(SceneObject& object) {
+void Runtime::RunCreate(SceneObject& object) {
     if (object._destroyed || !object.ActiveInHierarchy()) {
         return;
     }
     Weak<SceneObject> self(&object);
-    // Components added by a callback are awakened by Attach; walk by index so they are not visited twice.
+    // Components added by a callback get their creation step from Attach; walk by index so they are not
+    // visited twice.
     for (std::size_t i = 0; i < object._components.size() && self; ++i) {
-        AwakenComponent(*object._components[i]);
+        RunComponentCreate(*object._components[i]);
     }
     if (!self) {
         return;
@@ -165,7 +166,7 @@ void Runtime::Awaken(SceneObject& object) {
     }
     for (auto& child : children) {
         if (child && self && object.ActiveInHierarchy()) {
-            Awaken(*child);
+            RunCreate(*child);
         }
     }
 }
@@ -382,15 +383,15 @@ void Runtime::LoadSceneInternal(int buildIndex) {
     auto replaced = [this, serial] { return _loadSerial != serial; };
     if (replaced()) {
         if (_buildDepth == 0) {
-            AwakenDeferred();  // what a load made inside this one's build has waited for this build's end
+            RunDeferredCreates();  // what a load made inside this one's build has waited for this build's end
         }
         return;
     }
     if (_buildDepth == 0) {
         for (SceneObject* r : scene.RootObjects()) {
-            Awaken(*r);
+            RunCreate(*r);
         }
-        AwakenDeferred();
+        RunDeferredCreates();
         if (replaced()) {
             return;
         }

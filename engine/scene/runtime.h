@@ -112,13 +112,13 @@ class Runtime {
     friend class Component;
 
     SceneObject& NewObject(std::string name, SceneObject* parent);
-    void Awaken(SceneObject& object);
-    void AwakenComponent(Component& c);
+    void RunCreate(SceneObject& object);
+    void RunComponentCreate(Component& c);
     // Inside a build: remembers what to wake when the outermost build ends (things outside the built
     // hierarchy, and components switched on by a builder).
-    void DeferAwaken(Component& c) { _deferredComponents.emplace_back(&c); }
-    void DeferAwaken(SceneObject& object) { _deferredObjects.emplace_back(&object); }
-    void AwakenDeferred();
+    void DeferCreate(Component& c) { _deferredComponents.emplace_back(&c); }
+    void DeferCreate(SceneObject& object) { _deferredObjects.emplace_back(&object); }
+    void RunDeferredCreates();
     void Deactivate(SceneObject& object);
     void DestroyObject(SceneObject& object);
     void DestroyComponent(Component& c, bool detach);

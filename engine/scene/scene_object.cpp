@@ -56,9 +56,9 @@ void SceneObject::SetActive(bool active) {
     if (active && ActiveInHierarchy()) {
         Runtime& rt = Runtime::Current();
         if (rt.Building()) {
-            rt.DeferAwaken(*this);
+            rt.DeferCreate(*this);
         } else {
-            rt.Awaken(*this);
+            rt.RunCreate(*this);
         }
     }
 }
@@ -120,7 +120,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         if (_destroyed || _parent != before) {
             // A switch-off step destroyed or moved it; that wins over this move.
             if (!_destroyed && ActiveInHierarchy() && !Runtime::Current().Building()) {
-                Runtime::Current().Awaken(*this);
+                Runtime::Current().RunCreate(*this);
             }
             return;
         }
@@ -166,9 +166,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (!wasActive && ActiveInHierarchy() && Runtime::HasCurrent()) {
         Runtime& rt = Runtime::Current();
         if (rt.Building()) {
-            rt.DeferAwaken(*this);
+            rt.DeferCreate(*this);
         } else {
-            rt.Awaken(*this);
+            rt.RunCreate(*this);
         }
     }
 }
@@ -243,9 +243,9 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     if (Runtime::HasCurrent() && ActiveInHierarchy()) {
         Runtime& rt = Runtime::Current();
         if (rt.Building()) {
-            rt.DeferAwaken(c);
+            rt.DeferCreate(c);
         } else {
-            rt.AwakenComponent(c);
+            rt.RunComponentCreate(c);
         }
     }
 }

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int BUSY_TIMEOUT = 250;  // milliseconds; only readers of a read-only instance can hold us up
+constexpr int kBusyTimeout = 250;  // milliseconds; only readers of a read-only instance can hold us up
 
 // A string_view of an empty string may carry a null pointer, which SQLite would bind as NULL.
 const char* TextOrEmpty(std::string_view text) {
@@ -346,7 +346,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immuta
         return OpenResult::Failed;
     }
     sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, BUSY_TIMEOUT);
+    sqlite3_busy_timeout(_db, kBusyTimeout);
 
     std::string text;
     if (!readOnly) {

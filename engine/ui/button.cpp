@@ -3,7 +3,7 @@
 namespace engine {
 
 bool Button::Click() {
-    if (!IsInteractable()) {
+    if (!InteractableInHierarchy()) {
         return false;
     }
     _onClick.Raise();

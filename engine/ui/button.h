@@ -2,11 +2,11 @@
 // A push button: a tap raises its click listeners in the order they were added.
 
 #include "engine/base/event.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/ui_control.h"
 
 namespace engine {
 
-class Button : public Selectable {
+class Button : public UIControl {
   public:
     Event<>& OnClick() { return _onClick; }
     void AddListener(const Delegate<void()>& listener) { _onClick.Subscribe(listener); }

@@ -17,11 +17,11 @@
 
 namespace engine {
 
-UiCanvasBatch& DrawList::NewBatch(engine::Canvas* canvas) {
+UICanvasBatch& DrawList::NewBatch(engine::Canvas* canvas) {
     if (_canvasCount == _canvases.size()) {
         _canvases.emplace_back();
     }
-    UiCanvasBatch& b = _canvases[_canvasCount++];
+    UICanvasBatch& b = _canvases[_canvasCount++];
     b.canvas = canvas;
     b.hierarchyIndex = _hierarchyCounter++;
     b.items.clear();
@@ -111,7 +111,7 @@ void DrawList::Walk(SceneObject& object, WalkState state) {
         }
     }
     if (state.batch >= 0) {
-        UiCanvasBatch& batch = _canvases[static_cast<std::size_t>(state.batch)];
+        UICanvasBatch& batch = _canvases[static_cast<std::size_t>(state.batch)];
         for (const auto& c : object.AllComponents()) {
             if (c->IsDestroyed() || !c->Enabled() || !c->IsCreated()) {
                 continue;

@@ -18,17 +18,17 @@ class Runtime;
 class SceneObject;
 class SpriteRenderer;
 
-struct UiDrawItem {
+struct UIDrawItem {
     Graphic* graphic = nullptr;
     Affine2D localToScreen;
     Rect rect;
     OpacityGroup::State group;
 };
 
-struct UiCanvasBatch {
+struct UICanvasBatch {
     Canvas* canvas = nullptr;
     int hierarchyIndex = 0;
-    std::vector<UiDrawItem> items;
+    std::vector<UIDrawItem> items;
 };
 
 class DrawList {
@@ -38,9 +38,9 @@ class DrawList {
 
     const std::vector<SpriteRenderer*>& Sprites() const { return _sprites; }
     // Canvases in draw order (only the first `CanvasCount()` entries are in use).
-    const std::vector<UiCanvasBatch>& Canvases() const { return _canvases; }
+    const std::vector<UICanvasBatch>& Canvases() const { return _canvases; }
     std::size_t CanvasCount() const { return _canvasCount; }
-    const UiCanvasBatch& Canvas(std::size_t i) const { return _canvases[_order[i]]; }
+    const UICanvasBatch& Canvas(std::size_t i) const { return _canvases[_order[i]]; }
 
   private:
     struct WalkState {
@@ -49,12 +49,12 @@ class DrawList {
         OpacityGroup::State group;
     };
     void Walk(SceneObject& object, WalkState state);
-    UiCanvasBatch& NewBatch(engine::Canvas* canvas);
+    UICanvasBatch& NewBatch(engine::Canvas* canvas);
 
     const Camera* _camera = nullptr;
     Affine2D _worldToScreen;
     std::vector<SpriteRenderer*> _sprites;
-    std::vector<UiCanvasBatch> _canvases;  // reused between frames
+    std::vector<UICanvasBatch> _canvases;  // reused between frames
     std::vector<std::size_t> _order;
     std::size_t _canvasCount = 0;
     int _hierarchyCounter = 0;

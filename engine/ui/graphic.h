@@ -1,6 +1,6 @@
 #pragma once
 // Base of everything a canvas draws inside a rectangle (images, texts, gradients). A graphic with
-// raycast target on can catch taps (see UiInput).
+// raycast target on can catch taps (see UIInput).
 
 #include "engine/base/math.h"
 #include "engine/render/affine2d.h"

@@ -24,7 +24,7 @@ void Toggle::SetCheckGraphic(Graphic* g) {
 }
 
 void Toggle::OnTap() {
-    if (IsInteractable()) {
+    if (InteractableInHierarchy()) {
         SetIsOn(!_isOn);
     }
 }

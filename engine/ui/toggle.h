@@ -5,11 +5,11 @@
 #include "engine/base/event.h"
 #include "engine/scene/weak.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/ui_control.h"
 
 namespace engine {
 
-class Toggle : public Selectable {
+class Toggle : public UIControl {
   public:
     bool IsOn() const { return _isOn; }
     void SetIsOn(bool on);

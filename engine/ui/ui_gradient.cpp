@@ -11,7 +11,7 @@ namespace {
 constexpr int kAngledCells = 16;  // grid cells per side for an angled gradient
 }
 
-float UiGradient::GradientTime(Vector2 n, Vector2 size) const {
+float UIGradient::GradientTime(Vector2 n, Vector2 size) const {
     switch (_direction) {
         case GradientDirection::Horizontal:
             return n.x;
@@ -27,7 +27,7 @@ float UiGradient::GradientTime(Vector2 n, Vector2 size) const {
     return extent > 0 ? Clamp01(0.5f + Vector2::Dot(p, d) / extent) : 0.5f;
 }
 
-void UiGradient::Rebuild(Rect rect) {
+void UIGradient::Rebuild(Rect rect) {
     ++_rebuilds;
     _dirty = false;
     _builtRect = rect;
@@ -62,7 +62,7 @@ void UiGradient::Rebuild(Rect rect) {
         [&](Vector2 n) { return _gradient.Evaluate(GradientTime(n, size)); }, _localMesh, _indices);
 }
 
-void UiGradient::Draw(IDrawContext& ctx, const Affine2D& m, Rect rect, float opacity) {
+void UIGradient::Draw(IDrawContext& ctx, const Affine2D& m, Rect rect, float opacity) {
     if (_dirty || !(rect == _builtRect)) {
         Rebuild(rect);
     }

@@ -15,9 +15,9 @@ namespace engine {
 
 enum class GradientDirection { Horizontal, Vertical, Angle };
 
-class UiGradient : public Graphic {
+class UIGradient : public Graphic {
   public:
-    UiGradient() : Graphic(false) {}
+    UIGradient() : Graphic(false) {}
 
     const Gradient& GetGradient() const { return _gradient; }
     void SetGradient(Gradient g) {

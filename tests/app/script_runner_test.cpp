@@ -18,7 +18,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/opacity_group.h"
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_rect.h"
 #include "support/engine_fixture.h"
 
@@ -31,7 +31,7 @@ class ScriptRunnerTest : public testsupport::EngineTest {
     ScriptRunnerTest() {
         Screen::SetSize(1080, 1920);
         Touch::Of(Rt()).SetScreenSize({1080, 1920});
-        Touch::Of(Rt()).SetOverUiQuery(&UiInput::IsOverUi);
+        Touch::Of(Rt()).SetOverUIQuery(&UIInput::IsOverUI);
         _bridge = std::make_unique<UiTouchBridge>(Touch::Of(Rt()));
         auto& cam = SceneObject::Create("Camera");
         cam.GetTransform().SetPosition({0, 0, -10});

@@ -337,8 +337,8 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
         }
     }
     for (std::size_t i = 0; i < _drawList.CanvasCount(); ++i) {
-        const UiCanvasBatch& batch = _drawList.Canvas(i);
-        for (const UiDrawItem& item : batch.items) {
+        const UICanvasBatch& batch = _drawList.Canvas(i);
+        for (const UIDrawItem& item : batch.items) {
             item.graphic->Draw(*this, item.localToScreen, item.rect, item.group.opacity);
         }
     }

@@ -45,11 +45,11 @@ class QuietAudioService : public AudioService {
     int Volume() const override { return 1; }
     VANT_INJECT(QuietAudioService, AudioService);
 };
-class UiService : public ServiceBase, public IUi {
+class UIServiceStub : public ServiceBase, public IUi {
   public:
     std::string Name() const override { return "ui"; }
     VANT_INJECTION_ALIAS(IUi);
-    VANT_INJECT(UiService, ServiceBase);
+    VANT_INJECT(UIServiceStub, ServiceBase);
 };
 class BrokenService : public ServiceBase {  // names an interface it does not implement
     VANT_INJECTION_ALIAS(IUi);
@@ -62,7 +62,7 @@ struct ISettings {
 struct AudioSettings : ISettings {
     int level = 3;
 };
-struct UiSettings : ISettings {};
+struct UISettingsStub : ISettings {};
 
 // Consumers: a root without registration, then registered classes, one unregistered class in between.
 struct Behaviour {
@@ -91,13 +91,13 @@ class MiddleView : public PanelView {};  // no members of its own, no registrati
 class GameView : public MiddleView {
   public:
     const AudioSettings* Settings() const { return _settings; }
-    const UiSettings* UiRecord() const { return _uiSettings; }
+    const UISettingsStub* UIRecord() const { return _uiSettings; }
 
   private:
-    VANT_INJECT(GameView, MiddleView, &GameView::_settings, &GameView::SetUiSettings);
-    void SetUiSettings(const UiSettings* s) noexcept { _uiSettings = s; }
+    VANT_INJECT(GameView, MiddleView, &GameView::_settings, &GameView::SetUISettings);
+    void SetUISettings(const UISettingsStub* s) noexcept { _uiSettings = s; }
     const AudioSettings* _settings = nullptr;
-    const UiSettings* _uiSettings = nullptr;
+    const UISettingsStub* _uiSettings = nullptr;
 };
 class FinishView : public BaseView {};  // unregistered subclass of a registered class
 class Unmarked : public Behaviour {};
@@ -123,10 +123,10 @@ TEST_TYPE(IAudio);
 TEST_TYPE(AudioService);
 TEST_TYPE(LoudAudioService);
 TEST_TYPE(QuietAudioService);
-TEST_TYPE(UiService);
+TEST_TYPE(UIServiceStub);
 TEST_TYPE(BrokenService);
 TEST_TYPE(AudioSettings);
-TEST_TYPE(UiSettings);
+TEST_TYPE(UISettingsStub);
 TEST_TYPE(GameView);
 TEST_TYPE(Trio);
 TEST_TYPE(WantsConcrete);
@@ -159,9 +159,9 @@ class InjectionTest : public ::testing::Test {
     }
 
     AudioService audio;
-    UiService ui;
+    UIServiceStub ui;
     AudioSettings audioSettings;
-    UiSettings uiSettings;
+    UISettingsStub uiSettings;
     InjectionMap map;
     std::vector<std::string> asked;
 };
@@ -174,10 +174,10 @@ TEST_F(InjectionTest, ServicesGoUnderTheirAliasAndRecordsUnderTheirClass) {
     EXPECT_EQ(map.Get<IAudio>()->Volume(), 7);
     EXPECT_EQ(map.Get<IUi>()->Name(), "ui");
     EXPECT_EQ(map.Get<AudioSettings>(), &audioSettings);
-    EXPECT_EQ(map.Get<UiSettings>(), &uiSettings);
+    EXPECT_EQ(map.Get<UISettingsStub>(), &uiSettings);
     // Not under their own classes as well.
     EXPECT_EQ(map.Get<AudioService>(), nullptr);
-    EXPECT_EQ(GetInjectionBinding(map, typeid(UiService)), nullptr);
+    EXPECT_EQ(GetInjectionBinding(map, typeid(UIServiceStub)), nullptr);
 }
 
 TEST_F(InjectionTest, AliasIsInheritedBySubclasses) {
@@ -229,10 +229,10 @@ TEST_F(InjectionTest, WithoutDefaultObjectsWithoutAliasAreSkipped) {
 
 TEST_F(InjectionTest, HostMapTakesServicesThenRecordsSkippingNone) {
     InjectionMap hostMap;
-    UiSettings* missing = nullptr;
+    UISettingsStub* missing = nullptr;
     GenerateInjectionsMap({&audio, &ui}, {&audioSettings, missing, &uiSettings}, hostMap);
     EXPECT_EQ(hostMap.Size(), 4u);
-    EXPECT_EQ(hostMap.Get<UiSettings>(), &uiSettings);
+    EXPECT_EQ(hostMap.Get<UISettingsStub>(), &uiSettings);
 }
 
 TEST_F(InjectionTest, FieldsOwnFirstThenEachBaseNearestFirst) {
@@ -244,16 +244,16 @@ TEST_F(InjectionTest, FieldsOwnFirstThenEachBaseNearestFirst) {
     EXPECT_EQ(view.PanelAudio()->Volume(), 7);
     EXPECT_EQ(view.Ui()->Name(), "ui");
     EXPECT_EQ(view.Audio(), nullptr) << "a property is not a field";
-    EXPECT_EQ(view.UiRecord(), nullptr);
+    EXPECT_EQ(view.UIRecord(), nullptr);
 }
 
 TEST_F(InjectionTest, InjectDoesPropertiesThenFields) {
     Injector injector(RecordingResolver());
     GameView view;
     injector.Inject(&view, true);
-    EXPECT_EQ(asked, (std::vector<std::string>{"Tests.UiSettings", "Tests.IAudio", "Tests.AudioSettings",
+    EXPECT_EQ(asked, (std::vector<std::string>{"Tests.UISettingsStub", "Tests.IAudio", "Tests.AudioSettings",
                                                "Tests.IAudio", "Tests.IUi"}));
-    EXPECT_EQ(view.UiRecord(), &uiSettings);
+    EXPECT_EQ(view.UIRecord(), &uiSettings);
     EXPECT_EQ(view.Audio()->Volume(), 7);
 }
 

@@ -174,12 +174,12 @@ TEST_F(ApplicationTest, UnloadingUnusedAssetsTellsSubscribersAndResources) {
     Event<>::Handler onGarbage([&] { ++garbage; });
     Application::UnloadingUnusedAssets().Subscribe(onApp);
     Resources::Shared().UnloadingUnused().Subscribe(onResources);
-    Application::GarbageCollecting().Subscribe(onGarbage);
+    Application::CollectingUnused().Subscribe(onGarbage);
     Application::UnloadUnusedAssets();
-    Application::GarbageCollect();
+    Application::CollectUnused();
     Application::UnloadingUnusedAssets().Unsubscribe(onApp);
     Resources::Shared().UnloadingUnused().Unsubscribe(onResources);
-    Application::GarbageCollecting().Unsubscribe(onGarbage);
+    Application::CollectingUnused().Unsubscribe(onGarbage);
     EXPECT_EQ(app, 1);
     EXPECT_EQ(resources, 1);
     EXPECT_EQ(garbage, 1);

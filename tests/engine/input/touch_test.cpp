@@ -191,8 +191,8 @@ TEST_F(TouchTest, CtrlWithTwoRealFingersSimulatesNothing) {
     EXPECT_EQ(touch.Fingers().size(), 2u);
 }
 
-TEST_F(TouchTest, FiltersLeaveOutFingersThatStartedOverUi) {
-    touch.SetOverUiQuery([](Vector2 p) { return p.y < 200; });  // a bottom bar of controls
+TEST_F(TouchTest, FiltersLeaveOutFingersThatStartedOverUI) {
+    touch.SetOverUIQuery([](Vector2 p) { return p.y < 200; });  // a bottom bar of controls
     Down(0, {500, 100});
     Down(1, {500, 900});
     StepFrame();
@@ -204,7 +204,7 @@ TEST_F(TouchTest, FiltersLeaveOutFingersThatStartedOverUi) {
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {"all fingers", FingerFilter::AllFingers(), {0, 1}}, {"ignoring UI", FingerFilter::IgnoringUi(), {1}},
+        {"all fingers", FingerFilter::AllFingers(), {0, 1}}, {"ignoring UI", FingerFilter::IgnoringUI(), {1}},
         {"ignoring UI, two required", {true, 2}, {}},        {"all, two required", {false, 2}, {0, 1}},
         {"ignoring UI, one required", {true, 1}, {1}},
     };
@@ -216,7 +216,7 @@ TEST_F(TouchTest, FiltersLeaveOutFingersThatStartedOverUi) {
         }
         EXPECT_EQ(ids, c.ids);
     }
-    EXPECT_TRUE(touch.FindFinger(0)->StartedOverUi());
+    EXPECT_TRUE(touch.FindFinger(0)->StartedOverUI());
 }
 
 TEST_F(TouchTest, TapSelectionComesBeforeTheFingerDownOfTheSameTouch) {
@@ -235,14 +235,14 @@ TEST_F(TouchTest, TapSelectionComesBeforeTheFingerDownOfTheSameTouch) {
     EXPECT_EQ(log, (std::vector<std::string>{"select Item", "selected by 7", "down 7"}));
 }
 
-TEST_F(TouchTest, SelectionNeedsAnEnabledShapeUnderTheFingerOutsideUi) {
+TEST_F(TouchTest, SelectionNeedsAnEnabledShapeUnderTheFingerOutsideUI) {
     MakeCamera();
     SceneObject& item = SceneObject::Create("Item");
     auto& shape = item.AddComponent<BoxHitShape>();
     auto& selectable = item.AddComponent<engine::TapSelectable>();
     int selections = 0;
     selectable.OnSelect().Subscribe([&](engine::TapSelectable&) { ++selections; });
-    touch.SetOverUiQuery([](Vector2 p) { return p.x > 1000; });
+    touch.SetOverUIQuery([](Vector2 p) { return p.x > 1000; });
     struct Case {
         const char* name;
         Vector2 screen;
@@ -387,7 +387,7 @@ TEST_F(TouchTest, BadEventsAreReportedAndIgnored) {
     Move(4, {10, 10});  // no such finger: a hover
     Up(5, {10, 10});    // no such finger
     Down(Touch::kSimulatedFingerId, {10, 10});
-    touch.SetOverUiQuery([](Vector2) -> bool { throw std::runtime_error("query broke"); });
+    touch.SetOverUIQuery([](Vector2) -> bool { throw std::runtime_error("query broke"); });
     Down(1, {20, 20});
     StepFrame();
     EXPECT_TRUE(Logs().Contains("Touch: ignored a pointer event whose position is not a number"));
@@ -396,7 +396,7 @@ TEST_F(TouchTest, BadEventsAreReportedAndIgnored) {
     EXPECT_TRUE(Logs().Contains("query broke"));
     ASSERT_EQ(touch.Fingers().size(), 1u);
     EXPECT_EQ(touch.Fingers()[0]->Id(), 1);
-    EXPECT_FALSE(touch.Fingers()[0]->StartedOverUi());
+    EXPECT_FALSE(touch.Fingers()[0]->StartedOverUI());
 }
 
 TEST_F(TouchTest, AThrowingHandlerDoesNotStopTheFrame) {

@@ -17,9 +17,9 @@ using engine::OpacityGroup;
 using engine::SceneObject;
 using testsupport::ColorNear;
 
-class UiRenderTest : public testsupport::UiRenderTest {};
+class UIRenderTest : public testsupport::UIRenderTest {};
 
-TEST_F(UiRenderTest, HalfOpaqueGroupHalvesTheAlphaOfItsImages) {
+TEST_F(UIRenderTest, HalfOpaqueGroupHalvesTheAlphaOfItsImages) {
     MakeCamera(10, {0, 0, 1, 1});
     auto& canvas = MakeCanvas();
     auto& group = Box(canvas.Object(), {0, 0}, {200, 400}, "group");
@@ -40,7 +40,7 @@ TEST_F(UiRenderTest, HalfOpaqueGroupHalvesTheAlphaOfItsImages) {
     EXPECT_TRUE(ColorNear(Pixel(30, 120), {0.25f, 0, 0.75f, 1}, 3));
 }
 
-TEST_F(UiRenderTest, CanvasesDrawOverSpritesAndBySortingOrder) {
+TEST_F(UIRenderTest, CanvasesDrawOverSpritesAndBySortingOrder) {
     MakeCamera(10);
     auto& so = SceneObject::Create("sprite");
     auto& sr = so.AddComponent<engine::SpriteRenderer>();
@@ -64,7 +64,7 @@ TEST_F(UiRenderTest, CanvasesDrawOverSpritesAndBySortingOrder) {
     EXPECT_TRUE(ColorNear(Pixel(125, 125), {1, 1, 1, 1}));
 }
 
-TEST_F(UiRenderTest, WorldSpaceCanvasDrawsInWorldUnitsAfterSpritesAndBeforeOverlays) {
+TEST_F(UIRenderTest, WorldSpaceCanvasDrawsInWorldUnitsAfterSpritesAndBeforeOverlays) {
     MakeCamera(10);  // 20 pixels per unit, world origin at pixel (100, 200)
     auto& so = SceneObject::Create("sprite");
     auto& sr = so.AddComponent<engine::SpriteRenderer>();
@@ -87,7 +87,7 @@ TEST_F(UiRenderTest, WorldSpaceCanvasDrawsInWorldUnitsAfterSpritesAndBeforeOverl
     EXPECT_TRUE(ColorNear(Pixel(140, 225), {0, 1, 0, 1}));
 }
 
-TEST_F(UiRenderTest, FilledImagesCoverOnlyTheirFraction) {
+TEST_F(UIRenderTest, FilledImagesCoverOnlyTheirFraction) {
     MakeCamera(10);
     auto& canvas = MakeCanvas();
     struct Case {
@@ -154,7 +154,7 @@ Census CountColours(testsupport::RenderTest& t, engine::RenderSystem& r, engine:
     return c;
 }
 
-TEST_F(UiRenderTest, TextRendersItsColourRunsInOrder) {
+TEST_F(UIRenderTest, TextRendersItsColourRunsInOrder) {
     MakeCamera(10);
     auto& canvas = MakeCanvas();
     auto& r = Box(canvas.Object(), {0, 100}, {200, 100});
@@ -184,7 +184,7 @@ TEST_F(UiRenderTest, TextRendersItsColourRunsInOrder) {
     EXPECT_EQ(right.white, 0);
 }
 
-TEST_F(UiRenderTest, TextAlignsAndWraps) {
+TEST_F(UIRenderTest, TextAlignsAndWraps) {
     MakeCamera(10);
     auto& canvas = MakeCanvas();
     auto& r = Box(canvas.Object(), {0, 0}, {200, 400});
@@ -221,11 +221,11 @@ TEST_F(UiRenderTest, TextAlignsAndWraps) {
     EXPECT_EQ(text.LineCount(), 2);
 }
 
-TEST_F(UiRenderTest, GradientEffectColoursItsEndsAndMiddle) {
+TEST_F(UIRenderTest, GradientEffectColoursItsEndsAndMiddle) {
     MakeCamera(10);
     auto& canvas = MakeCanvas();
     auto& r = Box(canvas.Object(), {0, 0}, {200, 400});
-    auto& g = r.Object().AddComponent<engine::UiGradient>();
+    auto& g = r.Object().AddComponent<engine::UIGradient>();
     g.SetGradient(engine::Gradient({{{1, 0, 0, 1}, 0}, {{0, 0, 1, 1}, 1}}, {{1, 0}, {1, 1}}));
     g.SetDirection(engine::GradientDirection::Vertical);
     StepFrame();

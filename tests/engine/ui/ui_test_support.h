@@ -8,10 +8,10 @@
 
 namespace testsupport {
 
-class UiRenderTest : public RenderTest {
+class UIRenderTest : public RenderTest {
   protected:
-    UiRenderTest() { engine::Screen::SetSize(kWidth, kHeight); }
-    ~UiRenderTest() override { engine::Screen::SetSize(1080, 1920); }
+    UIRenderTest() { engine::Screen::SetSize(kWidth, kHeight); }
+    ~UIRenderTest() override { engine::Screen::SetSize(1080, 1920); }
 
     engine::UIRect& MakeCanvas(int sortingOrder = 0, const char* name = "Canvas") {
         auto& o = engine::SceneObject::Create(name);

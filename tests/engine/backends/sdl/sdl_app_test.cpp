@@ -10,7 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_rect.h"
 #include "support/engine_fixture.h"
 
@@ -185,7 +185,7 @@ TEST_F(SdlAppTest, QuitEndsAnOpenEndedRunAndTheButtonTakesATap) {
     ASSERT_TRUE(app.Open(options));
     auto clicks = BuildButtonScene();
     app.Run(1);
-    EXPECT_TRUE(engine::UiInput::Tap({270, 130}));
+    EXPECT_TRUE(engine::UIInput::Tap({270, 130}));
     EXPECT_EQ(*clicks, 1);
     int frames = 0;
     Rt().Loop().Stage(engine::FrameStage::Tick).Subscribe([&] {

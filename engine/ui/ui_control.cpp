@@ -1,4 +1,4 @@
-#include "engine/ui/selectable.h"
+#include "engine/ui/ui_control.h"
 
 #include "engine/scene/scene_object.h"
 #include "engine/ui/graphic.h"
@@ -6,18 +6,18 @@
 
 namespace engine {
 
-bool Selectable::IsInteractable() const {
+bool UIControl::InteractableInHierarchy() const {
     return _interactable && IsActiveAndEnabled() && OpacityGroup::Effective(Object()).interactable;
 }
 
-Graphic* Selectable::TargetGraphic() const {
+Graphic* UIControl::TargetGraphic() const {
     if (Graphic* g = _target.Get()) {
         return g;
     }
     return GetComponent<Graphic>();
 }
 
-void Selectable::SetPressed(bool pressed) {
+void UIControl::SetPressed(bool pressed) {
     if (_pressed == pressed) {
         return;
     }

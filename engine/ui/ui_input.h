@@ -12,19 +12,19 @@
 namespace engine {
 
 class Graphic;
-class Selectable;
+class UIControl;
 
-struct UiHit {
-    Graphic* graphic = nullptr;     // the topmost graphic under the point, none when the point is not over UI
-    Selectable* control = nullptr;  // the control that would receive a tap (none when not interactable)
+struct UIHit {
+    Graphic* graphic = nullptr;    // the topmost graphic under the point, none when the point is not over UI
+    UIControl* control = nullptr;  // the control that would receive a tap (none when not interactable)
     explicit operator bool() const { return graphic != nullptr; }
 };
 
-class UiInput {
+class UIInput {
   public:
-    static UiHit RaycastTopmost(Vector2 screenPx);
+    static UIHit TopmostAt(Vector2 screenPx);
     // True when the point is over any UI graphic that catches input (the touch layer then leaves it alone).
-    static bool IsOverUi(Vector2 screenPx);
+    static bool IsOverUI(Vector2 screenPx);
     // True when a tap here would reach an interactable control.
     static bool IsOverInteractable(Vector2 screenPx);
     // A press and a release: the release raises the control's tap when it is still under the point.

@@ -1,4 +1,4 @@
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/ui_input.h"
 
 #include "engine/render/camera.h"
 #include "engine/scene/runtime.h"
@@ -7,22 +7,22 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/ui_control.h"
 
 namespace engine {
 
 namespace {
 // The UI input state of one runtime: the control pressed and not yet released, and the draw list hit tests
 // rebuild (kept so a query allocates little).
-struct UiPressState : RuntimeExtension<UiPressState> {
-    explicit UiPressState(Runtime&) {}
-    Weak<Selectable> pressed;
+struct UIPressState : RuntimeExtension<UIPressState> {
+    explicit UIPressState(Runtime&) {}
+    Weak<UIControl> pressed;
     DrawList list;
 };
 
-Selectable* ControlFor(Graphic& graphic, const Canvas* canvas) {
+UIControl* ControlFor(Graphic& graphic, const Canvas* canvas) {
     for (SceneObject* o = &graphic.Object(); o != nullptr; o = o->Parent()) {
-        for (auto* s : o->GetComponents<Selectable>()) {
+        for (auto* s : o->GetComponents<UIControl>()) {
             if (s->Enabled()) {
                 return s;
             }
@@ -35,14 +35,14 @@ Selectable* ControlFor(Graphic& graphic, const Canvas* canvas) {
 }
 }  // namespace
 
-UiHit UiInput::RaycastTopmost(Vector2 p) {
+UIHit UIInput::TopmostAt(Vector2 p) {
     if (!Runtime::HasCurrent()) {
         return {};
     }
-    DrawList& list = UiPressState::Current().list;
+    DrawList& list = UIPressState::Current().list;
     list.Build(Runtime::Current(), Camera::Main());
     for (std::size_t ci = list.CanvasCount(); ci-- > 0;) {
-        const UiCanvasBatch& batch = list.Canvas(ci);
+        const UICanvasBatch& batch = list.Canvas(ci);
         if (!batch.canvas->ReceivesInput()) {
             continue;
         }
@@ -55,10 +55,10 @@ UiHit UiInput::RaycastTopmost(Vector2 p) {
                 !it->rect.Contains(it->localToScreen.Inverse().Apply(p))) {
                 continue;
             }
-            UiHit hit;
+            UIHit hit;
             hit.graphic = it->graphic;
-            Selectable* s = ControlFor(*it->graphic, batch.canvas);
-            if (s != nullptr && s->IsInteractable()) {
+            UIControl* s = ControlFor(*it->graphic, batch.canvas);
+            if (s != nullptr && s->InteractableInHierarchy()) {
                 hit.control = s;
             }
             return hit;
@@ -67,54 +67,54 @@ UiHit UiInput::RaycastTopmost(Vector2 p) {
     return {};
 }
 
-bool UiInput::IsOverUi(Vector2 p) {
-    return static_cast<bool>(RaycastTopmost(p));
+bool UIInput::IsOverUI(Vector2 p) {
+    return static_cast<bool>(TopmostAt(p));
 }
 
-bool UiInput::IsOverInteractable(Vector2 p) {
-    return RaycastTopmost(p).control != nullptr;
+bool UIInput::IsOverInteractable(Vector2 p) {
+    return TopmostAt(p).control != nullptr;
 }
 
-bool UiInput::PointerDown(Vector2 p) {
+bool UIInput::PointerDown(Vector2 p) {
     CancelPress();
-    UiHit hit = RaycastTopmost(p);
+    UIHit hit = TopmostAt(p);
     if (hit.control != nullptr) {
-        UiPressState::Current().pressed = hit.control;
+        UIPressState::Current().pressed = hit.control;
         hit.control->SetPressed(true);
     }
     return static_cast<bool>(hit);
 }
 
-bool UiInput::PointerUp(Vector2 p) {
-    UiPressState* state = UiPressState::CurrentOrNull();
+bool UIInput::PointerUp(Vector2 p) {
+    UIPressState* state = UIPressState::CurrentOrNull();
     if (state == nullptr) {
         return false;
     }
-    Selectable* pressed = state->pressed.Get();
+    UIControl* pressed = state->pressed.Get();
     state->pressed.Reset();
     if (pressed == nullptr) {
         return false;
     }
     pressed->SetPressed(false);
-    UiHit hit = RaycastTopmost(p);
-    if (hit.control != pressed || !pressed->IsInteractable()) {
+    UIHit hit = TopmostAt(p);
+    if (hit.control != pressed || !pressed->InteractableInHierarchy()) {
         return false;
     }
     pressed->OnTap();
     return true;
 }
 
-bool UiInput::Tap(Vector2 p) {
+bool UIInput::Tap(Vector2 p) {
     PointerDown(p);
     return PointerUp(p);
 }
 
-void UiInput::CancelPress() {
-    UiPressState* state = UiPressState::CurrentOrNull();
+void UIInput::CancelPress() {
+    UIPressState* state = UIPressState::CurrentOrNull();
     if (state == nullptr) {
         return;
     }
-    if (Selectable* s = state->pressed.Get()) {
+    if (UIControl* s = state->pressed.Get()) {
         s->SetPressed(false);
     }
     state->pressed.Reset();

@@ -1,7 +1,7 @@
 #pragma once
-// Base of tappable controls (buttons, toggles). A control is interactable when its own flag and every
-// opacity group above it allow it. While pressed, its target graphic (the graphic on its object unless
-// set) is multiplied by the pressed tint, if one is set.
+// Base of tappable UI controls (buttons, toggles); a world item that a tap can pick is a TapSelectable.
+// A control is interactable when its own flag and every opacity group above it allow it. While pressed,
+// its target graphic (the graphic on its object unless set) is multiplied by the pressed tint, if set.
 
 #include <optional>
 
@@ -12,12 +12,12 @@
 
 namespace engine {
 
-class Selectable : public Component {
+class UIControl : public Component {
   public:
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool i) { _interactable = i; }
     // Own flag, enabled and active, and every group above allows interaction.
-    bool IsInteractable() const;
+    bool InteractableInHierarchy() const;
 
     Graphic* TargetGraphic() const;
     void SetTargetGraphic(Graphic* g) { _target = g; }
