@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/ui/ui_signals.h"
+#include "engine/base/enum_names.h"
 #include "engine/base/math.h"
 #include "engine/base/type_name.h"
 #include "engine/scene/runtime.h"
@@ -34,17 +35,13 @@ bool CurveRunning(const engine::EasingCurve& curve, float normalised, float p) {
 }  // namespace
 
 std::string ViewTypeName(ViewType type) {
-    switch (type) {
-        case ViewType::Screen:
-            return "Screen";
-        case ViewType::Widget:
-            return "Widget";
-        case ViewType::Dialog:
-            return "Dialog";
-        case ViewType::Loader:
-            return "Loader";
-        case ViewType::Locker:
-            return "Locker";
+    static constexpr engine::EnumName<ViewType> VIEW_TYPE_NAMES[] = {{ViewType::Screen, "Screen"},
+                                                                     {ViewType::Widget, "Widget"},
+                                                                     {ViewType::Dialog, "Dialog"},
+                                                                     {ViewType::Loader, "Loader"},
+                                                                     {ViewType::Locker, "Locker"}};
+    if (const char* name = engine::NameOf(type, VIEW_TYPE_NAMES, nullptr)) {
+        return name;
     }
     return std::to_string(static_cast<std::int32_t>(type));
 }

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/ui/ui_fixture.h"
-#include "engine/ui/ui_hit_test.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_input.h"
 
 namespace uitest {
 namespace {
@@ -201,17 +202,17 @@ TEST_F(UIServiceTest, ShroudTapsCountOnlyWhenFullyShown) {
     Shroud* shroud = Ui().GetShroud(view);
     const engine::Vector2 beside{60, 60};  // screen pixels, on the shroud and off the dialog's panel
     StepFrame();
-    EXPECT_TRUE(engine::UiInput::Tap(beside));  // the shroud's button swallows it...
+    EXPECT_TRUE(engine::UIInput::Tap(beside));  // the shroud's button swallows it...
     EXPECT_EQ(view->shroudClicks, 0);           // ...but ignores it while fading in
     Driver().AdvanceSeconds(0.6);
     EXPECT_FLOAT_EQ(shroud->shroudImage->GetColor().a, 0.85f);
-    engine::UiInput::Tap(beside);
+    engine::UIInput::Tap(beside);
     EXPECT_EQ(view->shroudClicks, 1);
     // Now fading out: taps do nothing.
-    engine::UiInput::Tap(beside);
+    engine::UIInput::Tap(beside);
     EXPECT_EQ(view->shroudClicks, 1);
     StepFrame();
-    engine::UiInput::Tap(beside);
+    engine::UIInput::Tap(beside);
     EXPECT_EQ(view->shroudClicks, 1);
 }
 
@@ -291,7 +292,7 @@ TEST_F(UIServiceTest, BlockingOperationsKeepOneLockerWhileAnyRuns) {
     // The locker swallows taps meant for what lies beneath.
     TestView* view = Show("TestDialog", ViewCreationOptions::DisplayWithoutAnimation);
     Driver().AdvanceSeconds(0.6);
-    engine::UiInput::Tap({60, 60});
+    engine::UIInput::Tap({60, 60});
     EXPECT_EQ(view->shroudClicks, 0);
     Broker().Dispatch(UiBlockingOperationEnd{"load"});
     EXPECT_TRUE(handle);
@@ -300,7 +301,7 @@ TEST_F(UIServiceTest, BlockingOperationsKeepOneLockerWhileAnyRuns) {
     EXPECT_EQ(Ui().GetUILocker(), nullptr);
     Broker().Dispatch(UiBlockingOperationEnd{"late"});
     EXPECT_EQ(Ui().BlockingOperationsCount(), 0u);
-    engine::UiInput::Tap({60, 60});
+    engine::UIInput::Tap({60, 60});
     EXPECT_EQ(view->shroudClicks, 1);
     const std::string p = kPrefix;
     EXPECT_EQ(InfoLines(), (std::vector<std::string>{
@@ -382,6 +383,37 @@ TEST_F(UIServiceTest, StartHideAndStartDisplay) {
     EXPECT_TRUE(ObjectOf(view).ActiveSelf());
     EXPECT_FLOAT_EQ(Opacity(view), 1);
     EXPECT_TRUE(view->ViewGroup()->Interactable());
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UIServiceTest, TheRootsSitOnOneScreenCanvasInDrawOrder) {
+    Start();
+    auto* canvas = Roots()->GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->RenderMode(), engine::CanvasRenderMode::ScreenSpaceOverlay);
+    // Later kinds are later siblings, so they draw above the earlier ones.
+    std::vector<SceneObject*> expected{Ui().GetScreensRoot(), Ui().GetWidgetsRoot(), Ui().GetDialogsRoot(),
+                                       Ui().GetLoaderRoot(), Ui().GetLockerRoot()};
+    EXPECT_EQ(Roots()->Children(), expected);
+    Broker().Dispatch(UiBlockingOperationStart{});
+    EXPECT_EQ(Ui().GetUILocker()->Object().Parent(), Ui().GetLockerRoot());
+    TestView* screen = Show("TestScreen");
+    EXPECT_EQ(ObjectOf(screen).Parent(), Ui().GetScreensRoot());
+    // A plain instance under the dialogs root: no id, no stack entry, no shroud.
+    SceneObject* plain = Ui().AddViewFromTemplate("TestDialog");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Parent(), Ui().GetDialogsRoot());
+    EXPECT_EQ(Ui().ViewIdsCounter(), 1);
+    EXPECT_EQ(Ui().OpenViewCount(), 1u);
+    EXPECT_EQ(Ui().GetDialogsRoot()->ChildCount(), 1u);
+    EXPECT_EQ(Ui().AddViewFromTemplate("Nope"), nullptr);
+    EXPECT_EQ(Logs().Lines(LogLevel::Error),
+              (std::vector<std::string>{std::string(kPrefix) + "Template Nope is not registered"}));
 }
 
 }  // namespace
