@@ -44,8 +44,8 @@ UIRect& Place(SceneObject& object, Vector2 anchor, Vector2 pivot, Vector2 positi
     return rect;
 }
 
-engine::Text& Label(SceneObject& parent, const char* name, Vector2 position, Vector2 size, const std::string& text,
-                    float fontSize, Color color, bool bold) {
+engine::Text& Label(SceneObject& parent, const char* name, Vector2 position, Vector2 size,
+                    const std::string& text, float fontSize, Color color, bool bold) {
     auto& object = parent.CreateChild(name);
     Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
     auto& label = object.AddComponent<engine::Text>();
@@ -198,7 +198,8 @@ bool HouseAdSdk::IsReady(HouseAdKind kind, const std::string& unit) const {
 void HouseAdSdk::Show(HouseAdKind kind, const std::string& unit) {
     auto failed = [this, kind, unit](int code) {
         Later(0, [this, kind, unit, code] {
-            (kind == HouseAdKind::Rewarded ? _events.RewardedFailedToDisplay : _events.InterstitialFailedToDisplay)
+            (kind == HouseAdKind::Rewarded ? _events.RewardedFailedToDisplay
+                                           : _events.InterstitialFailedToDisplay)
                 .Raise(unit, code);
         });
     };
@@ -216,7 +217,8 @@ void HouseAdSdk::Show(HouseAdKind kind, const std::string& unit) {
         return;
     }
     u.ready = false;
-    const double seconds = kind == HouseAdKind::Rewarded ? _options.rewardedSeconds : _options.interstitialSeconds;
+    const double seconds =
+        kind == HouseAdKind::Rewarded ? _options.rewardedSeconds : _options.interstitialSeconds;
     _showing = Showing{kind, unit, seconds, seconds, false};
     EnsureRoot();
     if (!_overlay) {
@@ -228,7 +230,8 @@ void HouseAdSdk::Show(HouseAdKind kind, const std::string& unit) {
     RefreshOverlay();
     engine::Log::Info(engine::Format("HouseAds: showing a {0} for {1} s", KindName(kind), Whole(seconds)));
     Later(0, [this, kind, unit] {
-        (kind == HouseAdKind::Rewarded ? _events.RewardedDisplayed : _events.InterstitialDisplayed).Raise(unit);
+        (kind == HouseAdKind::Rewarded ? _events.RewardedDisplayed : _events.InterstitialDisplayed)
+            .Raise(unit);
     });
 }
 
@@ -236,7 +239,8 @@ void HouseAdSdk::OnCardTap() {
     if (!_showing) {
         return;
     }
-    auto& clicked = _showing->kind == HouseAdKind::Rewarded ? _events.RewardedClicked : _events.InterstitialClicked;
+    auto& clicked =
+        _showing->kind == HouseAdKind::Rewarded ? _events.RewardedClicked : _events.InterstitialClicked;
     clicked.Raise(_showing->unit);
 }
 
@@ -255,7 +259,8 @@ void HouseAdSdk::Close() {
     if (auto* overlay = _overlay.Get()) {
         overlay->SetActive(false);
     }
-    (done.kind == HouseAdKind::Rewarded ? _events.RewardedHidden : _events.InterstitialHidden).Raise(done.unit);
+    (done.kind == HouseAdKind::Rewarded ? _events.RewardedHidden : _events.InterstitialHidden)
+        .Raise(done.unit);
 }
 
 void HouseAdSdk::Update(double dt) {
@@ -398,8 +403,8 @@ void HouseAdSdk::BuildOverlay() {
     Label(art.Object(), "Whiskers", {0, -160}, {740, 90}, "peek-a-boo!", 56, CARD, false);
 
     Label(card, "Title", {0, -70}, {860, 120}, "Peekaboo Cats", 88, INK, true);
-    Label(card, "Tagline", {0, -200}, {820, 130}, "Cats are hiding in every picture.\nCan you find them all?", 44,
-          SOFT_INK, false);
+    Label(card, "Tagline", {0, -200}, {820, 130}, "Cats are hiding in every picture.\nCan you find them all?",
+          44, SOFT_INK, false);
 
     Panel(card, "ProgressBar", {0, -370}, {760, 28}, BAR);
     auto& fill = Panel(card, "ProgressFill", {0, -370}, {760, 28}, BAR_FILL);
@@ -412,7 +417,8 @@ void HouseAdSdk::BuildOverlay() {
     auto& close = card.CreateChild("Close");
     Place(close, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {110, 110});
     close.AddComponent<engine::Image>().SetColor(CLOSE);
-    close.AddComponent<engine::Button>().AddListener(engine::Delegate<void()>::Bind<&HouseAdSdk::OnCloseTap>(this));
+    close.AddComponent<engine::Button>().AddListener(
+        engine::Delegate<void()>::Bind<&HouseAdSdk::OnCloseTap>(this));
     Label(close, "X", {0, 4}, {110, 110}, "\xC3\x97", 84, CARD, true);  // U+00D7, the multiplication sign
     close.SetActive(false);
 
@@ -438,7 +444,8 @@ void HouseAdSdk::RefreshOverlay() {
         }
     }
     if (auto* fill = _progressFill.Get()) {
-        fill->SetFillAmount(_showing->total > 0 ? static_cast<float>(1 - _showing->remaining / _showing->total) : 1);
+        fill->SetFillAmount(
+            _showing->total > 0 ? static_cast<float>(1 - _showing->remaining / _showing->total) : 1);
     }
     if (auto* muted = _mutedText.Get()) {
         muted->Object().SetActive(_muted);
@@ -458,7 +465,8 @@ void HouseAdSdk::BuildBanner() {
     auto& strip = banner.CreateChild("Strip");
     Place(strip, {0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f}, {0, 0}, {1000, 150});
     strip.AddComponent<engine::Image>().SetColor(BANNER);
-    Label(strip, "Text", {0, 0}, {960, 130}, "Peekaboo Cats  \xC2\xB7  find every hidden cat", 44, CARD, true);
+    Label(strip, "Text", {0, 0}, {960, 130}, "Peekaboo Cats  \xC2\xB7  find every hidden cat", 44, CARD,
+          true);
     _banner = &banner;
     _bannerStrip = &strip;
     banner.SetActive(false);

@@ -67,7 +67,9 @@ std::string Describe(sqlite3* db) {
 // A statement finalized when the scope ends.
 class Statement {
   public:
-    Statement(sqlite3* db, const char* sql) { _ok = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) == SQLITE_OK; }
+    Statement(sqlite3* db, const char* sql) {
+        _ok = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) == SQLITE_OK;
+    }
     ~Statement() { sqlite3_finalize(_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -187,8 +189,8 @@ AnalyticsQueue::~AnalyticsQueue() {
 
 bool AnalyticsQueue::OpenDatabase(sqlite3** db, bool forWorker) {
     fs::path path = _folder / DATABASE_FILE_NAME;
-    int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Log::Error(Format("AnalyticsQueue: cannot open '{0}': {1}", path.string(), Describe(*db)));
         return false;
@@ -224,9 +226,10 @@ bool AnalyticsQueue::Open() {
         if (fd >= 0) {
             ::close(fd);
         }
-        Log::Warning(Format("AnalyticsQueue: '{0}' is exported by another instance; this one only queues "
-                            "its events for it",
-                            _folder.string()));
+        Log::Warning(
+            Format("AnalyticsQueue: '{0}' is exported by another instance; this one only queues "
+                   "its events for it",
+                   _folder.string()));
     }
     if (!OpenDatabase(&_db, false)) {
         return false;
@@ -238,8 +241,8 @@ bool AnalyticsQueue::Open() {
         }
     }
     for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
-        if (sqlite3_prepare_v3(_db, CHANNELS[i].insert, -1, SQLITE_PREPARE_PERSISTENT, &_insert[i], nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_prepare_v3(_db, CHANNELS[i].insert, -1, SQLITE_PREPARE_PERSISTENT, &_insert[i],
+                               nullptr) != SQLITE_OK) {
             Log::Error(Format("AnalyticsQueue: cannot prepare the insert: {0}", Describe(_db)));
             return false;
         }
@@ -313,14 +316,15 @@ bool AnalyticsQueue::PrepareExports() {
                 ok = sqlite3_step(write.Get()) == SQLITE_DONE;
             }
             if (!ok) {
-                Log::Error(Format("AnalyticsQueue: cannot move the {0} counter past {1}: {2}", CHANNELS[i].name,
-                                  last, Describe(_workerDb)));
+                Log::Error(Format("AnalyticsQueue: cannot move the {0} counter past {1}: {2}",
+                                  CHANNELS[i].name, last, Describe(_workerDb)));
                 return false;
             }
             if (hasCounter || counter > 0) {
-                Log::Warning(Format("AnalyticsQueue: the {0} queue counted to {1} but its export holds seq {2}; "
-                                    "numbering goes on from the export",
-                                    CHANNELS[i].name, counter, last));
+                Log::Warning(
+                    Format("AnalyticsQueue: the {0} queue counted to {1} but its export holds seq {2}; "
+                           "numbering goes on from the export",
+                           CHANNELS[i].name, counter, last));
             }
         }
     }
@@ -379,9 +383,10 @@ std::int64_t AnalyticsQueue::ReadLastSeq(AnalyticsChannel channel, int fd) {
     std::int64_t seq = SeqOfLine(std::string_view(tail).substr(begin, lastNewline - begin));
     if (seq < 0) {
         // Not our line: refuse to guess, or events would be sent twice or skipped.
-        Log::Error(Format("AnalyticsQueue: the last line of '{0}' is not an exported event; {1} events stay "
-                          "queued until the file is fixed or moved away",
-                          path.string(), ChannelName(channel)));
+        Log::Error(
+            Format("AnalyticsQueue: the last line of '{0}' is not an exported event; {1} events stay "
+                   "queued until the file is fixed or moved away",
+                   path.string(), ChannelName(channel)));
         return -1;
     }
     return seq;
@@ -416,8 +421,8 @@ std::int64_t AnalyticsQueue::Enqueue(AnalyticsChannel channel, const std::string
     int rc = sqlite3_step(stmt);
     std::int64_t seq = rc == SQLITE_DONE ? sqlite3_last_insert_rowid(_db) : 0;
     if (rc != SQLITE_DONE) {
-        Log::Error(Format("AnalyticsQueue: the {0} event '{1}' could not be queued: {2}", ChannelName(channel),
-                          eventName, Describe(_db)));
+        Log::Error(Format("AnalyticsQueue: the {0} event '{1}' could not be queued: {2}",
+                          ChannelName(channel), eventName, Describe(_db)));
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -537,7 +542,8 @@ bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel) {
         }
         sqlite3_reset(select.Get());
         if (rc != SQLITE_DONE) {
-            Log::Error(Format("AnalyticsQueue: reading the {0} queue failed: {1}", sql.name, Describe(_workerDb)));
+            Log::Error(
+                Format("AnalyticsQueue: reading the {0} queue failed: {1}", sql.name, Describe(_workerDb)));
             return wrote;
         }
         if (rows > 0) {
@@ -565,8 +571,8 @@ bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel) {
         // earlier run (killed before its delete) wrote them.
         sqlite3_bind_int64(remove.Get(), 1, _lastExported[index]);
         if (sqlite3_step(remove.Get()) != SQLITE_DONE) {
-            Log::Error(Format("AnalyticsQueue: cannot clear exported {0} rows: {1}", sql.name,
-                              Describe(_workerDb)));
+            Log::Error(
+                Format("AnalyticsQueue: cannot clear exported {0} rows: {1}", sql.name, Describe(_workerDb)));
         }
         sqlite3_reset(remove.Get());
         if (rows < _options.batchSize) {

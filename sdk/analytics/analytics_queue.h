@@ -46,7 +46,8 @@ class AnalyticsQueue {
     };
 
     // The export file of a channel in a data folder.
-    static std::filesystem::path ExportPath(const std::filesystem::path& dataFolder, AnalyticsChannel channel);
+    static std::filesystem::path ExportPath(const std::filesystem::path& dataFolder,
+                                            AnalyticsChannel channel);
     static const char* ChannelName(AnalyticsChannel channel);
 
     // The process's queue, opened in the application's data folder on first use.
@@ -68,7 +69,8 @@ class AnalyticsQueue {
 
     // Commits one event; returns its seq, or 0 (with an error line) when it could not be stored.
     // `paramsJson` must be a JSON object's text (ParamsToJson).
-    std::int64_t Enqueue(AnalyticsChannel channel, const std::string& eventName, const std::string& paramsJson);
+    std::int64_t Enqueue(AnalyticsChannel channel, const std::string& eventName,
+                         const std::string& paramsJson);
     // Asks for a flush and returns at once.
     void RequestFlush();
     // Exports everything queued before the call, then returns. False when this instance cannot export.

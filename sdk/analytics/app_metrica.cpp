@@ -86,7 +86,8 @@ void AppMetricaStandIn::SetUserProfileID(const std::string& id) {
     _userProfileId = id;
 }
 
-void AppMetricaStandIn::ReportErrorFromLogCallback(const std::string& condition, const std::string& stackTrace) {
+void AppMetricaStandIn::ReportErrorFromLogCallback(const std::string& condition,
+                                                   const std::string& stackTrace) {
     Store(ERROR_EVENT_NAME, ParamsToJson(EventParams{{"message", condition}, {"stack_trace", stackTrace}}));
 }
 

@@ -108,7 +108,8 @@ Routine AdsService::SetUpRoutine() {
 void AdsService::SubscribeInterstitialEvents() {
     auto& e = Sdk().Events();
     e.InterstitialLoaded.Subscribe(UnitHandler::Bind<&AdsService::OnInterstitialLoadedEvent>(this));
-    e.InterstitialLoadFailed.Subscribe(UnitCodeHandler::Bind<&AdsService::OnInterstitialLoadFailedEvent>(this));
+    e.InterstitialLoadFailed.Subscribe(
+        UnitCodeHandler::Bind<&AdsService::OnInterstitialLoadFailedEvent>(this));
     e.InterstitialFailedToDisplay.Subscribe(
         UnitCodeHandler::Bind<&AdsService::OnInterstitialFailedToDisplayEvent>(this));
     e.InterstitialDisplayed.Subscribe(UnitHandler::Bind<&AdsService::OnInterstitialDisplayedEvent>(this));
@@ -120,7 +121,8 @@ void AdsService::SubscribeRewardedEvents() {
     auto& e = Sdk().Events();
     e.RewardedLoaded.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedLoadedEvent>(this));
     e.RewardedLoadFailed.Subscribe(UnitCodeHandler::Bind<&AdsService::OnRewardedLoadFailedEvent>(this));
-    e.RewardedFailedToDisplay.Subscribe(UnitCodeHandler::Bind<&AdsService::OnRewardedFailedToDisplayEvent>(this));
+    e.RewardedFailedToDisplay.Subscribe(
+        UnitCodeHandler::Bind<&AdsService::OnRewardedFailedToDisplayEvent>(this));
     e.RewardedDisplayed.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedDisplayedEvent>(this));
     e.RewardedClicked.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedClickedEvent>(this));
     e.RewardedHidden.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedHiddenEvent>(this));
@@ -141,7 +143,8 @@ void AdsService::UnsubscribeAll() {
     auto& e = _sdk->Events();
     e.SdkInitialized.Unsubscribe(Delegate<void()>::Bind<&AdsService::OnSdkInitializedEvent>(this));
     e.InterstitialLoaded.Unsubscribe(UnitHandler::Bind<&AdsService::OnInterstitialLoadedEvent>(this));
-    e.InterstitialLoadFailed.Unsubscribe(UnitCodeHandler::Bind<&AdsService::OnInterstitialLoadFailedEvent>(this));
+    e.InterstitialLoadFailed.Unsubscribe(
+        UnitCodeHandler::Bind<&AdsService::OnInterstitialLoadFailedEvent>(this));
     e.InterstitialFailedToDisplay.Unsubscribe(
         UnitCodeHandler::Bind<&AdsService::OnInterstitialFailedToDisplayEvent>(this));
     e.InterstitialDisplayed.Unsubscribe(UnitHandler::Bind<&AdsService::OnInterstitialDisplayedEvent>(this));
@@ -255,7 +258,8 @@ bool AdsService::ShowRewarded(const std::string& placement, Callback rewardCallb
 
 // ---- Reports ----
 
-ParameterMap AdsService::ReportParams(const char* adType, const std::string& placement, const char* result) const {
+ParameterMap AdsService::ReportParams(const char* adType, const std::string& placement,
+                                      const char* result) const {
     return ParameterMap{{"ad_type", std::string(adType)},
                         {"placement", placement},
                         {"result", std::string(result)},
@@ -324,7 +328,8 @@ void AdsService::LoadRewardedAd() {
 }
 
 void AdsService::CreteBanner() {
-    Sdk().CreateBanner(_settings ? _settings->BannerAdUnitId() : std::string(), sdk::ads::BannerPosition::BottomCenter);
+    Sdk().CreateBanner(_settings ? _settings->BannerAdUnitId() : std::string(),
+                       sdk::ads::BannerPosition::BottomCenter);
 }
 
 void AdsService::ShowBanner() {
@@ -405,7 +410,8 @@ void AdsService::OnRewardedDisplayedEvent(const std::string&) {
 }
 
 void AdsService::OnRewardedClickedEvent(const std::string&) {
-    VideoAdsWatch(ReportParams(REWARDED, _placement, "clicked"), WATCH_PRIORITY_CLICKED, AnalyticSendType::AppMetrica);
+    VideoAdsWatch(ReportParams(REWARDED, _placement, "clicked"), WATCH_PRIORITY_CLICKED,
+                  AnalyticSendType::AppMetrica);
     EndFullScreenAd();
 }
 

@@ -33,11 +33,11 @@ class AdsService : public Service, public IAdsService {
                 &AdsService::_internetStatusService);
 
     static constexpr int INTERSTITIAL_TRIES = 17;
-    static constexpr double INTERSTITIAL_TRY_INTERVAL = 0.3;   // seconds
-    static constexpr double AFTER_INTERSTITIAL_WAIT = 1.5;     // seconds
-    static constexpr double LOAD_RETRY_DELAY = 3;              // seconds
-    static constexpr double WATCH_REPORT_DELAY = 1;            // seconds
-    static constexpr double INITIALIZATION_DELAY = 1;          // seconds
+    static constexpr double INTERSTITIAL_TRY_INTERVAL = 0.3;  // seconds
+    static constexpr double AFTER_INTERSTITIAL_WAIT = 1.5;    // seconds
+    static constexpr double LOAD_RETRY_DELAY = 3;             // seconds
+    static constexpr double WATCH_REPORT_DELAY = 1;           // seconds
+    static constexpr double INITIALIZATION_DELAY = 1;         // seconds
     static constexpr int WATCH_PRIORITY_CLOSED = 1;
     static constexpr int WATCH_PRIORITY_CLICKED = 3;
 

@@ -17,7 +17,8 @@ void from_json(const nlohmann::json& j, AdsSettings& s) {
     s.autoShowBannerOnStart = j.value("autoShowBannerOnStart", s.autoShowBannerOnStart);
     s.autoShowBannerDelay = j.value("autoShowBannerDelay", s.autoShowBannerDelay);
     s.interstitialDelayAndroid = j.value("interstitialDelayAndroid", s.interstitialDelayAndroid);
-    s.firstInterstitialDelayAndroid = j.value("firstInterstitialDelayAndroid", s.firstInterstitialDelayAndroid);
+    s.firstInterstitialDelayAndroid =
+        j.value("firstInterstitialDelayAndroid", s.firstInterstitialDelayAndroid);
     s.interstitialDelayAfterRewardAndroid =
         j.value("interstitialDelayAfterRewardAndroid", s.interstitialDelayAfterRewardAndroid);
     s.iosInterstitialAdUnitId = j.value("iosInterstitialAdUnitId", s.iosInterstitialAdUnitId);
@@ -25,7 +26,8 @@ void from_json(const nlohmann::json& j, AdsSettings& s) {
     s.iosBannerAdUnitId = j.value("iosBannerAdUnitId", s.iosBannerAdUnitId);
     s.interstitialDelayIos = j.value("interstitialDelayIos", s.interstitialDelayIos);
     s.firstInterstitialDelayIos = j.value("firstInterstitialDelayIos", s.firstInterstitialDelayIos);
-    s.interstitialDelayAfterRewardIos = j.value("interstitialDelayAfterRewardIos", s.interstitialDelayAfterRewardIos);
+    s.interstitialDelayAfterRewardIos =
+        j.value("interstitialDelayAfterRewardIos", s.interstitialDelayAfterRewardIos);
     s.adMobAndroidAppId = j.value("adMobAndroidAppId", s.adMobAndroidAppId);
     s.adMobIosAppId = j.value("adMobIosAppId", s.adMobIosAppId);
     s.googleDocId = j.value("googleDocId", s.googleDocId);

@@ -21,9 +21,9 @@ class AdsSettings : public ISettings {
     bool loadRewardedOnStart = true;
     bool createBannerOnStart = true;
     bool autoShowBannerOnStart = true;
-    float autoShowBannerDelay = 20;                      // seconds
-    std::int32_t interstitialDelayAndroid = 60;          // seconds
-    std::int32_t firstInterstitialDelayAndroid = 60;     // seconds
+    float autoShowBannerDelay = 20;                         // seconds
+    std::int32_t interstitialDelayAndroid = 60;             // seconds
+    std::int32_t firstInterstitialDelayAndroid = 60;        // seconds
     std::int32_t interstitialDelayAfterRewardAndroid = 60;  // seconds
 
     std::string iosInterstitialAdUnitId;

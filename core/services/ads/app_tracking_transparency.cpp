@@ -10,7 +10,8 @@ std::unique_ptr<IAppTrackingTransparency>& Slot() {
 
 }  // namespace
 
-void AppTrackingTransparencyDummy::RequestTrackingAuthorization(TrackingAuthorizationDelegate callback, bool) {
+void AppTrackingTransparencyDummy::RequestTrackingAuthorization(TrackingAuthorizationDelegate callback,
+                                                                bool) {
     if (callback) {
         callback(TrackingAuthorizationStatus::NotDetermined);
     }
@@ -28,7 +29,8 @@ void AppTrackingTransparency::SetImplementation(std::unique_ptr<IAppTrackingTran
     Slot() = std::move(implementation);
 }
 
-void AppTrackingTransparency::RequestTrackingAuthorization(TrackingAuthorizationDelegate callback, bool forceShow) {
+void AppTrackingTransparency::RequestTrackingAuthorization(TrackingAuthorizationDelegate callback,
+                                                           bool forceShow) {
     Implementation().RequestTrackingAuthorization(std::move(callback), forceShow);
 }
 

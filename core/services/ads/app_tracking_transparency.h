@@ -9,7 +9,12 @@
 
 namespace Vant::Games::Core::Services {
 
-enum class TrackingAuthorizationStatus : std::int32_t { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+enum class TrackingAuthorizationStatus : std::int32_t {
+    NotDetermined = 0,
+    Restricted = 1,
+    Denied = 2,
+    Authorized = 3
+};
 
 using TrackingAuthorizationDelegate = engine::Delegate<void(TrackingAuthorizationStatus)>;
 

@@ -70,28 +70,29 @@ void AnalyticService::AddDefaultParams(ParameterMap& param) {
     for (const auto& [key, value] : defaults) {
         if (!param.Add(key, value)) {
             // The caller's value stands; the event still goes out.
-            LogError("[ANALYTICS] -> the event already holds the default parameter '{0}'; its own value is kept",
-                     key);
+            LogError(
+                "[ANALYTICS] -> the event already holds the default parameter '{0}'; its own value is kept",
+                key);
         }
     }
 }
 
 template <typename Call>
-void AnalyticService::Send(const char* logLine, ParameterMap& param, Services::AnalyticSendType analyticSendType,
-                           Call call) {
+void AnalyticService::Send(const char* logLine, ParameterMap& param,
+                           Services::AnalyticSendType analyticSendType, Call call) {
     Log("{0}", logLine);
     AddDefaultParams(param);
     for (const auto& adapter : _adapters) {
-        if ((static_cast<std::int32_t>(adapter->AnalyticSendType()) & static_cast<std::int32_t>(analyticSendType)) !=
-            0) {
+        if ((static_cast<std::int32_t>(adapter->AnalyticSendType()) &
+             static_cast<std::int32_t>(analyticSendType)) != 0) {
             call(*adapter);
         }
     }
 }
 
-#define VANT_ANALYTIC_SEND(Operation, AdapterOperation, Line)                                        \
+#define VANT_ANALYTIC_SEND(Operation, AdapterOperation, Line)                                           \
     void AnalyticService::Operation(ParameterMap& param, Services::AnalyticSendType analyticSendType) { \
-        Send(Line, param, analyticSendType, [&](IAnalyticAdapter& a) { a.AdapterOperation(param); });    \
+        Send(Line, param, analyticSendType, [&](IAnalyticAdapter& a) { a.AdapterOperation(param); });   \
     }
 
 VANT_ANALYTIC_SEND(VideoAdsAvailable, VideoAdsAvailable, "[ANALYTICS] -> VideoAdsAvailable")

@@ -53,7 +53,8 @@ class AnalyticService : public Service, public IAnalyticService {
 
   private:
     template <typename Call>
-    void Send(const char* logLine, ParameterMap& param, Services::AnalyticSendType analyticSendType, Call call);
+    void Send(const char* logLine, ParameterMap& param, Services::AnalyticSendType analyticSendType,
+              Call call);
     void AddDefaultParams(ParameterMap& param);
 
     const Settings::AnalyticSettings* _settings = nullptr;

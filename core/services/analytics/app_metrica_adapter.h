@@ -9,7 +9,9 @@ namespace Vant::Games::Core::Services {
 
 class AppMetricaAdapter final : public IAnalyticAdapter {
   public:
-    Services::AnalyticSendType AnalyticSendType() const override { return Services::AnalyticSendType::AppMetrica; }
+    Services::AnalyticSendType AnalyticSendType() const override {
+        return Services::AnalyticSendType::AppMetrica;
+    }
     // Sets the SDK's user profile id to the device's identifier.
     void Initialize(const Settings::AnalyticSettings& settings) override;
 

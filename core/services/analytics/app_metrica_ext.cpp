@@ -50,7 +50,8 @@ void AppMetricaExt::OnEnable() {
         engine::Delegate<void(bool)>::Bind<&AppMetricaExt::OnApplicationPause>(this));
     if (ExceptionsReporting) {
         engine::Log::MessageReceived().Subscribe(
-            engine::Delegate<void(const std::string&, engine::LogLevel)>::Bind<&AppMetricaExt::HandleLog>(this));
+            engine::Delegate<void(const std::string&, engine::LogLevel)>::Bind<&AppMetricaExt::HandleLog>(
+                this));
     }
 }
 
@@ -59,7 +60,8 @@ void AppMetricaExt::OnDisable() {
         engine::Delegate<void(bool)>::Bind<&AppMetricaExt::OnApplicationPause>(this));
     if (ExceptionsReporting) {
         engine::Log::MessageReceived().Unsubscribe(
-            engine::Delegate<void(const std::string&, engine::LogLevel)>::Bind<&AppMetricaExt::HandleLog>(this));
+            engine::Delegate<void(const std::string&, engine::LogLevel)>::Bind<&AppMetricaExt::HandleLog>(
+                this));
     }
 }
 

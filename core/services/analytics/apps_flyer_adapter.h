@@ -9,7 +9,9 @@ namespace Vant::Games::Core::Services {
 
 class AppsFlyerAdapter final : public IAnalyticAdapter {
   public:
-    Services::AnalyticSendType AnalyticSendType() const override { return Services::AnalyticSendType::AppsFlyer; }
+    Services::AnalyticSendType AnalyticSendType() const override {
+        return Services::AnalyticSendType::AppsFlyer;
+    }
     // Sets the SDK's minimum time between sessions.
     void Initialize(const Settings::AnalyticSettings& settings) override;
 
