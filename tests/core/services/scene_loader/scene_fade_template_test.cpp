@@ -10,7 +10,7 @@ namespace {
 
 using Vant::Games::Core::Services::SceneFadeTemplate;
 
-class SceneFadeTemplateTest : public testsupport::UiRenderTest {};
+class SceneFadeTemplateTest : public testsupport::UIRenderTest {};
 
 // The fade covers every pixel, over a canvas of the game, in proportion to its opacity.
 TEST_F(SceneFadeTemplateTest, CoversTheWholeScreenByItsOpacity) {
