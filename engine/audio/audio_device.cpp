@@ -2,10 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #include "engine/audio/audio_clip.h"
@@ -32,12 +32,25 @@ bool AudioDevice::Configure(const std::string& drivers, const fs::path& wavFile)
     if (!wavFile.empty()) {
         // OpenAL Soft takes the file name from its configuration; ours is read once, at the first open.
         std::error_code ec;
-        fs::path absolute = fs::absolute(wavFile, ec);
-        _configFile = fs::temp_directory_path(ec) / Format("peekaboo-openal-{0}.conf", ::getpid());
-        std::ofstream conf(_configFile);
-        conf << "[general]\ndrivers = " << drivers << "\n[wave]\nfile = " << absolute.string() << "\n";
-        if (!conf) {
-            Log::Error(Format("Audio: cannot write the output configuration '{0}'", _configFile.string()));
+        const std::string file = fs::absolute(wavFile, ec).string();
+        if (file.find_first_of("\r\n") != std::string::npos) {
+            Log::Error(
+                "Audio: a file name with a line break cannot be written into the output configuration");
+            return false;
+        }
+        // A fresh file of our own (mkstemps), not a guessable name in a shared temporary folder.
+        std::string pattern = (fs::temp_directory_path(ec) / "openal-output-XXXXXX.conf").string();
+        const int fd = ::mkstemps(pattern.data(), 5);
+        if (fd < 0) {
+            Log::Error(Format("Audio: cannot write the output configuration in '{0}'", pattern));
+            return false;
+        }
+        const std::string text = "[general]\ndrivers = " + drivers + "\n[wave]\nfile = " + file + "\n";
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        _configFile = pattern;
+        if (!written) {
+            Log::Error(Format("Audio: cannot write the output configuration '{0}'", pattern));
             return false;
         }
         ::setenv("ALSOFT_CONF", _configFile.c_str(), 1);
@@ -110,7 +123,9 @@ bool AudioDevice::Open() {
     ++_generation;
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     _deviceName = name ? name : "";
-    Log::Info(Format("Audio: output on '{0}'", _deviceName));
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    Log::Info(Format("Audio: output on '{0}' (drivers: {1})", _deviceName,
+                     drivers && *drivers ? drivers : "default"));
     return true;
 }
 

@@ -46,7 +46,7 @@ Buffer Render(const CatVoice& v) {
     Random noise(v.seed * 104729);
     Biquad breathBand = Biquad::BandPass(2600.0, 0.9);
     Biquad soften = Biquad::LowPass(7500.0, 0.7);
-    const double tilt = 1.1 / v.brightness;
+    const double tilt = 0.9 / v.brightness;
     double phase = 0;
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / SAMPLE_RATE;
@@ -61,10 +61,10 @@ Buffer Render(const CatVoice& v) {
         const double front = std::clamp(v.front.At(t), 0.0, 1.0);
         // A cat's short vocal tract puts its formants higher than a person's.
         const std::array<Formant, 4> formants = {{
-            {480.0 + 720.0 * open, 170.0, 1.0},
-            {1150.0 + 900.0 * front + 300.0 * open, 230.0, 0.75},
-            {2900.0 + 500.0 * front, 320.0, 0.35 + 0.25 * open},
-            {4300.0, 450.0, 0.12 + 0.1 * open},
+            {480.0 + 720.0 * open, 300.0, 1.0},
+            {1150.0 + 900.0 * front + 300.0 * open, 380.0, 0.8},
+            {2900.0 + 500.0 * front, 480.0, 0.4 + 0.25 * open},
+            {4300.0, 600.0, 0.15 + 0.1 * open},
         }};
         // A closed mouth lets little of the highs out.
         const double closedDamping = 0.35 + 0.65 * open;

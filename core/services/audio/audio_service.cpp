@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "engine/audio/audio_system.h"
-#include "engine/base/type_name.h"
 #include "engine/scene/scene_object.h"
 
 namespace Vant::Games::Core::Services {
-
-ENGINE_TYPE_NAME(AudioService, "Vant.Games.Core.Services.AudioService");
 
 using engine::AudioClipRef;
 using engine::AudioSource;

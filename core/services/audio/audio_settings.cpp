@@ -6,11 +6,8 @@
 #include "core/settings/settings_registry.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
-#include "engine/base/type_name.h"
 
 namespace Vant::Games::Core::Settings {
-
-ENGINE_TYPE_NAME(AudioSettings, "Vant.Games.Core.Settings.AudioSettings");
 
 void from_json(const nlohmann::json& j, AudioSettings& s) {
     s.musicChannel = j.value("musicChannel", s.musicChannel);

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/type_name.h"
-
 namespace Vant::Games::Core::Services {
-
-ENGINE_TYPE_NAME(SoundsLoaderController, "Vant.Games.Core.Services.SoundsLoaderController");
 
 namespace {
 

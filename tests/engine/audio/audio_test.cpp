@@ -11,10 +11,10 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/wav_builder.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_fixture.h"
-#include "tests/engine/audio/wav_builder.h"
 
 namespace engine {
 namespace {
@@ -34,15 +34,11 @@ void SleepMs(int ms) {
 
 class AudioTest : public testsupport::EngineTest {
   protected:
-    AudioTest() : _assets(testsupport::MakeTempDir("peekaboo-audio-assets")) {
+    AudioTest() : _assets("peekaboo-audio-assets") {
         _oldRoot = Resources::Shared().Root();
-        Resources::Shared().SetRoot(_assets);
+        Resources::Shared().SetRoot(_assets.Path());
     }
-    ~AudioTest() override {
-        Resources::Shared().SetRoot(_oldRoot);
-        std::error_code ec;
-        std::filesystem::remove_all(_assets, ec);
-    }
+    ~AudioTest() override { Resources::Shared().SetRoot(_oldRoot); }
     void WriteAsset(const std::string& relative, const std::string& bytes) {
         auto p = _assets / relative;
         std::filesystem::create_directories(p.parent_path());
@@ -53,7 +49,7 @@ class AudioTest : public testsupport::EngineTest {
     }
     AudioSystem& Audio() { return AudioSystem::Of(Rt()); }
 
-    std::filesystem::path _assets;
+    testsupport::TempDir _assets;
     std::filesystem::path _oldRoot;
 };
 
@@ -76,7 +72,7 @@ TEST_F(AudioTest, ClipsLoadFromTheAssetsRootByPathAndAreNamedAfterTheFile) {
 TEST_F(AudioTest, MissingOrUnreadableClipsAreNoneWithAnErrorLine) {
     WriteAsset("Sounds/broken.wav", "RIFF....not a wave");
     EXPECT_FALSE(AudioClip::Load("Sounds/none"));
-    EXPECT_TRUE(Logs().Contains("Audio: no clip 'Sounds/none' under '" + _assets.string() + "'"));
+    EXPECT_TRUE(Logs().Contains("Audio: no clip 'Sounds/none' under '" + _assets.Path().string() + "'"));
     EXPECT_FALSE(AudioClip::Load("Sounds/broken"));
     EXPECT_TRUE(Logs().Contains("Audio: clip '" + (_assets / "Sounds/broken.wav").string() +
                                 "' is not a readable WAV file: not a RIFF WAVE file"));
@@ -267,7 +263,7 @@ TEST_F(AudioTest, ADeviceThatCannotBeOpenedLeavesTheGameSilentWithOneLine) {
     if (AudioDevice::Shared().IsConfigured()) {
         GTEST_SKIP() << "the audio output was already chosen in this process";
     }
-    ::setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    testsupport::ScopedEnv drivers("ALSOFT_DRIVERS", "no-such-driver");
     AudioSource& player = NewPlayer();
     EXPECT_TRUE(Audio().IsSilent());
     const auto errors = Logs().Lines(LogLevel::Error);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/engine/audio/wav_builder.h"
+#include "engine/audio/wav_builder.h"
 
 namespace engine {
 namespace {

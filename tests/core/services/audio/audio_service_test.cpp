@@ -2,12 +2,12 @@
 
 #include <set>
 
+#include "core/services/audio/audio_fixture.h"
 #include "core/services/audio/audio_service.h"
 #include "core/services/audio/sounds_loader_controller.h"
 #include "engine/audio/audio_channel.h"
 #include "engine/audio/audio_system.h"
 #include "engine/scene/scene_object.h"
-#include "tests/core/services/audio/audio_fixture.h"
 
 namespace audiotest {
 namespace {
