@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_scene.h"
+#include "app/game_scenes.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "app/script_runner.h"
@@ -110,13 +110,14 @@ int main(int argc, char** argv) {
     engine::Touch::Current().SetOverUIQuery(&engine::UIInput::IsOverUI);
     UiTouchBridge uiTouch(engine::Touch::Current());
 
-    // Until the game's own scenes exist, the preloader shows the demo scene.
-    runtime.RegisterScene(0, "Preloader", [](engine::Scene&) { BuildDemoScene(kGameTitle); });
-    runtime.RegisterScene(1, "Game", nullptr);
+    if (GameScenes::RegisterTemplates(runtime.GetTemplates()) == 0) {
+        engine::Log::Error("peekaboo: no compiled levels were found; the game has no pictures to show");
+    }
+    GameScenes::RegisterScenes(runtime);
     Vant::Games::Core::App::SetServiceRegistry(GameServiceRegistry());
     Vant::Games::Core::App::InstallAutoStart();
-    engine::Log::Info(std::string("peekaboo: running the application host over the demo scene") +
-                      (options->headless ? " (headless)" : "") + ", data in " + dataDir.string());
+    engine::Log::Info(std::string("peekaboo: starting the game") + (options->headless ? " (headless)" : "") +
+                      ", data in " + dataDir.string());
     runtime.Boot(0);
     std::uint64_t frames = options->frames;
     if (frames == 0 && options->seconds > 0) {
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
         runner = std::make_unique<ScriptRunner>(runtime, std::move(script), std::cout);
         runner->SetRenderer(window.Renderer());
         runner->SetQuitAtEnd(options->headless);
+        runner->SetItemsSource(&GameScenes::ListItems);
         runner->Start();
     }
     window.Run(frames);

@@ -60,7 +60,7 @@ float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
 struct Shapes {
     explicit Shapes(engine::Runtime&) {}
     std::map<std::tuple<int, int, int>, std::shared_ptr<Texture>> rounded;
-    std::shared_ptr<Texture> circle, play, cross, spark;
+    std::shared_ptr<Texture> solid, circle, triangle, play, cross, spark;
 };
 
 Shapes& Cache() {
@@ -79,6 +79,27 @@ std::shared_ptr<engine::Texture> RoundedRectTexture(Vector2 size, float radius) 
             w, h, [=](float x, float y) { return RoundedRectCoverage(x, y, float(w), float(h), float(r)); });
     }
     return slot;
+}
+
+std::shared_ptr<engine::Texture> SolidTexture() {
+    auto& t = Cache().solid;
+    if (!t) {
+        t = Shape(4, 4, [](float, float) { return 1.0f; });
+    }
+    return t;
+}
+
+std::shared_ptr<engine::Texture> TriangleTexture() {
+    auto& t = Cache().triangle;
+    if (!t) {
+        // Apex at the top centre (rows run from the top), base along the bottom.
+        t = Shape(128, 128, [](float x, float y) {
+            float halfWidth = 62.0f * (y - 4) / 120.0f;
+            float d = std::min({halfWidth - std::fabs(x - 64), 124.0f - y, y - 4});
+            return d + 0.5f;
+        });
+    }
+    return t;
 }
 
 std::shared_ptr<engine::Texture> CircleTexture() {

@@ -48,10 +48,12 @@ inline constexpr float RoundButton = 150;
 // A rounded rectangle for a surface of `size` reference pixels with corners of `radius` (drawn at half
 // resolution, so its corners stay round when the image stretches it to `size`).
 std::shared_ptr<engine::Texture> RoundedRectTexture(engine::Vector2 size, float radius);
+std::shared_ptr<engine::Texture> SolidTexture();
 std::shared_ptr<engine::Texture> CircleTexture();
-std::shared_ptr<engine::Texture> PlayTexture();   // a play triangle: "watch a video"
-std::shared_ptr<engine::Texture> CrossTexture();  // the miss marker
-std::shared_ptr<engine::Texture> SparkTexture();  // a soft round spark
+std::shared_ptr<engine::Texture> TriangleTexture();  // pointing up: a cat's ear
+std::shared_ptr<engine::Texture> PlayTexture();      // a play triangle: "watch a video"
+std::shared_ptr<engine::Texture> CrossTexture();     // the miss marker
+std::shared_ptr<engine::Texture> SparkTexture();     // a soft round spark
 
 // Builders.
 engine::UIRect& Stretched(engine::SceneObject& o);
