@@ -53,7 +53,7 @@ std::string LanguageNameFor(std::string text) {
 const char* UsageText() {
     return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
            "FILE.png]\n"
-           "                [--language NAME]\n";
+           "                [--language NAME] [--script FILE]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -89,6 +89,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) {
+                return std::nullopt;
+            }
+        } else if (a == "--script") {
+            if (!value(o.script)) {
                 return std::nullopt;
             }
         } else if (a == "--language") {

@@ -13,6 +13,7 @@ struct Options {
     std::string dataDir;
     std::string screenshot;
     std::string language;  // a language name ("Russian"); empty: the system's
+    std::string script;    // a file of scripted play (see app/script.h)
     bool help = false;
 };
 

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libstb-dev libopenal-dev nlohmann-json3-dev libsqlite3-dev
-  librsvg2-dev libcairo2-dev fonts-dejavu-core libboost-dev libsigc++-3.0-dev
+  librsvg2-dev libcairo2-dev libxml2-dev fonts-dejavu-core libboost-dev libsigc++-3.0-dev
   clang libclang-rt-14-dev clang-format
 )
 

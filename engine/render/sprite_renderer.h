@@ -38,11 +38,11 @@ class SpriteRenderer : public Component {
     // material).
     Rect Bounds() const;
     // Local quad in world units around the pivot.
-    Rect LocalRect() const;
-    bool HasSomethingToDraw() const { return _sprite || _material; }
+    virtual Rect LocalRect() const;
+    virtual bool HasSomethingToDraw() const { return _sprite || _material; }
 
     // `worldToScreen` maps world units to screen pixels (the camera's view).
-    void Draw(IDrawContext& ctx, const Affine2D& worldToScreen);
+    virtual void Draw(IDrawContext& ctx, const Affine2D& worldToScreen);
 
   private:
     std::shared_ptr<Sprite> _sprite;

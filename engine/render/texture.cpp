@@ -26,7 +26,49 @@ std::uint8_t ToByte(float v) {
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
-    : _width(width), _height(height), _pixels(std::move(rgba)), _id(g_nextTextureId.fetch_add(1)) {}
+    : _width(width),
+      _height(height),
+      _pixels(std::move(rgba)),
+      _dirty{0, 0, width, height},
+      _id(g_nextTextureId.fetch_add(1)) {}
+
+void Texture::MarkChanged(int x, int y, int width, int height) {
+    int x0 = std::clamp(x, 0, _width), y0 = std::clamp(y, 0, _height);
+    int x1 = std::clamp(x + width, 0, _width), y1 = std::clamp(y + height, 0, _height);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    ++_version;
+    if (_dirty.width <= 0 || _dirty.height <= 0) {
+        _dirty = {x0, y0, x1 - x0, y1 - y0};
+        _dirtyFrom = _version;
+        return;
+    }
+    // Grows the changed region since _dirtyFrom: a copy made before the first of these changes still
+    // needs everything in it.
+    int dx0 = std::min(_dirty.x, x0), dy0 = std::min(_dirty.y, y0);
+    int dx1 = std::max(_dirty.x + _dirty.width, x1), dy1 = std::max(_dirty.y + _dirty.height, y1);
+    _dirty = {dx0, dy0, dx1 - dx0, dy1 - dy0};
+}
+
+bool Texture::IsOpaque() const {
+    if (_opaqueVersion == _version) {
+        return _opaque;
+    }
+    if (_pixels.empty()) {
+        return _opaque;  // released: what it was when the GPU got it
+    }
+    bool opaque = true;
+    for (std::size_t i = 3; i < _pixels.size(); i += 4) {
+        if (_pixels[i] != 255) {
+            opaque = false;
+            break;
+        }
+    }
+    _opaque = opaque;
+    _opaqueVersion = _version;
+    return opaque;
+}
 
 Texture::~Texture() {
     for (auto* o : Observers()) {
@@ -98,7 +140,7 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::string& path) {
 }
 
 Color Texture::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+    if (x < 0 || y < 0 || x >= _width || y >= _height || _pixels.empty()) {
         return Color::Clear();
     }
     const std::uint8_t* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
@@ -106,7 +148,7 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
-    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+    if (x < 0 || y < 0 || x >= _width || y >= _height || _pixels.empty()) {
         return;
     }
     std::uint8_t* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];

@@ -40,7 +40,40 @@ class Texture {
     const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
     // Writable pixels; call MarkChanged after editing so the GPU copy is refreshed.
     std::vector<std::uint8_t>& MutablePixels() { return _pixels; }
-    void MarkChanged() { ++_version; }
+    // The whole texture changed.
+    void MarkChanged() {
+        ++_version;
+        _dirtyFrom = _version;
+        _dirty = {0, 0, _width, _height};
+    }
+    // Only `x, y, width, height` (pixels from the top-left) changed: a GPU copy made at a version at or
+    // after DirtyFrom() - 1 needs only the DirtyRect() refreshed, which is everything changed since then.
+    void MarkChanged(int x, int y, int width, int height);
+    std::uint64_t DirtyFrom() const { return _dirtyFrom; }
+    struct Region {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    const Region& DirtyRect() const { return _dirty; }
+    // The uploader has everything up to this version: the next change starts a fresh region.
+    void SettleChanges() const {
+        _dirty = {};
+        _dirtyFrom = _version + 1;
+    }
+
+    // A texture that need not be read on the CPU gives its pixels up once the GPU has its copy
+    // (ReleasePixels), keeping only its size: big pictures would otherwise sit in memory twice.
+    bool KeepsPixels() const { return _keepPixels; }
+    void SetKeepsPixels(bool keep) { _keepPixels = keep; }
+    bool HasPixels() const { return !_pixels.empty(); }
+    // Called by the renderer after uploading a texture that does not keep its pixels. Reads then give
+    // clear pixels.
+    void ReleasePixels() const {
+        _pixels.clear();
+        _pixels.shrink_to_fit();
+    }
+    // Every texel fully opaque (scanned on demand, cached per version): such a texture drawn with an
+    // opaque colour needs no blending.
+    bool IsOpaque() const;
     Color GetPixel(int x, int y) const;  // x from the left, y from the top
     void SetPixel(int x, int y, Color c);
     // Bilinear sample at normalised (u, v), v = 0 at the bottom row.
@@ -49,7 +82,7 @@ class Texture {
     TextureFilter Filter() const { return _filter; }
     void SetFilter(TextureFilter f) {
         _filter = f;
-        ++_version;
+        MarkChanged();
     }
     std::uint64_t Id() const { return _id; }
     std::uint64_t Version() const { return _version; }
@@ -60,7 +93,12 @@ class Texture {
   private:
     int _width;
     int _height;
-    std::vector<std::uint8_t> _pixels;
+    mutable std::vector<std::uint8_t> _pixels;  // emptied by ReleasePixels once on the GPU
+    bool _keepPixels = true;
+    mutable std::uint64_t _opaqueVersion = 0;
+    mutable bool _opaque = false;
+    mutable std::uint64_t _dirtyFrom = 1;
+    mutable Region _dirty;
     TextureFilter _filter = TextureFilter::Linear;
     std::uint64_t _id;
     std::uint64_t _version = 1;

@@ -86,7 +86,7 @@ const Glyph& GlyphAtlas::Get(std::uint32_t codepoint) {
                         bitmap[static_cast<std::size_t>(yy) * w + xx];
                 }
             }
-            _texture->MarkChanged();
+            _texture->MarkChanged(g.x, g.y, w, h);
         } else if (!_warnedFull) {
             _warnedFull = true;
             Log::Warning(Format("Font: the {0} px glyph atlas of '{1}' is full; some glyphs are not drawn",

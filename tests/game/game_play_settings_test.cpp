@@ -91,9 +91,13 @@ TEST(GamePlaySettings, ShippedCatalogueLoads) {
     }
     const LevelConfig& first = *s->levelsAll[0];
     EXPECT_EQ(first.LevelName(), "1_garden");
-    EXPECT_EQ(first.itemsCount, 5);
-    EXPECT_EQ(first.itemsColor, engine::Color(1.0f, 0.78f, 0.35f, 1.0f));
-    EXPECT_EQ(first.imageSize, engine::Vector3(20.48f, 20.48f, 0));
+    // The level records are compiled from assets/Levels/*.svg: each level hides 10 to 20 cats in a picture
+    // wide enough for a portrait phone to pan across.
+    for (const auto& level : s->levelsAll) {
+        EXPECT_GE(level->itemsCount, 10) << level->LevelName();
+        EXPECT_LE(level->itemsCount, 20) << level->LevelName();
+        EXPECT_GE(level->imageSize.x, level->imageSize.y * 1080.0f / 1920.0f) << level->LevelName();
+    }
     // The first gradient runs from its first key's colour to its last.
     const engine::Gradient& g = s->gradientsAll[0]->Gradient;
     engine::Color start, end;

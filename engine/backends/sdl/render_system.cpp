@@ -12,6 +12,7 @@
 #include "engine/render/camera_matrix.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/tile_pyramid.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -29,6 +30,11 @@ RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool so
     : _renderer(renderer), _surface(surface), _software(software) {
     _white = Texture::Solid(1, 1, Color::White());
     Texture::AddObserver(this);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(_renderer, &info) == 0 && info.max_texture_width > 0 &&
+        info.max_texture_height > 0) {
+        _maxTextureSide = std::min({_maxTextureSide, info.max_texture_width, info.max_texture_height});
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     UpdateTargetSize();
 }
@@ -133,6 +139,7 @@ std::string RenderSystem::RendererName() const {
 void RenderSystem::OnTextureDestroyed(std::uint64_t id) {
     auto it = _textures.find(id);
     if (it != _textures.end()) {
+        _textureBytes -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
         SDL_DestroyTexture(it->second.texture);
         _textures.erase(it);
     }
@@ -146,26 +153,82 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     if (gpu.texture != nullptr && gpu.version == texture->Version()) {
         return gpu.texture;
     }
-    if (gpu.texture == nullptr || gpu.width != texture->Width() || gpu.height != texture->Height()) {
-        if (gpu.texture != nullptr) {
-            SDL_DestroyTexture(gpu.texture);
-        }
-        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                        texture->Width(), texture->Height());
+    if (!texture->HasPixels()) {
+        // Its pixels went to another renderer's copy and were let go: nothing to upload from.
         if (gpu.texture == nullptr) {
-            Log::Error(Format("RenderSystem: cannot create a {0}x{1} texture: {2}", texture->Width(),
-                              texture->Height(), SDL_GetError()));
+            Log::Error(Format("RenderSystem: a {0}x{1} texture has no pixels left to upload",
+                              texture->Width(), texture->Height()));
             _textures.erase(texture->Id());
             return nullptr;
         }
-        gpu.width = texture->Width();
-        gpu.height = texture->Height();
-        SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
+        return gpu.texture;
     }
-    SDL_UpdateTexture(gpu.texture, nullptr, texture->Pixels().data(), texture->Width() * 4);
+    // Past the limit many phone GPUs refuse the texture outright: draw from a halved copy instead.
+    int shift = 0;
+    while ((texture->Width() >> shift) > _maxTextureSide || (texture->Height() >> shift) > _maxTextureSide) {
+        ++shift;
+    }
+    int w = std::max(1, (texture->Width() + (1 << shift) - 1) >> shift);
+    int h = std::max(1, (texture->Height() + (1 << shift) - 1) >> shift);
+    bool fresh = gpu.texture == nullptr || gpu.width != w || gpu.height != h;
+    if (fresh) {
+        if (gpu.texture != nullptr) {
+            _textureBytes -= static_cast<std::size_t>(gpu.width) * gpu.height * 4;
+            SDL_DestroyTexture(gpu.texture);
+        }
+        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (gpu.texture == nullptr) {
+            Log::Error(Format("RenderSystem: cannot create a {0}x{1} texture: {2}", w, h, SDL_GetError()));
+            _textures.erase(texture->Id());
+            return nullptr;
+        }
+        if (shift > 0) {
+            Log::Warning(
+                Format("RenderSystem: a {0}x{1} texture is over the {2} px limit; drawn from a {3}x{4} copy",
+                       texture->Width(), texture->Height(), _maxTextureSide, w, h));
+        }
+        gpu.width = w;
+        gpu.height = h;
+        gpu.shift = shift;
+        _textureBytes += static_cast<std::size_t>(w) * h * 4;
+        SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
+        gpu.blending = true;
+    }
+    const Texture::Region& dirty = texture->DirtyRect();
+    bool partial = !fresh && shift == 0 && gpu.version + 1 >= texture->DirtyFrom() && dirty.width > 0 &&
+                   dirty.height > 0 && dirty.width * dirty.height < w * h;
+    const auto& px = texture->Pixels();
+    if (partial) {
+        // Only what changed since our copy: a new glyph is a few hundred bytes, not the whole atlas.
+        SDL_Rect r{dirty.x, dirty.y, dirty.width, dirty.height};
+        const std::uint8_t* first =
+            px.data() + (static_cast<std::size_t>(dirty.y) * texture->Width() + dirty.x) * 4;
+        SDL_UpdateTexture(gpu.texture, &r, first, texture->Width() * 4);
+        ++_partialUploads;
+    } else if (shift == 0) {
+        SDL_UpdateTexture(gpu.texture, nullptr, px.data(), texture->Width() * 4);
+        ++_fullUploads;
+    } else {
+        std::vector<std::uint8_t> a(px), b;
+        int cw = texture->Width(), ch = texture->Height();
+        for (int i = 0; i < shift; ++i) {
+            int nw = 0, nh = 0;
+            TilePyramidBuilder::Halve(cw, ch, a, nw, nh, b);
+            a.swap(b);
+            cw = nw;
+            ch = nh;
+        }
+        SDL_UpdateTexture(gpu.texture, nullptr, a.data(), cw * 4);
+        ++_fullUploads;
+    }
     SDL_SetTextureScaleMode(gpu.texture, texture->Filter() == TextureFilter::Nearest ? SDL_ScaleModeNearest
                                                                                      : SDL_ScaleModeLinear);
+    gpu.opaque = texture->IsOpaque();
     gpu.version = texture->Version();
+    texture->SettleChanges();
+    if (!texture->KeepsPixels()) {
+        texture->ReleasePixels();
+    }
     return gpu.texture;
 }
 
@@ -180,6 +243,9 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
     }
     if (texture == nullptr) {
         src = {0, 0, 1, 1};
+    } else if (int shift = _textures[texture->Id()].shift; shift > 0) {
+        float f = 1.0f / static_cast<float>(1 << shift);
+        src = {src.x * f, src.y * f, src.width * f, src.height * f};
     }
     // corners: bottom-left, top-left, top-right, bottom-right. Any rectangle (rotated or mirrored, but not
     // sheared) becomes one rotated copy, the cheapest call on every renderer.

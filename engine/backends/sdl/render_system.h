@@ -6,6 +6,7 @@
 // Targets: a window (accelerated or software renderer) or a memory surface drawn by SDL's software
 // renderer, whose output is the same on every run (pixel tests use it).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,14 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     std::string RendererName() const;
     bool IsSoftware() const { return _software; }
     int DrawCallCount() const { return _drawCalls; }
+    // Bytes of the GPU copies of textures, and how many uploads were whole textures or changed parts.
+    std::size_t TextureBytes() const { return _textureBytes; }
+    std::uint64_t FullUploads() const { return _fullUploads; }
+    std::uint64_t PartialUploads() const { return _partialUploads; }
+    // Textures wider or taller than this are drawn from a halved copy.
+    static constexpr int kTextureLimit = 4096;  // pixels
+    int MaxTextureSide() const { return _maxTextureSide; }
+    void SetMaxTextureSide(int side) { _maxTextureSide = std::clamp(side, 16, kTextureLimit); }
     SDL_Renderer* Handle() const { return _renderer; }
 
     // IDrawContext
@@ -81,6 +90,9 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
         SDL_Texture* texture = nullptr;
         std::uint64_t version = 0;
         int width = 0, height = 0;
+        int shift = 0;  // the copy is halved this many times (over the size limit)
+        bool opaque = false;
+        bool blending = true;
     };
 
     SDL_Renderer* _renderer;
@@ -99,6 +111,10 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     std::vector<std::uint8_t> _colors;
     std::vector<float> _uv;
     int _drawCalls = 0;
+    int _maxTextureSide = kTextureLimit;
+    std::size_t _textureBytes = 0;
+    std::uint64_t _fullUploads = 0;
+    std::uint64_t _partialUploads = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,154 @@
+#include "game/level_templates.h"
+
+#include <map>
+#include <memory>
+
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+#include "engine/input/polygon_hit_shape.h"
+#include "engine/input/tap_selectable.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/tile_pyramid.h"
+#include "engine/render/tiled_picture.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/templates.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_gradient.h"
+#include "engine/ui/ui_rect.h"
+#include "game/compiled_level.h"
+#include "game/level_backdrop.h"
+#include "game/level_image.h"
+#include "game/level_item.h"
+
+using engine::Format;
+using engine::Log;
+
+namespace {
+
+std::shared_ptr<const CompiledLevel> LoadLevel(const std::string& folder) {
+    std::string path = folder + "/level.json";
+    auto j = engine::Resources::Shared().LoadJson(path);
+    if (!j) {
+        Log::Error(Format("LevelTemplates: '{0}' is missing or not JSON", path));
+        return nullptr;
+    }
+    std::string error;
+    auto level = CompiledLevel::FromJson(*j, error);
+    if (!level) {
+        Log::Error(Format("LevelTemplates: '{0}' is not a compiled level: {1}", path, error));
+        return nullptr;
+    }
+    return std::make_shared<const CompiledLevel>(std::move(*level));
+}
+
+// An atlas stays shared while any picture uses it, so restarting a level does not decode it again.
+std::shared_ptr<engine::Texture> LoadAtlas(const std::string& path) {
+    static std::map<std::string, std::weak_ptr<engine::Texture>> atlases;
+    auto file = engine::Resources::Shared().Resolve(path);
+    std::string key = file ? file->string() : path;
+    if (auto t = atlases[key].lock()) {
+        return t;
+    }
+    if (!file) {
+        Log::Error(Format("LevelTemplates: the items atlas '{0}' is missing", path));
+        return nullptr;
+    }
+    auto t = engine::Texture::LoadPng(file->string());
+    atlases[key] = t;
+    return t;
+}
+
+void BuildBackground(engine::SceneObject& root, const CompiledLevel& level) {
+    auto& picture = root.AddComponent<engine::TiledPicture>();
+    picture.SetSortingOrder(LevelTemplates::BACKGROUND_ORDER);
+    picture.SetPixelsPerUnit(level.pixelsPerUnit);
+    std::string manifest = level.background + "/" + engine::TilePyramid::kManifestName;
+    auto file = engine::Resources::Shared().Resolve(manifest);
+    if (!file) {
+        Log::Error(Format("LevelTemplates: the background '{0}' of {1} is missing", manifest, level.name));
+        return;
+    }
+    if (auto pyramid = engine::TilePyramid::Open(file->parent_path())) {
+        picture.SetPyramid(std::move(pyramid), level.name);
+    }
+}
+
+void BuildItems(engine::SceneObject& root, const CompiledLevel& level) {
+    auto& image = root.AddComponent<LevelImage>();
+    auto atlas = LoadAtlas(level.atlas);
+    for (const CompiledItem& ci : level.items) {
+        auto& o = root.CreateChild(ci.name);
+        o.GetTransform().SetLocalPosition({ci.position.x, ci.position.y, 0});
+        auto& sr = o.AddComponent<engine::SpriteRenderer>();
+        if (atlas) {
+            sr.SetSprite(engine::Sprite::Create(atlas, ci.atlasRect, {0.5f, 0.5f}, level.pixelsPerUnit));
+        }
+        sr.SetSortingOrder(LevelTemplates::ITEMS_ORDER);
+        o.AddComponent<engine::PolygonHitShape>().SetPoints(ci.polygon);
+        o.AddComponent<engine::TapSelectable>();
+        auto& item = o.AddComponent<LevelItem>();
+        item.id = ci.id;
+        item.spriteRenderer = &sr;
+        image.levelItems.push_back(&item);
+    }
+}
+
+}  // namespace
+
+void LevelTemplates::RegisterBackdrop(engine::Templates& templates) {
+    templates.Register(BACKDROP_TEMPLATE, [](engine::SceneObject& root) {
+        auto& canvas = root.AddComponent<engine::Canvas>();
+        canvas.SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+        canvas.SetReceivesInput(false);
+        root.AddComponent<engine::UIRect>();
+        auto& g = root.CreateChild("Gradient");
+        g.AddComponent<engine::UIRect>().Stretch();
+        auto& gradient = g.AddComponent<engine::UIGradient>();
+        gradient.SetDirection(engine::GradientDirection::Vertical);
+        gradient.SetRaycastTarget(false);
+        g.AddComponent<LevelBackdrop>();
+    });
+}
+
+bool LevelTemplates::RegisterLevel(engine::Templates& templates, const std::string& folder) {
+    auto level = LoadLevel(folder);
+    if (!level) {
+        return false;
+    }
+    // Each instantiation reads the description again, so a recompiled level shows without a restart.
+    templates.Register(level->backgroundTemplate, [folder](engine::SceneObject& root) {
+        if (auto l = LoadLevel(folder)) {
+            BuildBackground(root, *l);
+        }
+    });
+    templates.Register(level->itemsTemplate, [folder](engine::SceneObject& root) {
+        if (auto l = LoadLevel(folder)) {
+            BuildItems(root, *l);
+        } else {
+            root.AddComponent<LevelImage>();
+        }
+    });
+    return true;
+}
+
+int LevelTemplates::RegisterAll(engine::Templates& templates) {
+    RegisterBackdrop(templates);
+    auto index = engine::Resources::Shared().LoadJson(CompiledLevel::INDEX_PATH);
+    if (!index || !index->is_object() ||
+        index->value("format", std::string()) != CompiledLevel::INDEX_FORMAT || !index->contains("levels") ||
+        !(*index)["levels"].is_array()) {
+        Log::Error(Format("LevelTemplates: '{0}' is missing or not a level index; no level pictures",
+                          CompiledLevel::INDEX_PATH));
+        return 0;
+    }
+    int count = 0;
+    for (const auto& f : (*index)["levels"]) {
+        if (f.is_string() && RegisterLevel(templates, f.get<std::string>())) {
+            ++count;
+        }
+    }
+    return count;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Templates of the level pictures, made from the level compiler's output (game/compiled_level.h): for
+// each compiled level "<Name>Background" (a TiledPicture of the background pyramid) and "<Name>Items" (a
+// LevelImage whose children are the hidden items: sprite from the atlas, polygon hit shape, tap-selectable
+// marker, LevelItem), and the backdrop template BACKDROP_TEMPLATE (a world-space canvas with a UI gradient,
+// drawn behind the picture by LevelBackdrop). Files are read when a template is instantiated; a level
+// whose files are missing or damaged builds an empty object with an error line naming the file.
+
+#include <string>
+
+#include "engine/base/math.h"
+
+namespace engine {
+class Templates;
+}
+
+class LevelTemplates {
+  public:
+    static constexpr const char* BACKDROP_TEMPLATE = "LevelGradientCanvas";
+    // Sorting orders: the background below the items; found items add LevelItem::COLLECTED_SORTING_RAISE.
+    static constexpr int BACKGROUND_ORDER = 0;
+    static constexpr int ITEMS_ORDER = 10;
+
+    // Registers the backdrop and the templates of every level in Levels/index.json. Returns the number of
+    // levels registered (0, with an error line, when there is no index).
+    static int RegisterAll(engine::Templates& templates);
+    // Registers the two templates of one compiled level folder ("Levels/Level1"); false with an error
+    // line when its description cannot be read.
+    static bool RegisterLevel(engine::Templates& templates, const std::string& folder);
+    static void RegisterBackdrop(engine::Templates& templates);
+};

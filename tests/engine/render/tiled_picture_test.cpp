@@ -1,0 +1,291 @@
+#include "engine/render/tiled_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <thread>
+
+#include "engine/render/render_test_support.h"
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::TileCache;
+using engine::TiledPicture;
+using engine::TileImage;
+using engine::TileKey;
+using engine::TilePyramid;
+using engine::TileStreamingSettings;
+using testsupport::ColorNear;
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* At(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
+};
+
+// Soft colour waves with thin dark lines across them: smooth areas show blending errors, lines show
+// misplaced texels.
+Image LineArt(int w, int h) {
+    Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            bool line = (x % 61) < 2 || (y % 47) < 2 || std::abs((x + 2 * y) % 173) < 2;
+            float r = 150 + 90 * std::sin(x * 0.031f) * std::cos(y * 0.023f);
+            p[0] = line ? 20 : static_cast<std::uint8_t>(r);
+            p[1] = line ? 20 : static_cast<std::uint8_t>(40 + 200 * x / w);
+            p[2] = line ? 30 : static_cast<std::uint8_t>(40 + 200 * y / h);
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+// Wraps a source: tiles listed in `refused` fail, as a damaged file would.
+class RefusingSource final : public engine::ITileSource {
+  public:
+    RefusingSource(const TilePyramid& inner, std::set<int> refused)
+        : _inner(inner), _refused(std::move(refused)) {}
+    bool Load(const TileKey& key, TileImage& out, std::string& error) const override {
+        if (_refused.count(_inner.Layout().IndexOf(key)) != 0) {
+            error = "refused by the test";
+            return false;
+        }
+        return _inner.Source().Load(key, out, error);
+    }
+
+  private:
+    const TilePyramid& _inner;
+    std::set<int> _refused;
+};
+
+class TiledPictureTest : public testsupport::RenderTest {
+  protected:
+    // Deterministic streaming: decoding on the main thread with no time limit.
+    void SetUp() override {
+        TileStreamingSettings s;
+        s.workerThreads = 0;
+        s.mainThreadSeconds = 10;
+        s.uploadsPerFrame = 1000;
+        TileCache::Of(Rt()).Configure(s);
+    }
+    TiledPicture& MakePicture(std::shared_ptr<TilePyramid> pyramid, float ppu = 1) {
+        auto& o = SceneObject::Create("Picture");
+        auto& p = o.AddComponent<TiledPicture>();
+        p.SetPixelsPerUnit(ppu);
+        EXPECT_TRUE(p.SetPyramid(std::move(pyramid)));
+        return p;
+    }
+    // The screen pixel's colour expected from the source: the box average of the `f` x `f` source pixels
+    // under it (f = source pixels per screen pixel).
+    static Color Expected(const Image& img, float px, float py, int f) {
+        int x0 = static_cast<int>(std::floor(px)), y0 = static_cast<int>(std::floor(py));
+        float sum[3] = {0, 0, 0};
+        for (int y = y0; y < y0 + f; ++y) {
+            for (int x = x0; x < x0 + f; ++x) {
+                const std::uint8_t* p =
+                    img.At(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1));
+                for (int c = 0; c < 3; ++c) {
+                    sum[c] += p[c];
+                }
+            }
+        }
+        float n = static_cast<float>(f * f) * 255.0f;
+        return {sum[0] / n, sum[1] / n, sum[2] / n, 1};
+    }
+};
+
+TEST_F(TiledPictureTest, ThreeZoomsMatchTheSourceDownscaledWithNoSeams) {
+    Image img = LineArt(1000, 900);
+    auto pyramid = TilePyramid::FromImage(img.width, img.height, img.rgba, 128);
+    ASSERT_TRUE(pyramid);
+    ASSERT_EQ(pyramid->Layout().LevelCount(), 4);
+    auto& picture = MakePicture(pyramid);
+    // Screen pixels per world unit (= per source pixel) 1, 1/2, 1/4; the camera sits on whole pixels so
+    // screen pixels fall on whole source blocks.
+    struct Zoom {
+        float halfHeight;
+        engine::Vector2 centre;
+        int factor;
+        int level;
+    };
+    const Zoom zooms[] = {{200, {-37, 51}, 1, 0}, {400, {-100, 60}, 2, 1}, {800, {0, 2}, 4, 2}};
+    auto& cam = MakeCamera(200, {1, 0, 1, 1});
+    for (const Zoom& z : zooms) {
+        cam.SetOrthographicSize(z.halfHeight);
+        cam.GetTransform().SetPosition({z.centre.x, z.centre.y, -10});
+        StepFrames(3);  // the first frame stands in, the next ones have every tile
+        EXPECT_EQ(picture.LastLevel(), z.level);
+        EXPECT_EQ(picture.LastStandIns(), 0);
+        int total = 0, off = 0, seamOff = 0;
+        double sumError = 0;
+        for (int sy = 0; sy < kHeight; ++sy) {
+            for (int sx = 0; sx < kWidth; ++sx) {
+                // Source pixel under the screen pixel's lower-left... corner, y down from the top.
+                float wx = (sx - kWidth / 2.0f) * z.factor + z.centre.x;
+                float wy = (sy + 1 - kHeight / 2.0f) * z.factor + z.centre.y;
+                float px = wx + img.width / 2.0f, py = img.height / 2.0f - wy;
+                Color got = Pixel(sx, sy);
+                if (px < 0 || py < 0 || px + z.factor > img.width || py + z.factor > img.height) {
+                    if (px + z.factor <= 0 || py + z.factor <= 0 || px >= img.width || py >= img.height) {
+                        EXPECT_TRUE(ColorNear(got, {1, 0, 1, 1})) << sx << "," << sy;  // outside: background
+                    }
+                    continue;
+                }
+                Color want = Expected(img, px, py, z.factor);
+                float e = std::max(
+                    {std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)});
+                ++total;
+                sumError += e;
+                bool bad = e > 6.0f / 255;
+                off += bad ? 1 : 0;
+                // Columns and rows next to a tile edge of the drawn level.
+                int tileSpan = 128 * z.factor;
+                int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                if (bad && (ix % tileSpan < z.factor || ix % tileSpan >= tileSpan - z.factor ||
+                            iy % tileSpan < z.factor || iy % tileSpan >= tileSpan - z.factor)) {
+                    ++seamOff;
+                }
+            }
+        }
+        ASSERT_GT(total, 0);
+        EXPECT_LT(sumError / total, 1.5 / 255) << "zoom 1/" << z.factor;
+        EXPECT_LT(off, total / 200) << "zoom 1/" << z.factor << ": " << off << " of " << total
+                                    << " pixels off";
+        EXPECT_EQ(seamOff, 0) << "zoom 1/" << z.factor;
+    }
+}
+
+TEST_F(TiledPictureTest, InBetweenZoomsAndPansLeaveNoGapBetweenTiles) {
+    Image img = LineArt(700, 700);
+    auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64), 10);
+    auto& cam = MakeCamera(10, {1, 0, 1, 1});  // magenta shows through any gap
+    for (float zoom : {1.0f, 0.83f, 0.61f, 0.37f, 1.37f}) {
+        for (float shift : {0.0f, 0.137f, 0.5f, 0.731f}) {
+            cam.SetOrthographicSize(20 * zoom);
+            cam.GetTransform().SetPosition({shift * 3, -shift * 2, -10});
+            StepFrames(2);
+            EXPECT_EQ(picture.LastStandIns(), 0);
+            int gaps = 0;
+            for (int sy = 0; sy < kHeight; ++sy) {
+                for (int sx = 0; sx < kWidth; ++sx) {
+                    Color c = Pixel(sx, sy);
+                    gaps += (c.r > 0.95f && c.g < 0.05f && c.b > 0.95f) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(gaps, 0) << "zoom " << zoom << " shift " << shift;
+        }
+    }
+}
+
+TEST_F(TiledPictureTest, ATileNotYetLoadedShowsItsCoarserLevel) {
+    // Left half a one-pixel checkerboard (grey once halved), right half plain white.
+    Image img{512, 512, std::vector<std::uint8_t>(512 * 512 * 4)};
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            std::uint8_t v = x >= 256 || (x + y) % 2 == 0 ? 255 : 0;
+            std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * 512 + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    }
+    auto inner = TilePyramid::FromImage(512, 512, img.rgba, 128);
+    // Tile (0, 1) of level 0 (x 0..127, y 128..255 from the top) never loads.
+    int refused = inner->Layout().IndexOf({0, 0, 1});
+    auto pyramid = std::make_shared<TilePyramid>(
+        inner->Layout(), std::make_unique<RefusingSource>(*inner, std::set<int>{refused}));
+    auto& picture = MakePicture(pyramid);
+    MakeCamera(200);  // 1:1, picture x -256..256 on screen x -156..356
+    auto checkerAt = [&](int sx, int sy) {
+        // Neighbouring pixels differ on the checkerboard and agree where a coarser level stands in.
+        return std::fabs(Pixel(sx, sy).r - Pixel(sx + 1, sy).r) > 0.9f;
+    };
+    // Screen x 0..99 shows picture x 156..255; screen y 200 is picture y 256.
+    StepFrame();
+    EXPECT_GT(picture.LastStandIns(), 0);
+    EXPECT_FALSE(checkerAt(50, 300));  // every tile stands in at first: grey
+    EXPECT_TRUE(ColorNear(Pixel(50, 300), {0.5f, 0.5f, 0.5f, 1}, 3));
+    StepFrame();
+    EXPECT_TRUE(checkerAt(50, 300));  // arrived
+    EXPECT_EQ(picture.LastStandIns(), 0);
+
+    // Pan to the refused tile: it keeps its stand-in, with one error line, and its neighbours are sharp.
+    Logs().Clear();
+    auto& cam = *engine::Camera::Main();
+    cam.GetTransform().SetPosition({-160, 0, -10});  // screen x 100 = picture x 96
+    StepFrames(4);
+    EXPECT_EQ(picture.LastStandIns(), 1);
+    // Picture (64, 200) is in the refused tile: screen (68, 256); picture (64, 300) below it: (68, 156).
+    EXPECT_FALSE(checkerAt(68, 256));
+    EXPECT_TRUE(ColorNear(Pixel(68, 256), {0.5f, 0.5f, 0.5f, 1}, 3));
+    EXPECT_TRUE(checkerAt(68, 156));
+    EXPECT_EQ(Logs().Lines(engine::LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(Logs().Contains(
+        "TileCache: tile 0/0_1 of 'picture': refused by the test; a coarser level stands in"));
+}
+
+TEST_F(TiledPictureTest, TheCacheStaysWithinItsBudgetAndDropsCpuCopies) {
+    Image img = LineArt(1024, 1024);
+    auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
+    auto& cache = TileCache::Of(Rt());
+    TileStreamingSettings s = cache.Settings();
+    const std::size_t tileBytes = 66 * 66 * 4;
+    s.budgetBytes = tileBytes * 40;  // a screen of 200x400 at 1:1 needs about 4 x 7 tiles
+    s.uploadsPerFrame = 5;
+    cache.Configure(s);
+    auto& cam = MakeCamera(200);
+    std::size_t peak = 0;
+    for (int i = 0; i <= 60; ++i) {  // a pan across the picture at 1:1
+        cam.GetTransform().SetPosition({-400.0f + i * 13, 300.0f - i * 10, -10});
+        StepFrame();
+        EXPECT_LE(cache.Stats().uploadsLastFrame, 5);
+        peak = std::max(peak, cache.Stats().residentBytes);
+    }
+    EXPECT_LE(peak, s.budgetBytes + 5 * tileBytes);  // at most one frame's arrivals over, then evicted
+    EXPECT_LE(cache.Stats().residentBytes, s.budgetBytes);
+    EXPECT_GT(cache.Stats().evicted, 0u);
+    StepFrames(10);
+    EXPECT_EQ(picture.LastStandIns(), 0);
+    // Tiles on the GPU keep no pixels in memory.
+    int checked = 0;
+    for (int t = 0; t < picture.Pyramid()->Layout().TileCount(); ++t) {
+        if (const engine::Texture* tex = picture.Tiles()->Use(t)) {
+            EXPECT_FALSE(tex->HasPixels());
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10);
+    // Destroying the picture frees its tiles.
+    SceneObject::Destroy(&picture.Object());
+    StepFrame();
+    EXPECT_EQ(cache.Stats().residentBytes, 0u);
+    EXPECT_EQ(cache.Stats().residentTiles, 0);
+}
+
+TEST_F(TiledPictureTest, AWorkerThreadStreamsTilesWithoutTheFrameWaiting) {
+    Image img = LineArt(1024, 1024);
+    auto& cache = TileCache::Of(Rt());
+    TileStreamingSettings s;
+    s.workerThreads = 2;
+    cache.Configure(s);
+    auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 128));
+    MakeCamera(200);
+    StepFrame();
+    EXPECT_GT(picture.LastStandIns(), 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (picture.LastStandIns() > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // between frames, never in one
+        StepFrame();
+    }
+    EXPECT_EQ(picture.LastStandIns(), 0);
+    EXPECT_EQ(picture.LastLevel(), 0);
+    EXPECT_EQ(cache.Stats().pendingTiles, 0);
+}
+
+}  // namespace
