@@ -25,6 +25,8 @@
 #include "game/pinch_zoom_camera.h"
 #include "game/ui/game_style.h"
 #include "game/ui/game_ui_templates.h"
+#include "game/ui/menu_flow.h"
+#include "game/ui/menu_templates.h"
 
 using engine::SceneObject;
 using engine::Vector2;
@@ -41,8 +43,8 @@ void BuildGameLoader(SceneObject& root) {
     loader.viewsContainerTemplate = GameUITemplates::VIEWS_CONTAINER;
     // The consent dialog's buttons click before the game scene's sounds exist; these stay loaded.
     root.AddComponent<Vant::Games::Core::Services::SoundsLoaderController>(
-        engine::AudioClip::LoadAll({"Sounds/tap", "Sounds/tap_switcher"}), true, std::vector<engine::AudioClipRef>{},
-        false);
+        engine::AudioClip::LoadAll({"Sounds/tap", "Sounds/tap_switcher"}), true,
+        std::vector<engine::AudioClipRef>{}, false);
 }
 
 engine::Camera& MainCamera() {
@@ -108,6 +110,8 @@ void BuildGame(engine::Scene&) {
     controller.finishEffectTemplate = GameEffects::FINISH_EFFECT;
     controller.foundEffectTemplate = GameEffects::FOUND_BURST;
 
+    controllerObject.AddComponent<MenuFlow>().controller = &controller;
+
     auto& touch = SceneObject::Create("TouchLayer");
     touch.AddComponent<GameTouchLayer>().controller = &controller;
 }
@@ -140,6 +144,7 @@ Vector3 TapPoint(const LevelItem& item) {
 
 int GameScenes::RegisterTemplates(engine::Templates& templates) {
     GameUITemplates::Register(templates);
+    RegisterMenuTemplates(templates);
     GameEffects::Register(templates);
     templates.Register(GAME_LOADER_TEMPLATE, &BuildGameLoader);
     return LevelTemplates::RegisterAll(templates);

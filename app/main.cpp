@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     engine::SdlAppOptions windowOptions;
     windowOptions.headless = options->headless;
     windowOptions.title = kGameTitle;
+    windowOptions.width = options->windowWidth;
+    windowOptions.height = options->windowHeight;
     if (!window.Open(windowOptions)) {
         if (!options->headless) {
             std::fprintf(stderr,

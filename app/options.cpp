@@ -53,7 +53,7 @@ std::string LanguageNameFor(std::string text) {
 const char* UsageText() {
     return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
            "FILE.png]\n"
-           "                [--language NAME] [--script FILE]\n";
+           "                [--language NAME] [--script FILE] [--window WxH]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -93,6 +93,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--script") {
             if (!value(o.script)) {
+                return std::nullopt;
+            }
+        } else if (a == "--window") {
+            // A phone's portrait screen or larger: 1080x1920 checks a high-density layout.
+            auto x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
+                !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 64 || o.windowHeight < 64 ||
+                o.windowWidth > 8192 || o.windowHeight > 8192) {
+                error = "--window needs a size WxH between 64 and 8192, e.g. 1080x1920";
                 return std::nullopt;
             }
         } else if (a == "--language") {

@@ -14,6 +14,8 @@ struct Options {
     std::string screenshot;
     std::string language;  // a language name ("Russian"); empty: the system's
     std::string script;    // a file of scripted play (see app/script.h)
+    int windowWidth = 540;  // window points (--window WxH)
+    int windowHeight = 960;
     bool help = false;
 };
 

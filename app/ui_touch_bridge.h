@@ -1,7 +1,8 @@
 #pragma once
 // Hands UI presses to the UI toolkit: a finger that goes down over a UI control presses it and lifting the
 // finger releases it (a tap when it is still over the same control). Fingers that start elsewhere belong to
-// the picture and never reach the UI. One finger presses at a time, as on a phone's UI.
+// the picture and never reach the UI. A press over a list that moves past a threshold scrolls the list.
+// One finger presses at a time, as on a phone's UI.
 
 #include <cstdint>
 
@@ -22,9 +23,10 @@ class UiTouchBridge {
   private:
     void OnFingerDown(engine::Finger& finger);
     void OnFingerUp(engine::Finger& finger);
+    void OnFingerUpdate(engine::Finger& finger);
 
     engine::Touch& _touch;
-    engine::Delegate<void(engine::Finger&)> _down, _up;
+    engine::Delegate<void(engine::Finger&)> _down, _up, _update;
     bool _pressing = false;
     std::int64_t _pressFinger = 0;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "core/services/game_options/dark_theme_color_controller.h"
@@ -83,9 +85,7 @@ float StarDistance(float x, float y, float size) {
 
 struct MenuSprites {
     explicit MenuSprites(engine::Runtime&)
-        : rounded(Shape(160, 160, [](float x, float y) { return RoundedBox(x, y, 160, 160, 40); })),
-          pill(Shape(256, 96, [](float x, float y) { return RoundedBox(x, y, 256, 96, 47); })),
-          circle(Shape(96, 96, [](float x, float y) { return RoundedBox(x, y, 96, 96, 47); })),
+        : circle(Shape(96, 96, [](float x, float y) { return RoundedBox(x, y, 96, 96, 47); })),
           star(Shape(128, 128, [](float x, float y) { return StarDistance(x, y, 128); })),
           check(Shape(96, 96, [](float x, float y) {
               Vector2 p{x, y};
@@ -93,7 +93,8 @@ struct MenuSprites {
                   std::min(SegmentDistance(p, {22, 50}, {40, 70}), SegmentDistance(p, {40, 70}, {74, 28}));
               return d - 8;  // stroke 16 px wide
           })) {}
-    std::shared_ptr<engine::Sprite> rounded, pill, circle, star, check;
+    std::shared_ptr<engine::Sprite> circle, star, check;
+    std::map<std::tuple<int, int, int>, std::shared_ptr<engine::Sprite>> rounded;
 };
 
 MenuSprites& Sprites() {
@@ -148,11 +149,22 @@ const Palette& Dark() {
     return p;
 }
 
-std::shared_ptr<engine::Sprite> RoundedSprite() {
-    return Sprites().rounded;
+std::shared_ptr<engine::Sprite> RoundedSprite(Vector2 size, float radius) {
+    int w = std::max(4, static_cast<int>(std::lround(size.x / 2)));
+    int h = std::max(4, static_cast<int>(std::lround(size.y / 2)));
+    int r = std::clamp(static_cast<int>(std::lround(radius / 2)), 1, std::min(w, h) / 2);
+    auto key = std::make_tuple(w, h, r);
+    auto& cache = Sprites().rounded;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        auto fw = static_cast<float>(w), fh = static_cast<float>(h), fr = static_cast<float>(r);
+        it = cache.emplace(key, Shape(w, h, [=](float x, float y) { return RoundedBox(x, y, fw, fh, fr); }))
+                 .first;
+    }
+    return it->second;
 }
-std::shared_ptr<engine::Sprite> PillSprite() {
-    return Sprites().pill;
+std::shared_ptr<engine::Sprite> PillSprite(Vector2 size) {
+    return RoundedSprite(size, std::min(size.x, size.y) / 2);
 }
 std::shared_ptr<engine::Sprite> CircleSprite() {
     return Sprites().circle;
@@ -210,7 +222,7 @@ std::pair<engine::Button*, engine::Text*> PillButton(SceneObject& container, con
                                                      const std::string& text) {
     auto& o = container.CreateChild(name);
     Stretched(o);
-    Picture(o, PillSprite(), color);
+    Picture(o, PillSprite(container.GetComponent<engine::UIRect>()->Size()), color);
     auto& button = o.AddComponent<engine::Button>();
     button.SetPressedTint(kPressedTint);
     auto& labelObject = o.CreateChild("Text");
@@ -225,7 +237,7 @@ engine::Toggle& Switch(SceneObject& row) {
     auto& toggle = row.AddComponent<engine::Toggle>();
     auto& o = row.CreateChild("Switch");
     Placed(o, {1, 0.5f}, {-110, 0}, {170, 100});
-    auto& track = Picture(o, PillSprite(), kMuted);
+    auto& track = Picture(o, PillSprite({170, 100}), kMuted);
     track.SetRaycastTarget(false);
     auto& knobObject = o.CreateChild("Knob");
     auto& knob = Placed(knobObject, {0.5f, 0.5f}, {-36, 0}, {82, 82});

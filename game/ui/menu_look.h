@@ -48,8 +48,11 @@ inline constexpr float kBodySize = 46;
 inline constexpr float kButtonTextSize = 50;
 
 // Generated pictures, made once per runtime (white, shaped by alpha, tinted by the image's colour).
-std::shared_ptr<engine::Sprite> RoundedSprite();  // 9-slice-free rounded rectangle, large radius
-std::shared_ptr<engine::Sprite> PillSprite();
+// A rounded rectangle for a surface of `size` units with corners of `radius` units (drawn at half
+// resolution and kept per size, so its corners stay round where the image stretches it to `size`).
+std::shared_ptr<engine::Sprite> RoundedSprite(engine::Vector2 size, float radius);
+// Fully rounded ends for a surface of `size`.
+std::shared_ptr<engine::Sprite> PillSprite(engine::Vector2 size);
 std::shared_ptr<engine::Sprite> CircleSprite();
 std::shared_ptr<engine::Sprite> StarSprite();
 std::shared_ptr<engine::Sprite> CheckSprite();

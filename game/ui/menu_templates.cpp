@@ -37,6 +37,8 @@ constexpr float kHeaderHeight = 240;  // units, the lobby's top bar
 constexpr float kListMargin = 20;     // units on each side of the level list
 constexpr float kPanelWidth = 920;    // units, every dialog's panel
 constexpr float kRowHeight = 150;     // units, a settings row (the whole row is the switch's target)
+constexpr float kPanelRadius = 56;    // units
+constexpr float kCardRadius = 40;     // units
 
 void Localized(engine::Text& text, const char* id) {
     text.Object().AddComponent<Vant::Games::Core::Services::LocalizedItem>().StringId = id;
@@ -65,16 +67,18 @@ void DialogRoot(SceneObject& root, BaseViewController& view) {
 SceneObject& Panel(SceneObject& root, float height) {
     auto& shadow = root.CreateChild("PanelShadow");
     Placed(shadow, {0.5f, 0.5f}, {0, -12}, {kPanelWidth + 16, height + 16});
-    Picture(shadow, RoundedSprite(), {0, 0, 0, 0.22f}).SetRaycastTarget(false);
+    Picture(shadow, RoundedSprite({kPanelWidth + 16, height + 16}, kPanelRadius + 8), {0, 0, 0, 0.22f})
+        .SetRaycastTarget(false);
     auto& panel = root.CreateChild("Panel");
     Placed(panel, {0.5f, 0.5f}, {0, 0}, {kPanelWidth, height});
-    Themed(Picture(panel, RoundedSprite(), Light().panel), Light().panel, Dark().panel);
+    Themed(Picture(panel, RoundedSprite({kPanelWidth, height}, kPanelRadius), Light().panel), Light().panel,
+           Dark().panel);
     return panel;
 }
 
-engine::Text& Title(SceneObject& panel, const char* id, float y = -110) {
+engine::Text& Title(SceneObject& panel, const char* id, float y = -120) {
     auto& o = panel.CreateChild("Title");
-    Placed(o, {0.5f, 1}, {0, y}, {kPanelWidth - 240, 120});
+    Placed(o, {0.5f, 1}, {0, y}, {kPanelWidth - 260, 170});
     auto& t = ThemedLabel(o, kTitleSize, true);
     Localized(t, id);
     return t;
@@ -160,11 +164,11 @@ void BuildLevelItem(SceneObject& item, LevelListItem& view) {
     auto& shadowRect = Stretched(shadow);
     shadowRect.SetSizeDelta({10, 10});
     shadowRect.SetAnchoredPosition({0, -8});
-    Picture(shadow, RoundedSprite(), {0, 0, 0, 0.18f}).SetRaycastTarget(false);
+    Picture(shadow, RoundedSprite({460, 460}, kCardRadius + 4), {0, 0, 0, 0.18f}).SetRaycastTarget(false);
 
     auto& background = square.CreateChild("Background");
     Stretched(background);
-    auto& card = Picture(background, RoundedSprite(), Light().panel);
+    auto& card = Picture(background, RoundedSprite({450, 450}, kCardRadius), Light().panel);
     Themed(card, Light().panel, Dark().panel);
     button.SetTargetGraphic(&card);
     button.SetPressedTint(kPressedTint);
@@ -213,7 +217,7 @@ void BuildLevelItem(SceneObject& item, LevelListItem& view) {
 
     auto& lock = square.CreateChild("LockImage");
     Stretched(lock);
-    Picture(lock, RoundedSprite(), {0, 0, 0, 0.45f});
+    Picture(lock, RoundedSprite({450, 450}, kCardRadius), {0, 0, 0, 0.45f});
     view.lockImage = &lock;
     lock.SetActive(false);
 }
@@ -358,7 +362,7 @@ void BuildRateUs(SceneObject& root) {
     DialogRoot(root, view);
     auto& panel = Panel(root, 1060);
     Title(panel, "ids_rate_us_title");
-    Message(panel, "ids_rate_us_message", -270, 160);
+    Message(panel, "ids_rate_us_message", -300, 150);
 
     constexpr int kStars = 5;
     constexpr float kStarStep = 160;  // units between star centres
@@ -393,7 +397,7 @@ void BuildNoInternet(SceneObject& root) {
     DialogRoot(root, view);
     auto& panel = Panel(root, 760);
     Title(panel, "ids_no_internet_title");
-    Message(panel, "ids_no_internet_message", -290);
+    Message(panel, "ids_no_internet_message", -310);
     On<&NoInternetDialog::OnRetryClick>(
         Pill(panel, "RetryButton", -560, 600, kGo, "ids_no_internet_retry").button, &view);
     On<&NoInternetDialog::OnCloseClick>(&CloseCross(panel), &view);
@@ -404,7 +408,7 @@ void BuildNotEnoughStars(SceneObject& root) {
     DialogRoot(root, view);
     auto& panel = Panel(root, 920);
     Title(panel, "ids_no_coins_title");
-    Message(panel, "ids_no_coins_message", -290);
+    Message(panel, "ids_no_coins_message", -310);
     auto get = Pill(panel, "GetButton", -540, 600, kAccent, nullptr);
     On<&NotEnoughStarsDialog::OnGetButtonClick>(get.button, &view);
     view.getButtonText = get.label;
@@ -418,7 +422,7 @@ void BuildSpecialImages(SceneObject& root) {
     DialogRoot(root, view);
     auto& panel = Panel(root, 760);
     Title(panel, "ids_special_images_title");
-    Message(panel, "ids_special_images_message", -290);
+    Message(panel, "ids_special_images_message", -310);
     On<&SpecialImagesDialog::OnGoClick>(
         Pill(panel, "GoButton", -560, 600, kGo, "ids_special_images_go").button, &view);
     On<&SpecialImagesDialog::OnCloseClick>(&CloseCross(panel), &view);
@@ -440,10 +444,10 @@ void BuildWheelLoader(SceneObject& root) {
 
     auto& track = root.CreateChild("ProgressTrack");
     Placed(track, {0.5f, 0.5f}, {0, -80}, {640, 36});
-    Picture(track, PillSprite(), {1, 1, 1, 0.25f}).SetRaycastTarget(false);
+    Picture(track, PillSprite({640, 36}), {1, 1, 1, 0.25f}).SetRaycastTarget(false);
     auto& bar = track.CreateChild("ProgressBar");
     Stretched(bar);
-    auto& fill = Picture(bar, PillSprite(), kAccent);
+    auto& fill = Picture(bar, PillSprite({640, 36}), kAccent);
     fill.SetFillMethod(engine::FillMethod::Horizontal);
     fill.SetRaycastTarget(false);
     view.progressBar = &fill;
