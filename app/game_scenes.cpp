@@ -23,6 +23,7 @@
 #include "game/level_item.h"
 #include "game/level_templates.h"
 #include "game/pinch_zoom_camera.h"
+#include "game/ui/found_cat_marks.h"
 #include "game/ui/game_style.h"
 #include "game/ui/game_ui_templates.h"
 #include "game/ui/menu_flow.h"
@@ -111,6 +112,7 @@ void BuildGame(engine::Scene&) {
     controller.foundEffectTemplate = GameEffects::FOUND_BURST;
 
     controllerObject.AddComponent<MenuFlow>().controller = &controller;
+    controllerObject.AddComponent<FoundCatMarks>();
 
     auto& touch = SceneObject::Create("TouchLayer");
     touch.AddComponent<GameTouchLayer>().controller = &controller;

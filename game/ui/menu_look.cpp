@@ -83,17 +83,48 @@ float StarDistance(float x, float y, float size) {
     return inside ? -best : best;
 }
 
+// A green disc with a white check and a thin white rim: the mark on a found cat, readable on any picture.
+std::shared_ptr<engine::Sprite> CheckBadge(int size) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
+    const float c = static_cast<float>(size) / 2, k = static_cast<float>(size) / 96;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+            float r = (p - Vector2{c, c}).Length();
+            float disc = engine::Clamp01(c - 1 - r + 0.5f);
+            float inner = engine::Clamp01(c - 1 - 5 * k - r + 0.5f);
+            float d = std::min(SegmentDistance(p, Vector2{26, 50} * k, Vector2{42, 66} * k),
+                               SegmentDistance(p, Vector2{42, 66} * k, Vector2{72, 32} * k));
+            float check = engine::Clamp01(7 * k - d + 0.5f);
+            // White rim and check over the green inside.
+            float white = std::max(disc - inner, check * inner);
+            Color green = kGo;
+            float rr = green.r * (1 - white) + white, gg = green.g * (1 - white) + white,
+                  bb = green.b * (1 - white) + white;
+            std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) *
+                4;
+            px[i] = Byte(rr);
+            px[i + 1] = Byte(gg);
+            px[i + 2] = Byte(bb);
+            px[i + 3] = Byte(disc);
+        }
+    }
+    return engine::Sprite::Create(engine::Texture::FromPixels(size, size, std::move(px)));
+}
+
 struct MenuSprites {
     explicit MenuSprites(engine::Runtime&)
         : circle(Shape(96, 96, [](float x, float y) { return RoundedBox(x, y, 96, 96, 47); })),
           star(Shape(128, 128, [](float x, float y) { return StarDistance(x, y, 128); })),
+          badge(CheckBadge(128)),
           check(Shape(96, 96, [](float x, float y) {
               Vector2 p{x, y};
               float d =
                   std::min(SegmentDistance(p, {22, 50}, {40, 70}), SegmentDistance(p, {40, 70}, {74, 28}));
               return d - 8;  // stroke 16 px wide
           })) {}
-    std::shared_ptr<engine::Sprite> circle, star, check;
+    std::shared_ptr<engine::Sprite> circle, star, badge, check;
     std::map<std::tuple<int, int, int>, std::shared_ptr<engine::Sprite>> rounded;
 };
 
@@ -171,6 +202,9 @@ std::shared_ptr<engine::Sprite> CircleSprite() {
 }
 std::shared_ptr<engine::Sprite> StarSprite() {
     return Sprites().star;
+}
+std::shared_ptr<engine::Sprite> CheckBadgeSprite() {
+    return Sprites().badge;
 }
 std::shared_ptr<engine::Sprite> CheckSprite() {
     return Sprites().check;

@@ -56,6 +56,8 @@ std::shared_ptr<engine::Sprite> PillSprite(engine::Vector2 size);
 std::shared_ptr<engine::Sprite> CircleSprite();
 std::shared_ptr<engine::Sprite> StarSprite();
 std::shared_ptr<engine::Sprite> CheckSprite();
+// In colour (not tinted): a green disc with a white check, 128 pixels at 100 per unit.
+std::shared_ptr<engine::Sprite> CheckBadgeSprite();
 
 // Rectangles.
 engine::UIRect& Stretched(engine::SceneObject& o);
