@@ -58,7 +58,9 @@ std::string GameSession::MoveTo(Place place) {
     return "";
 }
 
-GameSession::GameSession(const std::filesystem::path& folder) : _folder(folder), _data(folder / "data") {}
+GameSession::GameSession(const std::filesystem::path& folder) : _folder(folder), _data(folder / "data") {
+    std::filesystem::create_directories(_folder);
+}
 
 RunResult GameSession::Play(const std::string& script, double timeoutSeconds) {
     auto path = _folder / ("script-" + std::to_string(++_runs) + ".txt");
