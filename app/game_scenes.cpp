@@ -80,8 +80,9 @@ void BuildGame(engine::Scene&) {
     pinch.ignoreZ = true;
     pinch.damping = 14;
     auto& drag = camera.Object().AddComponent<DragPanCamera>();
+    // Smoothed, without a flick: the picture stops where the finger lets go.
     drag.damping = 16;
-    drag.inertia = 0.55f;
+    drag.inertia = 0;
 
     auto& levels = SceneObject::Create("Levels");
 

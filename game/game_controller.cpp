@@ -368,10 +368,11 @@ void GameController::OnSelect(engine::TapSelectable& selectable) {
     ParameterMap map = LevelParams();
     map.Add("item_id", item->Object().Name());
     AddProgressParams(map);
-    _analyticService->CustomEvent("find_item", map, false, kSendType);
-
+    // The find is stored before its event goes out: a crash between the two may lose the event, never a
+    // find the analytics already counted.
     record.lastFoundedTime = record.time;
     _gamePlayDataService->SaveCurrentLevelProgress();
+    _analyticService->CustomEvent("find_item", map, false, kSendType);
     if (record.IsCompleted()) {
         CompleteLevel();
     }

@@ -42,7 +42,7 @@ inline constexpr float DisplaySize = 96;
 
 // Touch targets (reference pixels).
 inline constexpr float ButtonHeight = 150;
-inline constexpr float RoundButton = 150;
+inline constexpr float RoundButton = 140;
 
 // Shapes, white with the shape in alpha so an image's colour tints them; made once per runtime.
 // A rounded rectangle for a surface of `size` reference pixels with corners of `radius` (drawn at half

@@ -6,9 +6,11 @@
 //   "GameScreen"          the HUD (view "GameScreen")
 //   "FinishDialog"        the level-complete dialog (view "FinishDialog")
 //   "GDPRDialog"          the privacy consent (view "GDPRDialog")
+//   "RateUsDialog"        the rate-the-game prompt (view "RateUsDialog")
 // Control names a script or a test can tap: BackButton, SettingsButton, HelpButton, SoundToggle,
 // MusicToggle, VibrationToggle, SettingsShroud (game screen); GoButton, Reward2xButton (finish dialog);
-// AcceptButton, PrivacyButton, TermsButton (privacy dialog).
+// AcceptButton, PrivacyButton, TermsButton (privacy dialog); Star1 ... Star5, RateButton, MaybeLaterButton
+// (rate-us dialog).
 
 namespace engine {
 class Templates;
@@ -21,6 +23,7 @@ struct GameUITemplates {
     static constexpr const char* GAME_SCREEN = "GameScreen";
     static constexpr const char* FINISH_DIALOG = "FinishDialog";
     static constexpr const char* PRIVACY_DIALOG = "GDPRDialog";
+    static constexpr const char* RATE_US_DIALOG = "RateUsDialog";
     // Where the privacy dialog's links lead.
     static constexpr const char* PRIVACY_POLICY_URL =
         "https://www.vantgames.com/peekaboo-cats/privacy-policy";
