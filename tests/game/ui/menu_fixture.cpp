@@ -66,7 +66,7 @@ MenuTest::MenuTest() {
         R"("CoreSettingsList":["Settings/UISystemSettings","Settings/GameOptionsDataSettings",)"
         R"("Settings/LocaleSettings","Settings/InternetStatusSettings","Settings/RateUsSettings"],)"
         R"("OtherSettingsList":["Settings/GamePlaySettings","Settings/LinksSettings"])");
-    App::SetServiceRegistry({
+    _registry = {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
         ServiceRegistration::Of<UIService>("UIService"),
         ServiceRegistration::Of<RecordingAnalyticService>("RecordingAnalyticService"),
@@ -78,7 +78,7 @@ MenuTest::MenuTest() {
         ServiceRegistration::Of<PlayerPrefsService>("PlayerPrefsService"),
         ServiceRegistration::Of<RateUsService>("RateUsService"),
         ServiceRegistration::Of<DelayedCallService>("DelayedCallService"),
-    });
+    };
 }
 
 MenuTest::~MenuTest() {
@@ -98,6 +98,9 @@ void MenuTest::WriteLevels(int count) {
 }
 
 void MenuTest::Start() {
+    auto registry = _registry;
+    registry.insert(registry.end(), extraServices.begin(), extraServices.end());
+    App::SetServiceRegistry(registry);
     Boot();
     StepFrame();
     if (!App::Initialized()) {

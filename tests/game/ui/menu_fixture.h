@@ -102,8 +102,12 @@ class MenuTest : public hosttest::HostTest {
     }
     std::vector<std::string> OptionKeysStored();
 
+    // Services a test adds to the registry before Start.
+    std::vector<ServiceRegistration> extraServices;
+
   private:
     engine::SceneObject* _roots = nullptr;
+    std::vector<ServiceRegistration> _registry;
 };
 
 }  // namespace menutest
