@@ -114,23 +114,19 @@ TEST_F(MenuWidgetsTest, TheStarsCounterFollowsTheBalance) {
     Start();
     auto& data = Get<IGamePlayDataService>();
     data.AddStars(7, false);
-    auto& o = SceneObject::Create("counter");
-    auto& label = o.AddComponent<engine::Text>();
-    auto& counter = o.AddComponent<StarsCounter>();
-    (void)counter;
-    StepFrame();
-    // Fields are set before creation in templates; here the label is found on the first update.
-    auto& o2 = SceneObject::Create("counter2");
     Rt().GetTemplates().Register("Counter", [](SceneObject& root) {
         auto& text = root.AddComponent<engine::Text>();
         root.AddComponent<StarsCounter>().textField = &text;
     });
-    SceneObject* made = Rt().GetTemplates().Instantiate("Counter", &o2);
+    SceneObject* made = Rt().GetTemplates().Instantiate("Counter");
     engine::Text* shown = made->GetComponent<engine::Text>();
-    EXPECT_EQ(shown->GetText(), "7");
+    EXPECT_EQ(shown->GetText(), "7") << "the balance at creation";
     data.AddStars(5, true);
     EXPECT_EQ(shown->GetText(), "12");
-    EXPECT_EQ(label.GetText(), "");
+    data.AddStars(1, false);  // no UpdateCoinsAmount: the label waits for the next one
+    EXPECT_EQ(shown->GetText(), "12");
+    Broker().Dispatch(UpdateCoinsAmount{});
+    EXPECT_EQ(shown->GetText(), "13");
 }
 
 TEST_F(MenuWidgetsTest, TheSelectButtonPlaysCallsItsOwnerAndSwitchesLooks) {
