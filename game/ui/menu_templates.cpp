@@ -296,7 +296,7 @@ void BuildLobby(SceneObject& root) {
 void BuildSettings(SceneObject& root) {
     auto& view = root.AddComponent<SettingsDialog>();
     DialogRoot(root, view);
-    const float height = 1560;
+    const float height = 1490;
     auto& panel = Panel(root, height);
     Title(panel, "ids_settings_title");
     On<&SettingsDialog::OnBackButtonClick>(&CloseCross(panel), &view);
