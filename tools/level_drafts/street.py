@@ -103,7 +103,7 @@ def street():
     for px in (800, 830, 1110):
         s.ellipse(px, 100, 12, 8); s.circle(px - 10, 94, 5); s.line((px + 10, 100), (px + 18, 96))
     # cats
-    s.cat('cat_on_awning', 'loaf', 160, 620, 0.5)
+    s.cat('cat_on_sign', 'loaf', 120, 580, 0.5)
     s.cat('cat_on_windowsill', 'sitting', 480, 422, 0.42)
     s.cat('cat_on_balcony', 'peeking', 660, 530, 0.5)
     s.cat('cat_by_chimney', 'sleeping', 240, 200, 0.5)
