@@ -14,6 +14,8 @@ struct Options {
     std::string screenshot;
     std::string language;  // a language name ("Russian"); empty: the system's
     std::string script;    // a file of scripted play (see app/script.h)
+    int width = 540;       // window size in points
+    int height = 960;
     bool help = false;
 };
 
