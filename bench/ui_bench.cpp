@@ -3,9 +3,10 @@
 // dispatches ShowAlert, runs the frames of the fade-in and half a second open, taps the negative answer and
 // runs the frames of the close until the dialog and its shroud are gone. Every frame is timed (Step plus
 // one pixel read back, so the GPU work ends inside the frame) and its allocations are counted.
-// Prints frame time p50 / p99 / max, the frames over the 16.7 ms budget of 60 fps, and the allocations of
-// the frames between the ShowAlert call and the answer (opening and open), of the closing frames, and of
-// the one frame per cycle in which the dialog finishes closing (its log line and the engine's free list).
+// Prints frame time p50 / p99 / max, the frames over the 16.7 ms budget of 60 fps, the main thread's CPU
+// time per frame, and the allocations per frame of the screen alone, of the frames between the ShowAlert
+// call and the answer (opening, open), of the closing frames, and of the one frame per cycle in which the
+// dialog finishes closing (its log line and the engine's free list).
 // Flags: --cycles N (default 20), --software, --screenshot FILE.png (the open alert).
 
 #include <SDL.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -193,6 +195,10 @@ struct Bench {
     UIService* ui = nullptr;
     Samples frames;
     Samples idleFrames;  // the screen alone, before each alert
+    // Main-thread CPU time of the same frames: what the engine and the UI framework cost, apart from the
+    // rasteriser's own threads (Mesa's software GL draws on worker threads, so a busy machine stretches the
+    // wall time without the frame doing more work).
+    Samples frameCpu, idleCpu;
     std::uint64_t allocationsIdle = 0;
     std::uint64_t allocationsOpening = 0;  // frames between ShowAlert and the answer: opening...
     std::uint64_t allocationsOpen = 0;     // ...and open
@@ -218,17 +224,26 @@ double TimeMs(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // One timed, counted frame.
 double Frame(Bench& b, std::uint64_t& allocations, Samples* into = nullptr) {
     g_allocations = 0;
     g_counting = true;
+    const double cpu0 = ThreadCpuMs();
     double ms = TimeMs([&] {
         b.runtime->Step(kFrame);
         SyncGpu(b.renderer->Handle());
     });
+    const double cpu = ThreadCpuMs() - cpu0;
     g_counting = false;
     allocations += g_allocations;
     (into ? *into : b.frames).ms.push_back(ms);
+    (into ? b.idleCpu : b.frameCpu).ms.push_back(cpu);
     return ms;
 }
 
@@ -376,6 +391,8 @@ int main(int argc, char** argv) {
     // Only the measured cycles count.
     b.frames.ms.clear();
     b.idleFrames.ms.clear();
+    b.frameCpu.ms.clear();
+    b.idleCpu.ms.clear();
     b.allocationsIdle = b.allocationsOpen = b.allocationsOpening = b.allocationsClosing =
         b.allocationsClosedFrame = b.closedFrames = 0;
     b.showCallMs = b.answerCallMs = 0;
@@ -396,6 +413,11 @@ int main(int argc, char** argv) {
     std::printf("screen alone: %zu frames; p50 %.3f ms, p99 %.3f ms, max %.3f ms; over %.1f ms: %zu\n",
                 b.idleFrames.ms.size(), b.idleFrames.Percentile(50), b.idleFrames.Percentile(99),
                 b.idleFrames.Max(), kBudgetMs, b.idleFrames.Over(kBudgetMs));
+    std::printf(
+        "main-thread CPU per frame: with the alert p50 %.3f ms, p99 %.3f ms, max %.3f ms; screen alone "
+        "p50 %.3f ms, max %.3f ms\n",
+        b.frameCpu.Percentile(50), b.frameCpu.Percentile(99), b.frameCpu.Max(), b.idleCpu.Percentile(50),
+        b.idleCpu.Max());
     std::printf("ShowAlert call %.3f ms, answer call %.3f ms (mean)\n",
                 b.cycles ? b.showCallMs / b.cycles : 0.0, b.cycles ? b.answerCallMs / b.cycles : 0.0);
     auto perFrame = [](std::uint64_t n, std::size_t frames) {

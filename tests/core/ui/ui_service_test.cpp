@@ -418,3 +418,37 @@ TEST_F(UIServiceTest, TheRootsSitOnOneScreenCanvasInDrawOrder) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UIServiceTest, AFadeOutStopsTheFadeInSoTheShroudStaysUntappable) {
+    Start();
+    SceneObject* object = Rt().GetTemplates().Instantiate("Shroud", Ui().GetDialogsRoot());
+    auto* shroud = object->GetComponent<Shroud>();
+    shroud->StartRoutine(shroud->show(0.5f));
+    StepFrames(6);
+    shroud->StartRoutine(shroud->hide(1.0f));
+    Driver().AdvanceSeconds(0.6);  // past the fade-in's end
+    EXPECT_FALSE(shroud->IsInteractable());
+    EXPECT_LT(shroud->shroudImage->GetColor().a, 0.85f * 0.5f);
+}
+
+TEST_F(UIServiceTest, ACurveThatNeverReachesOneStillEndsTheOpening) {
+    Start();
+    Rt().GetTemplates().Register("TestDialog", [](SceneObject& root) {
+        BuildTestView(root, ViewType::Dialog);
+        root.GetComponent<TestView>()->inCurve = engine::EasingCurve::Constant(0.5f);
+        root.GetComponent<engine::OpacityGroup>()->SetInteractable(false);
+    });
+    TestView* view = Show("TestDialog");
+    Driver().AdvanceSeconds(0.45);
+    EXPECT_FLOAT_EQ(Opacity(view), 0.5f);
+    EXPECT_FALSE(view->ViewGroup()->Interactable());
+    Driver().AdvanceSeconds(0.1);
+    EXPECT_FLOAT_EQ(Opacity(view), 1);
+    EXPECT_TRUE(view->ViewGroup()->Interactable());
+}
+
+}  // namespace
+}  // namespace uitest
