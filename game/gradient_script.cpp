@@ -50,8 +50,13 @@ void GradientScript::SetPicture(std::shared_ptr<engine::Texture> value) {
         return;
     }
     _picture = std::move(value);
-    if (_material->MainTexture() != _picture) {
-        _material->SetMainTexture(_picture);
+    // Without a picture the gradient is drawn over plain white. The sprite renderer samples a material's
+    // whole main texture but only one texel of an image baked from none, so white is given explicitly.
+    static const std::shared_ptr<engine::Texture> white =
+        engine::Texture::Solid(64, 64, engine::Color::White());
+    const auto& main = _picture ? _picture : white;
+    if (_material->MainTexture() != main) {
+        _material->SetMainTexture(main);
     }
 }
 
@@ -148,6 +153,11 @@ void GradientScript::Reset() {
 void GradientScript::EnsureMaterials() {
     if (_renderer == nullptr) {
         _renderer = GetComponent<engine::SpriteRenderer>();
+        if (_renderer == nullptr && !_reportedNoRenderer) {
+            _reportedNoRenderer = true;
+            engine::Log::Error(
+                engine::Format("GradientScript on '{0}' has no sprite renderer to draw", Name()));
+        }
     }
     if (!_oldMaterial) {
         _oldMaterial = engine::Material::Create(STANDARD_SHADER);

@@ -84,4 +84,5 @@ class GradientScript : public engine::Component {
 
   private:
     void PushGradient();
+    bool _reportedNoRenderer = false;
 };

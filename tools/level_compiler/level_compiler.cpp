@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/base/format.h"
 #include "engine/render/tile_pyramid.h"
 
@@ -401,10 +403,42 @@ CompileResult Compile(const fs::path& svg, const Options& options) {
         if (!rsvg_handle_render_layer(handle.h, s.cr, ref.c_str(), &fullView, &err)) {
             throw CompileError(Format("{0}: cannot be drawn: {1}", Where(svg, node), GErrorText(err)));
         }
+        std::vector<std::uint8_t> drawn;
+        ToRgba(s.s, drawn);
+        // The box of what is drawn: a clip path (a cat behind something) can leave much of the element's
+        // own box empty.
+        int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (drawn[(static_cast<std::size_t>(y) * w + x) * 4 + 3] != 0) {
+                    bx0 = std::min(bx0, x);
+                    by0 = std::min(by0, y);
+                    bx1 = std::max(bx1, x);
+                    by1 = std::max(by1, y);
+                }
+            }
+        }
+        if (bx1 < 0) {
+            throw CompileError(Format("{0}: the item draws nothing", Where(svg, node)));
+        }
+        bx0 = std::max(0, bx0 - pad);
+        by0 = std::max(0, by0 - pad);
+        bx1 = std::min(w - 1, bx1 + pad);
+        by1 = std::min(h - 1, by1 + pad);
+        const int cw = bx1 - bx0 + 1, ch = by1 - by0 + 1;
         CompiledItemPicture pic;
-        pic.width = w;
-        pic.height = h;
-        ToRgba(s.s, pic.rgba);
+        pic.width = cw;
+        pic.height = ch;
+        pic.rgba.resize(static_cast<std::size_t>(cw) * ch * 4);
+        for (int y = 0; y < ch; ++y) {
+            std::memcpy(&pic.rgba[static_cast<std::size_t>(y) * cw * 4],
+                        &drawn[(static_cast<std::size_t>(y + by0) * w + bx0) * 4],
+                        static_cast<std::size_t>(cw) * 4);
+        }
+        x0 += bx0;
+        y0 += by0;
+        w = cw;
+        h = ch;
         Mask mask;
         mask.width = w;
         mask.height = h;
@@ -418,14 +452,14 @@ CompileResult Compile(const fs::path& svg, const Options& options) {
             throw CompileError(Format("{0}: the item draws nothing", Where(svg, node)));
         }
 
-        // Rules of a fair hidden item.
-        double across = std::min(ink.width, ink.height) * scale * dpPerPicturePixel;
+        // Rules of a fair hidden item, on what is drawn (picture pixels).
+        double across = std::min(w, h) * dpPerPicturePixel;
         if (across < MIN_ITEM_DP) {
             throw CompileError(Format("{0}: the item is {1} dp across at the closest zoom; at least {2} dp",
                                       Where(svg, node), static_cast<int>(across), MIN_ITEM_DP));
         }
-        double topDp = ink.y * scale * dpPerPicturePixel;
-        double bottomDp = (vbh - ink.y - ink.height) * scale * dpPerPicturePixel;
+        double topDp = y0 * dpPerPicturePixel;
+        double bottomDp = (H - y0 - h) * dpPerPicturePixel;
         if (topDp < SAFE_TOP_DP || bottomDp < SAFE_BOTTOM_DP) {
             throw CompileError(
                 Format("{0}: the item lies under the HUD at the closest zoom ({1} dp from the top, "
@@ -473,7 +507,7 @@ void WriteIndex(const std::vector<std::string>& names, const fs::path& assetsRoo
     }
     nlohmann::json j = {{"format", CompiledLevel::INDEX_FORMAT}, {"version", 1}, {"levels", levels}};
     fs::create_directories(assetsRoot / "Levels");
-    fs::path tmp = assetsRoot / "Levels" / "index.json.tmp";
+    fs::path tmp = assetsRoot / "Levels" / ("index.json." + std::to_string(::getpid()) + ".tmp");
     WriteText(tmp, j.dump(2) + "\n");
     fs::rename(tmp, assetsRoot / "Levels" / "index.json");
 }
@@ -481,7 +515,9 @@ void WriteIndex(const std::vector<std::string>& names, const fs::path& assetsRoo
 void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRoot, const Options& options) {
     const std::string& name = r.level.name;
     fs::path levels = assetsRoot / "Levels";
-    fs::path tmp = levels / ("." + name + ".tmp");
+    // Named for this process, so two builds writing the same assets folder never share a scratch folder.
+    const std::string scratch = "." + std::to_string(::getpid()) + ".tmp";
+    fs::path tmp = levels / ("." + name + scratch);
     std::error_code ec;
     fs::remove_all(tmp, ec);
     fs::create_directories(tmp);
@@ -601,18 +637,18 @@ void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRo
                              {"name", r.displayName},
                              {"backgroundTemplate", level.backgroundTemplate},
                              {"itemsTemplate", level.itemsTemplate},
-                             {"preview", "Levels/" + name + "/preview"},
+                             {"preview", "Levels/" + name + "/preview.png"},
                              {"itemsColor", {round4(c.r), round4(c.g), round4(c.b), round4(c.a)}},
                              {"imageSize", {round4(maxX - minX), round4(maxY - minY), 0}},
                              {"itemsCount", static_cast<int>(level.items.size())}};
     fs::path settings = assetsRoot / "Settings" / "Levels";
     fs::create_directories(settings);
-    WriteText(settings / (name + ".json.tmp"), record.dump(2) + "\n");
+    WriteText(settings / (name + ".json" + scratch), record.dump(2) + "\n");
 
     fs::path final = levels / name;
     fs::remove_all(final, ec);
     fs::rename(tmp, final);
-    fs::rename(settings / (name + ".json.tmp"), settings / (name + ".json"));
+    fs::rename(settings / (name + ".json" + scratch), settings / (name + ".json"));
 }
 
 }  // namespace levelc

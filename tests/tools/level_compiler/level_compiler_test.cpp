@@ -72,6 +72,22 @@ TEST_F(LevelCompilerTest, ReadsTheLevelsDataItemsInOrderAndTheirPlaces) {
     EXPECT_NEAR(sq.size.x, 63 * 0.6f / 100, 0.05);
 }
 
+TEST_F(LevelCompilerTest, AnItemPartlyBehindTheSceneIsMeasuredByWhatShows) {
+    // A 100 x 100 square of which a clip path shows the left 60 units.
+    std::string item =
+        R"svg(<g id="cat_behind" clip-path="url(#shows)"><rect x="700" y="500" width="100" height="100"/></g>)svg";
+    std::string svg = Level(item);
+    svg.insert(
+        svg.find("<g id=\"background\""),
+        R"svg(<defs><clipPath id="shows"><rect x="0" y="0" width="760" height="1000"/></clipPath></defs>)svg");
+    auto r = levelc::Compile(WriteSvg("Level9.svg", svg), Small());
+    ASSERT_EQ(r.level.items.size(), 1u);
+    // What shows, its outline's outer half and 2 px of room on each side.
+    EXPECT_NEAR(r.level.items[0].size.x, ((60 + 1.5f) * 0.6f + 4) / 100, 0.015);
+    EXPECT_NEAR(r.level.items[0].size.y, ((100 + 3) * 0.6f + 4) / 100, 0.015);
+    EXPECT_NEAR(r.level.items[0].position.x, (729.25f * 0.6f - 480) / 100, 0.02);
+}
+
 TEST_F(LevelCompilerTest, WritesEveryFileTheGameLoads) {
     fs::path svg = WriteSvg("Level9.svg", Level(L_SHAPE + "\n" + SQUARE));
     auto r = levelc::Compile(svg, Small());
@@ -86,7 +102,9 @@ TEST_F(LevelCompilerTest, WritesEveryFileTheGameLoads) {
     EXPECT_EQ(record["class"], "LevelConfig");
     EXPECT_EQ(record["id"], 5);
     EXPECT_EQ(record["itemsCount"], 2);
-    EXPECT_EQ(record["preview"], "Levels/Level9/preview");
+    // The resource path of the thumbnail, file extension included (resources find files as named).
+    EXPECT_EQ(record["preview"], "Levels/Level9/preview.png");
+    EXPECT_TRUE(fs::is_regular_file(_dir / "assets" / record["preview"].get<std::string>()));
     EXPECT_DOUBLE_EQ(record["imageSize"][0].get<double>(), 9.6);
     EXPECT_DOUBLE_EQ(record["imageSize"][1].get<double>(), 6.0);
     std::string error;
@@ -94,7 +112,9 @@ TEST_F(LevelCompilerTest, WritesEveryFileTheGameLoads) {
         nlohmann::json::parse(std::ifstream(_dir / "assets/Levels/Level9/level.json")), error);
     ASSERT_TRUE(level) << error;
     EXPECT_EQ(level->items.size(), 2u);
-    EXPECT_FALSE(fs::exists(_dir / "assets/Levels/.Level9.tmp"));
+    for (const auto& e : fs::recursive_directory_iterator(_dir / "assets")) {
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    }
 }
 
 struct Malformed {
@@ -162,27 +182,59 @@ TEST_F(LevelCompilerTest, ALevelFileNameMustBeAPlainName) {
     EXPECT_THROW(levelc::Compile(svg, Small()), levelc::CompileError);
 }
 
-// Distance in pixels from (x, y) to the nearest covered pixel of the mask, looked for up to `limit`.
-float DistanceToCovered(const levelc::Mask& m, float x, float y, float limit) {
-    float best = limit + 1;
-    int r = static_cast<int>(std::ceil(limit)) + 1;
-    for (int dy = -r; dy <= r; ++dy) {
-        for (int dx = -r; dx <= r; ++dx) {
-            int px = static_cast<int>(std::floor(x)) + dx, py = static_cast<int>(std::floor(y)) + dy;
-            if (m.At(px, py)) {
-                float ex = px + 0.5f - x, ey = py + 0.5f - y;
-                best = std::min(best, std::sqrt(ex * ex + ey * ey));
+// Distance in pixels from every pixel to the nearest covered one (a 3-4 chamfer, which never comes out
+// shorter than the true distance by more than a few per cent), over the mask grown by `border` pixels.
+struct DistanceMap {
+    int border = 0, width = 0, height = 0;
+    std::vector<float> d;
+    DistanceMap(const levelc::Mask& m, int b) : border(b), width(m.width + 2 * b), height(m.height + 2 * b) {
+        const float inf = 1e9f;
+        d.assign(static_cast<std::size_t>(width) * height, inf);
+        for (int y = 0; y < m.height; ++y) {
+            for (int x = 0; x < m.width; ++x) {
+                if (m.At(x, y)) {
+                    At(x + b, y + b) = 0;
+                }
+            }
+        }
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                Relax(x, y, -1, 0, 3);
+                Relax(x, y, 0, -1, 3);
+                Relax(x, y, -1, -1, 4);
+                Relax(x, y, 1, -1, 4);
+            }
+        }
+        for (int y = height - 1; y >= 0; --y) {
+            for (int x = width - 1; x >= 0; --x) {
+                Relax(x, y, 1, 0, 3);
+                Relax(x, y, 0, 1, 3);
+                Relax(x, y, 1, 1, 4);
+                Relax(x, y, -1, 1, 4);
             }
         }
     }
-    return best;
-}
+    float& At(int x, int y) { return d[static_cast<std::size_t>(y) * width + x]; }
+    void Relax(int x, int y, int dx, int dy, float cost) {
+        int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < width && ny < height) {
+            At(x, y) = std::min(At(x, y), At(nx, ny) + cost);
+        }
+    }
+    // Pixels from mask position (x, y); beyond the grown area counts as far.
+    float Distance(float x, float y) {
+        int px = static_cast<int>(std::floor(x)) + border, py = static_cast<int>(std::floor(y)) + border;
+        if (px < 0 || py < 0 || px >= width || py >= height) {
+            return 1e9f;
+        }
+        return At(px, py) / 3.0f;
+    }
+};
 
 // Every shipped cat's hit polygon holds its centre and stays within two line widths of its drawing, at
 // every vertex and every point inside.
 TEST_F(LevelCompilerTest, ShippedItemsHitPolygonsHugTheirOutlines) {
-    levelc::Options o;
-    o.pictureHeight = 1000;
+    levelc::Options o;  // the shipped size
     o.threads = 2;
     int checked = 0;
     for (const char* name : {"Level1", "Level2", "Level3", "Level4"}) {
@@ -193,6 +245,7 @@ TEST_F(LevelCompilerTest, ShippedItemsHitPolygonsHugTheirOutlines) {
         for (std::size_t i = 0; i < r.level.items.size(); ++i) {
             const CompiledItem& item = r.level.items[i];
             const levelc::Mask& mask = r.itemMasks[i];
+            DistanceMap distance(mask, static_cast<int>(limit) + 4);
             SCOPED_TRACE(std::string(name) + " " + item.name);
             EXPECT_TRUE(engine::PolygonHitShape::Contains(item.polygon, {0, 0}));
             // Polygon points in mask pixels.
@@ -201,15 +254,17 @@ TEST_F(LevelCompilerTest, ShippedItemsHitPolygonsHugTheirOutlines) {
             };
             for (Vector2 p : item.polygon) {
                 Vector2 q = toMask(p);
-                EXPECT_LE(DistanceToCovered(mask, q.x, q.y, limit), limit) << q.x << ", " << q.y;
+                EXPECT_LE(distance.Distance(q.x, q.y), limit) << q.x << ", " << q.y;
             }
             int outside = 0;
-            for (int y = 0; y < mask.height; y += 2) {
-                for (int x = 0; x < mask.width; x += 2) {
+            // Inside the picture and the band around it the polygon may reach.
+            const int b = distance.border;
+            for (int y = -b; y < mask.height + b; y += 2) {
+                for (int x = -b; x < mask.width + b; x += 2) {
                     Vector2 world{(x + 0.5f - mask.width / 2.0f) / ppu,
                                   (mask.height / 2.0f - y - 0.5f) / ppu};
                     if (engine::PolygonHitShape::Contains(item.polygon, world) &&
-                        DistanceToCovered(mask, x + 0.5f, y + 0.5f, limit) > limit) {
+                        distance.Distance(x + 0.5f, y + 0.5f) > limit) {
                         ++outside;
                     }
                 }
