@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/audio/audio_device.h"
-#include "engine/audio/audio_listener.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_player.h"
+#include "engine/audio/sound_listener.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
@@ -43,11 +43,14 @@ AudioSystem::~AudioSystem() {
         Delegate<void(bool)>::Bind<&AudioSystem::OnBackgroundChanged>(this));
     EraseOne(Systems(), this);
     // The runtime frees its objects first; a player that is still here must not reach back later.
-    for (AudioSource* source : std::vector<AudioSource*>(_sources)) {
-        source->_system = nullptr;
-        source->ReleaseDeviceSource();
+    for (AudioPlayer* player : std::vector<AudioPlayer*>(_players)) {
+        player->_system = nullptr;
+        player->ReleaseDeviceSource();
     }
-    _sources.clear();
+    _players.clear();
+    for (SoundListener* listener : _listeners) {
+        listener->_system = nullptr;
+    }
     AudioDevice::Shared().Release();
 }
 
@@ -87,8 +90,8 @@ std::vector<std::string> AudioSystem::ChannelNames() const {
     return names;
 }
 
-AudioListener* AudioSystem::ActiveListener() const {
-    for (AudioListener* listener : _listeners) {
+SoundListener* AudioSystem::ActiveListener() const {
+    for (SoundListener* listener : _listeners) {
         if (listener->IsActiveAndEnabled()) {
             return listener;
         }
@@ -97,12 +100,12 @@ AudioListener* AudioSystem::ActiveListener() const {
 }
 
 Vector3 AudioSystem::ListenerPosition() const {
-    AudioListener* listener = ActiveListener();
+    SoundListener* listener = ActiveListener();
     return listener ? listener->GetTransform().Position() : Vector3::Zero();
 }
 
 float AudioSystem::ListenerRotation() const {
-    AudioListener* listener = ActiveListener();
+    SoundListener* listener = ActiveListener();
     return listener ? listener->GetTransform().Rotation() : 0.0f;
 }
 
@@ -112,51 +115,51 @@ double AudioSystem::Now() const {
 
 void AudioSystem::Update() {
     const float dt = _runtime.GetClock().DeltaTime();
-    for (AudioSource* source : _sources) {
-        source->Refresh(dt);
+    for (AudioPlayer* player : _players) {
+        player->Refresh(dt);
     }
 }
 
 void AudioSystem::OnBackgroundChanged(bool background) {
     if (background) {
-        for (AudioSource* source : _sources) {
-            if (source->IsPlaying() && !source->IsPaused()) {
-                source->SetHeldByBackground(true);
-                _pausedByBackground.push_back(source);
+        for (AudioPlayer* player : _players) {
+            if (player->IsPlaying() && !player->IsPaused()) {
+                player->SetHeldByBackground(true);
+                _pausedByBackground.push_back(player);
             }
         }
         return;
     }
-    for (AudioSource* source : _pausedByBackground) {
-        source->SetHeldByBackground(false);
+    for (AudioPlayer* player : _pausedByBackground) {
+        player->SetHeldByBackground(false);
     }
     _pausedByBackground.clear();
 }
 
-void AudioSystem::Register(AudioSource* source) {
-    _sources.push_back(source);
+void AudioSystem::Register(AudioPlayer* player) {
+    _players.push_back(player);
 }
 
-void AudioSystem::Unregister(AudioSource* source) {
-    EraseOne(_sources, source);
-    EraseOne(_pausedByBackground, source);
+void AudioSystem::Unregister(AudioPlayer* player) {
+    EraseOne(_players, player);
+    EraseOne(_pausedByBackground, player);
 }
 
-void AudioSystem::Register(AudioListener* listener) {
+void AudioSystem::Register(SoundListener* listener) {
     if (std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end()) {
         _listeners.push_back(listener);
     }
 }
 
-void AudioSystem::Unregister(AudioListener* listener) {
+void AudioSystem::Unregister(SoundListener* listener) {
     EraseOne(_listeners, listener);
 }
 
 void AudioSystem::StopClipEverywhere(const AudioClip& clip) {
     for (AudioSystem* system : Systems()) {
-        for (AudioSource* source : system->_sources) {
-            if (source->Clip().get() == &clip) {
-                source->DetachClipData();
+        for (AudioPlayer* player : system->_players) {
+            if (player->Clip().get() == &clip) {
+                player->DetachClipData();
             }
         }
     }
@@ -177,21 +180,21 @@ float AudioChannel::EffectiveGain() const {
     return gain;
 }
 
-AudioListener::~AudioListener() {
-    if (_registered && Runtime::HasCurrent()) {
-        AudioSystem::Current().Unregister(this);
+SoundListener::~SoundListener() {
+    if (_system) {
+        _system->Unregister(this);
     }
 }
 
-void AudioListener::OnEnable() {
-    AudioSystem::Current().Register(this);
-    _registered = true;
+void SoundListener::OnEnable() {
+    _system = &AudioSystem::Current();
+    _system->Register(this);
 }
 
-void AudioListener::OnDisable() {
-    if (_registered) {
-        AudioSystem::Current().Unregister(this);
-        _registered = false;
+void SoundListener::OnDisable() {
+    if (_system) {
+        _system->Unregister(this);
+        _system = nullptr;
     }
 }
 

@@ -19,8 +19,8 @@
 namespace engine {
 
 class AudioClip;
-class AudioListener;
-class AudioSource;
+class SoundListener;
+class AudioPlayer;
 class Runtime;
 
 class AudioSystem {
@@ -50,29 +50,28 @@ class AudioSystem {
     float ListenerRotation() const;
 
     void Update();
-    const std::vector<AudioSource*>& Sources() const { return _sources; }
+    const std::vector<AudioPlayer*>& Players() const { return _players; }
     double Now() const;  // game clock, seconds
 
     // Stops every player of every runtime that holds the clip and lets go of its device buffer.
     static void StopClipEverywhere(const AudioClip& clip);
 
   private:
-    friend class AudioSource;
-    friend class AudioListener;
-    void Register(AudioSource* source);
-    void Unregister(AudioSource* source);
-    void Register(AudioListener* listener);
-    void Unregister(AudioListener* listener);
+    friend class AudioPlayer;
+    friend class SoundListener;
+    void Register(AudioPlayer* player);
+    void Unregister(AudioPlayer* player);
+    void Register(SoundListener* listener);
+    void Unregister(SoundListener* listener);
     void OnBackgroundChanged(bool background);
-    AudioListener* ActiveListener() const;
+    SoundListener* ActiveListener() const;
 
     Runtime& _runtime;
     bool _deviceOpen = false;
     std::vector<std::unique_ptr<AudioChannel>> _channels;  // the master first
-    std::vector<AudioSource*> _sources;
-    std::vector<AudioListener*> _listeners;
-    std::vector<AudioSource*> _pausedByBackground;
-    float _lastDelta = 0;
+    std::vector<AudioPlayer*> _players;
+    std::vector<SoundListener*> _listeners;
+    std::vector<AudioPlayer*> _pausedByBackground;
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace Vant::Games::Core::Services {
 
 using engine::AudioClipRef;
-using engine::AudioSource;
+using engine::AudioPlayer;
 
 const Settings::AudioSettings& AudioService::AudioConfig() const {
     static const Settings::AudioSettings defaults;
@@ -62,8 +62,8 @@ void AudioService::OnMusicChanged(bool value) {
     SetIsMusicEnabled(value);
 }
 
-AudioSource& AudioService::CreatePlayer() {
-    return Object().AddComponent<AudioSource>();
+AudioPlayer& AudioService::CreatePlayer() {
+    return Object().AddComponent<AudioPlayer>();
 }
 
 engine::AudioChannel* AudioService::ChannelFor(bool isUI) const {
@@ -87,7 +87,7 @@ AudioClipRef AudioService::Find(const std::vector<AudioClipRef>& clips, const st
 
 void AudioService::SetIsMusicEnabled(bool enabled) {
     _isMusicEnabled = enabled;
-    for (AudioSource* player : {_musicSourceMain, _musicSource}) {
+    for (AudioPlayer* player : {_musicSourceMain, _musicSource}) {
         if (player == nullptr) {
             continue;
         }
@@ -111,7 +111,7 @@ void AudioService::PlaySound(const AudioClipRef& audioClip, bool isUI, bool rand
     if (!audioClip || !_isSoundEnabled) {
         return;
     }
-    AudioSource* player = nullptr;
+    AudioPlayer* player = nullptr;
     if (_freePlayers.empty()) {
         player = &CreatePlayer();
     } else {
@@ -130,7 +130,7 @@ void AudioService::PlaySound(const AudioClipRef& audioClip, bool isUI, bool rand
     player->Play();
 }
 
-engine::Routine AudioService::ReleaseAfter(AudioSource* player, float seconds) {
+engine::Routine AudioService::ReleaseAfter(AudioPlayer* player, float seconds) {
     co_await engine::Seconds(seconds);
     _freePlayers.push_back(player);
     auto busy = std::find(_busyPlayers.begin(), _busyPlayers.end(), player);
@@ -154,7 +154,7 @@ void AudioService::PlaySound(engine::SceneObject* target, const AudioClipRef& au
     auto& object = engine::SceneObject::Create(audioClip->Name() + " (positional sound)");
     object.GetTransform().SetPosition(target->GetTransform().Position());
     object.GetTransform().SetRotation(target->GetTransform().Rotation());
-    auto& player = object.AddComponent<AudioSource>();
+    auto& player = object.AddComponent<AudioPlayer>();
     player.SetLoop(false);
     player.SetVolume(1.0f);
     player.SetClip(audioClip);
@@ -162,7 +162,7 @@ void AudioService::PlaySound(engine::SceneObject* target, const AudioClipRef& au
     player.SetMinDistance(POSITIONAL_MIN_DISTANCE);
     player.SetMaxDistance(POSITIONAL_MAX_DISTANCE);
     player.SetOutputChannel(ChannelFor(isUI));
-    player.SetRolloffMode(engine::AudioRolloffMode::Linear);
+    player.SetRolloff(engine::RolloffCurve::Linear);
     if (randomPitch) {
         player.SetPitch(RandomPitch());
     }
@@ -184,14 +184,14 @@ void AudioService::PlayMusic(const std::string& musicName, bool loop, bool isMai
 }
 
 void AudioService::PlayMusic(const AudioClipRef& clip, bool loop, bool isMain, float volume) {
-    AudioSource* player = isMain ? _musicSourceMain : _musicSource;
+    AudioPlayer* player = isMain ? _musicSourceMain : _musicSource;
     if (!clip || player == nullptr) {
         return;
     }
     StartRoutine(FadeIn(player, clip, loop, volume));
 }
 
-engine::Routine AudioService::FadeIn(AudioSource* player, AudioClipRef clip, bool loop, float volume) {
+engine::Routine AudioService::FadeIn(AudioPlayer* player, AudioClipRef clip, bool loop, float volume) {
     player->Stop();
     player->SetClip(std::move(clip));
     player->SetLoop(loop);
@@ -207,12 +207,12 @@ engine::Routine AudioService::FadeIn(AudioSource* player, AudioClipRef clip, boo
 }
 
 void AudioService::StopMusic(bool isMain) {
-    if (AudioSource* player = isMain ? _musicSourceMain : _musicSource) {
+    if (AudioPlayer* player = isMain ? _musicSourceMain : _musicSource) {
         StartRoutine(FadeOut(player));
     }
 }
 
-engine::Routine AudioService::FadeOut(AudioSource* player) {
+engine::Routine AudioService::FadeOut(AudioPlayer* player) {
     for (float x = player->Volume(); x > 0.0f; x -= FADE_STEP) {
         player->SetVolume(x);
         co_await engine::NextFrame();

@@ -21,7 +21,7 @@
 #include "core/services/audio/audio_settings.h"
 #include "core/services/contracts/i_audio_service.h"
 #include "core/services/contracts/i_game_options_data_service.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_player.h"
 #include "engine/loop/routine.h"
 #include "engine/scene/weak.h"
 
@@ -62,18 +62,18 @@ class AudioService : public Service, public IAudioService {
     void Run() override;
 
     // The pools and players, for tests and tools.
-    const std::vector<engine::AudioSource*>& FreePlayers() const { return _freePlayers; }
-    const std::vector<engine::AudioSource*>& BusyPlayers() const { return _busyPlayers; }
-    engine::AudioSource* FxSource1() const { return _fxSource1; }
-    engine::AudioSource* FxSource2() const { return _fxSource2; }
-    engine::AudioSource* MusicSourceMain() const { return _musicSourceMain; }
-    engine::AudioSource* MusicSource() const { return _musicSource; }
+    const std::vector<engine::AudioPlayer*>& FreePlayers() const { return _freePlayers; }
+    const std::vector<engine::AudioPlayer*>& BusyPlayers() const { return _busyPlayers; }
+    engine::AudioPlayer* FxSource1() const { return _fxSource1; }
+    engine::AudioPlayer* FxSource2() const { return _fxSource2; }
+    engine::AudioPlayer* MusicSourceMain() const { return _musicSourceMain; }
+    engine::AudioPlayer* MusicSource() const { return _musicSource; }
 
   protected:
     void OnDestroy() override;
 
   private:
-    engine::AudioSource& CreatePlayer();
+    engine::AudioPlayer& CreatePlayer();
     engine::AudioChannel* ChannelFor(bool isUI) const;
     float RandomPitch();
     const Settings::AudioSettings& AudioConfig() const;
@@ -81,22 +81,22 @@ class AudioService : public Service, public IAudioService {
     void OnSoundChanged(bool value);
     void OnMusicChanged(bool value);
 
-    engine::Routine ReleaseAfter(engine::AudioSource* player, float seconds);
+    engine::Routine ReleaseAfter(engine::AudioPlayer* player, float seconds);
     engine::Routine DisposeAfter(engine::Weak<engine::SceneObject> object, float seconds);
-    engine::Routine FadeIn(engine::AudioSource* player, engine::AudioClipRef clip, bool loop, float volume);
-    engine::Routine FadeOut(engine::AudioSource* player);
+    engine::Routine FadeIn(engine::AudioPlayer* player, engine::AudioClipRef clip, bool loop, float volume);
+    engine::Routine FadeOut(engine::AudioPlayer* player);
 
     const Settings::AudioSettings* _audioSettings = nullptr;
     IGameOptionsDataService* _gameOptionsDataService = nullptr;
     // The options service is another component; its events are left alone once it is gone.
     engine::Weak<engine::Component> _optionsLife;
 
-    std::vector<engine::AudioSource*> _freePlayers;
-    std::vector<engine::AudioSource*> _busyPlayers;
-    engine::AudioSource* _fxSource1 = nullptr;
-    engine::AudioSource* _fxSource2 = nullptr;
-    engine::AudioSource* _musicSourceMain = nullptr;
-    engine::AudioSource* _musicSource = nullptr;
+    std::vector<engine::AudioPlayer*> _freePlayers;
+    std::vector<engine::AudioPlayer*> _busyPlayers;
+    engine::AudioPlayer* _fxSource1 = nullptr;
+    engine::AudioPlayer* _fxSource2 = nullptr;
+    engine::AudioPlayer* _musicSourceMain = nullptr;
+    engine::AudioPlayer* _musicSource = nullptr;
     bool _isMusicEnabled = true;
     bool _isSoundEnabled = false;
     std::vector<engine::AudioClipRef> _soundClips;

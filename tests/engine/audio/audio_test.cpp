@@ -8,9 +8,9 @@
 #include "engine/audio/audio_channel.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
-#include "engine/audio/audio_listener.h"
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_player.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/sound_listener.h"
 #include "engine/audio/wav_builder.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -44,8 +44,8 @@ class AudioTest : public testsupport::EngineTest {
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
     }
-    AudioSource& NewPlayer(const std::string& name = "player") {
-        return SceneObject::Create(name).AddComponent<AudioSource>();
+    AudioPlayer& NewPlayer(const std::string& name = "player") {
+        return SceneObject::Create(name).AddComponent<AudioPlayer>();
     }
     AudioSystem& Audio() { return AudioSystem::Of(Rt()); }
 
@@ -81,7 +81,7 @@ TEST_F(AudioTest, MissingOrUnreadableClipsAreNoneWithAnErrorLine) {
 }
 
 TEST_F(AudioTest, APlayerPlaysPausesResumesAndStops) {
-    AudioSource& player = NewPlayer();
+    AudioPlayer& player = NewPlayer();
     player.Play();
     EXPECT_FALSE(player.IsPlaying()) << "without a clip a player stays silent";
 
@@ -110,7 +110,7 @@ TEST_F(AudioTest, APlayerPlaysPausesResumesAndStops) {
 }
 
 TEST_F(AudioTest, AnInactiveObjectDoesNotPlay) {
-    AudioSource& player = NewPlayer("hidden");
+    AudioPlayer& player = NewPlayer("hidden");
     player.SetClip(Tone("long", 30.0));
     player.Object().SetActive(false);
     player.Play();
@@ -119,15 +119,15 @@ TEST_F(AudioTest, AnInactiveObjectDoesNotPlay) {
 }
 
 TEST_F(AudioTest, SettingsAreClampedToWhatTheMixerTakes) {
-    AudioSource& player = NewPlayer();
+    AudioPlayer& player = NewPlayer();
     const struct {
         float in, volume, pitch, blend;
     } cases[] = {
-        {-1.0f, 0.0f, AudioSource::MIN_PITCH, 0.0f},
+        {-1.0f, 0.0f, AudioPlayer::MIN_PITCH, 0.0f},
         {0.5f, 0.5f, 0.5f, 0.5f},
         {2.0f, 1.0f, 2.0f, 1.0f},
-        {9.0f, 1.0f, AudioSource::MAX_PITCH, 1.0f},
-        {std::nanf(""), 0.0f, AudioSource::MIN_PITCH, 0.0f},
+        {9.0f, 1.0f, AudioPlayer::MAX_PITCH, 1.0f},
+        {std::nanf(""), 0.0f, AudioPlayer::MIN_PITCH, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -148,7 +148,7 @@ TEST_F(AudioTest, ChannelsMultiplyTheirGainsDownToThePlayer) {
     EXPECT_EQ(&Audio().Channel("Master"), &Audio().Master());
     EXPECT_EQ(Audio().FindChannel("UI"), nullptr);
 
-    AudioSource& player = NewPlayer();
+    AudioPlayer& player = NewPlayer();
     player.SetClip(Tone("long", 30.0));
     player.SetVolume(0.8f);
     player.SetOutputChannel(&music);
@@ -170,7 +170,7 @@ TEST_F(AudioTest, ChannelsMultiplyTheirGainsDownToThePlayer) {
 
 TEST_F(AudioTest, PositionalGainFallsLinearlyFromTheMinimumToTheMaximumDistance) {
     auto& listener = SceneObject::Create("camera");
-    listener.AddComponent<AudioListener>();
+    listener.AddComponent<SoundListener>();
     listener.GetTransform().SetPosition({10, 0, -10});
     const struct {
         float distance, blend, gain;
@@ -180,7 +180,7 @@ TEST_F(AudioTest, PositionalGainFallsLinearlyFromTheMinimumToTheMaximumDistance)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "distance " << c.distance << ", blend " << c.blend);
-        AudioSource& player = NewPlayer();
+        AudioPlayer& player = NewPlayer();
         player.SetMinDistance(5);
         player.SetMaxDistance(300);
         player.SetSpatialBlend(c.blend);
@@ -190,7 +190,7 @@ TEST_F(AudioTest, PositionalGainFallsLinearlyFromTheMinimumToTheMaximumDistance)
     }
 
     // Without an active listener, sound is heard from the origin.
-    AudioSource& player = NewPlayer();
+    AudioPlayer& player = NewPlayer();
     player.SetMinDistance(5);
     player.SetMaxDistance(300);
     player.SetSpatialBlend(1);
@@ -200,11 +200,42 @@ TEST_F(AudioTest, PositionalGainFallsLinearlyFromTheMinimumToTheMaximumDistance)
     EXPECT_NEAR(player.EffectiveGain(), 0.5f, 1e-5f);
 }
 
+TEST_F(AudioTest, PositionalSoundIsHeardFromTheObjectsSideOfTheListener) {
+    auto& camera = SceneObject::Create("camera");
+    camera.AddComponent<SoundListener>();
+    camera.GetTransform().SetPosition({0, 0, -10});
+    const struct {
+        const char* what;
+        Vector3 at;
+        float blend, listenerTurn;
+        Vector3 heard;
+    } cases[] = {
+        {"right", {5, 0, -10}, 1, 0, {1, 0, 0}},
+        {"left", {-5, 0, -10}, 1, 0, {-1, 0, 0}},
+        {"above", {0, 5, -10}, 1, 0, {0, 1, 0}},
+        {"ahead, in the picture", {0, 0, 0}, 1, 0, {0, 0, -1}},
+        {"right, half positional", {5, 0, -10}, 0.5f, 0, {0.5f, 0, -0.5f}},
+        {"plain", {5, 0, -10}, 0, 0, {0, 0, 0}},
+        {"above a listener turned a quarter left", {0, 5, -10}, 1, 90, {1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera.GetTransform().SetRotation(c.listenerTurn);
+        AudioPlayer& player = NewPlayer();
+        player.SetSpatialBlend(c.blend);
+        player.GetTransform().SetPosition(c.at);
+        StepFrame();
+        EXPECT_NEAR(player.PanDirection().x, c.heard.x, 1e-5f);
+        EXPECT_NEAR(player.PanDirection().y, c.heard.y, 1e-5f);
+        EXPECT_NEAR(player.PanDirection().z, c.heard.z, 1e-5f);
+    }
+}
+
 TEST_F(AudioTest, UnloadingAClipStopsItsPlayersKeepsItsLengthAndItReloadsWhenNextPlayed) {
     WriteAsset("Sounds/beep.wav", audiotest::TestTone(8000, 80000));  // 10 s
     auto clip = AudioClip::Load("Sounds/beep");
     ASSERT_TRUE(clip);
-    AudioSource& player = NewPlayer();
+    AudioPlayer& player = NewPlayer();
     player.SetClip(clip);
     player.Play();
     ASSERT_TRUE(player.IsPlaying());
@@ -229,10 +260,10 @@ TEST_F(AudioTest, OnTheDeviceAClipEndsByItselfAndTheBackgroundHoldsPlayback) {
     if (Audio().IsSilent()) {
         GTEST_SKIP() << "no output device (set ALSOFT_DRIVERS=null)";
     }
-    AudioSource& shortPlayer = NewPlayer();
+    AudioPlayer& shortPlayer = NewPlayer();
     shortPlayer.SetClip(Tone("short", 0.05));
     shortPlayer.Play();
-    AudioSource& longPlayer = NewPlayer();
+    AudioPlayer& longPlayer = NewPlayer();
     longPlayer.SetClip(Tone("long", 30.0));
     longPlayer.Play();
     SleepMs(400);
@@ -264,7 +295,7 @@ TEST_F(AudioTest, ADeviceThatCannotBeOpenedLeavesTheGameSilentWithOneLine) {
         GTEST_SKIP() << "the audio output was already chosen in this process";
     }
     testsupport::ScopedEnv drivers("ALSOFT_DRIVERS", "no-such-driver");
-    AudioSource& player = NewPlayer();
+    AudioPlayer& player = NewPlayer();
     EXPECT_TRUE(Audio().IsSilent());
     const auto errors = Logs().Lines(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);

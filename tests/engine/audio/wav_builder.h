@@ -17,7 +17,7 @@ inline void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
-struct WavSpec {
+struct WavLayout {
     std::uint16_t tag = 1;  // 1 PCM, 3 float, 0xFFFE extensible
     std::uint16_t subTag = 1;
     std::uint16_t channels = 1;
@@ -27,18 +27,18 @@ struct WavSpec {
     std::string extraChunkBeforeData;    // a whole chunk, header included
     std::int64_t claimedDataBytes = -1;  // -1: the real count
 
-    WavSpec& Tag(std::uint16_t v) { return tag = v, *this; }
-    WavSpec& SubTag(std::uint16_t v) { return subTag = v, *this; }
-    WavSpec& Channels(std::uint16_t v) { return channels = v, *this; }
-    WavSpec& Rate(std::uint32_t v) { return rate = v, *this; }
-    WavSpec& Bits(std::uint16_t v) { return bits = v, *this; }
-    WavSpec& BlockAlign(std::int64_t v) { return blockAlign = v, *this; }
-    WavSpec& ExtraChunk(std::string v) { return extraChunkBeforeData = std::move(v), *this; }
-    WavSpec& ClaimedDataBytes(std::int64_t v) { return claimedDataBytes = v, *this; }
+    WavLayout& Tag(std::uint16_t v) { return tag = v, *this; }
+    WavLayout& SubTag(std::uint16_t v) { return subTag = v, *this; }
+    WavLayout& Channels(std::uint16_t v) { return channels = v, *this; }
+    WavLayout& Rate(std::uint32_t v) { return rate = v, *this; }
+    WavLayout& Bits(std::uint16_t v) { return bits = v, *this; }
+    WavLayout& BlockAlign(std::int64_t v) { return blockAlign = v, *this; }
+    WavLayout& ExtraChunk(std::string v) { return extraChunkBeforeData = std::move(v), *this; }
+    WavLayout& ClaimedDataBytes(std::int64_t v) { return claimedDataBytes = v, *this; }
 };
 
 // `payload` holds the sample bytes as they go into the data chunk.
-inline std::string MakeWav(const WavSpec& s, const std::string& payload) {
+inline std::string MakeWav(const WavLayout& s, const std::string& payload) {
     std::string fmt;
     Put16(fmt, s.tag);
     Put16(fmt, s.channels);
@@ -93,9 +93,9 @@ inline std::string TestTone(std::uint32_t rate, std::size_t frames) {
     for (std::size_t i = 0; i < frames; ++i) {
         samples[i] = static_cast<std::int16_t>((i / 8) % 2 ? 12000 : -12000);
     }
-    WavSpec spec;
-    spec.rate = rate;
-    return MakeWav(spec, Pcm16(samples));
+    WavLayout layout;
+    layout.rate = rate;
+    return MakeWav(layout, Pcm16(samples));
 }
 
 }  // namespace audiotest

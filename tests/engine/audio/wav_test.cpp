@@ -16,12 +16,12 @@ using audiotest::MakeWav;
 using audiotest::Pcm16;
 using audiotest::Put16;
 using audiotest::Put32;
-using audiotest::WavSpec;
+using audiotest::WavLayout;
 
 TEST(WavTest, ReadsEverySampleFormatToTheSameValues) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavLayout layout;
         std::string payload;
     };
     std::string pcm24, pcm32, float64;
@@ -40,19 +40,19 @@ TEST(WavTest, ReadsEverySampleFormatToTheSameValues) {
         Put32(float64, static_cast<std::uint32_t>(u >> 32));
     }
     const Case cases[] = {
-        {"8-bit", WavSpec().Bits(8), std::string("\x00\x80\xC0", 3)},
-        {"16-bit", WavSpec(), Pcm16({-32768, 0, 16384})},
-        {"24-bit", WavSpec().Bits(24), pcm24},
-        {"32-bit", WavSpec().Bits(32), pcm32},
-        {"float", WavSpec().Tag(3).Bits(32), Float32({-1.0f, 0.0f, 0.5f})},
-        {"double", WavSpec().Tag(3).Bits(64), float64},
-        {"extensible float", WavSpec().Tag(0xFFFE).SubTag(3).Bits(32), Float32({-1.0f, 0.0f, 0.5f})},
-        {"extensible PCM", WavSpec().Tag(0xFFFE).SubTag(1).Bits(16), Pcm16({-32768, 0, 16384})},
+        {"8-bit", WavLayout().Bits(8), std::string("\x00\x80\xC0", 3)},
+        {"16-bit", WavLayout(), Pcm16({-32768, 0, 16384})},
+        {"24-bit", WavLayout().Bits(24), pcm24},
+        {"32-bit", WavLayout().Bits(32), pcm32},
+        {"float", WavLayout().Tag(3).Bits(32), Float32({-1.0f, 0.0f, 0.5f})},
+        {"double", WavLayout().Tag(3).Bits(64), float64},
+        {"extensible float", WavLayout().Tag(0xFFFE).SubTag(3).Bits(32), Float32({-1.0f, 0.0f, 0.5f})},
+        {"extensible PCM", WavLayout().Tag(0xFFFE).SubTag(1).Bits(16), Pcm16({-32768, 0, 16384})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto wav = ParseWav(MakeWav(c.spec, c.payload), error);
+        auto wav = ParseWav(MakeWav(c.layout, c.payload), error);
         ASSERT_TRUE(wav) << error;
         EXPECT_EQ(wav->sampleRate, 8000);
         EXPECT_EQ(wav->channels, 1);
@@ -65,7 +65,7 @@ TEST(WavTest, ReadsEverySampleFormatToTheSameValues) {
 
 TEST(WavTest, StereoIsInterleavedAndCountedInFrames) {
     std::string error;
-    auto wav = ParseWav(MakeWav(WavSpec().Channels(2).Rate(44100), Pcm16({100, -100, 200, -200})), error);
+    auto wav = ParseWav(MakeWav(WavLayout().Channels(2).Rate(44100), Pcm16({100, -100, 200, -200})), error);
     ASSERT_TRUE(wav) << error;
     EXPECT_EQ(wav->channels, 2);
     EXPECT_EQ(wav->FrameCount(), 2u);
@@ -79,7 +79,7 @@ TEST(WavTest, SkipsOtherChunksIncludingOddSizedOnes) {
     list += "abc";
     list.push_back('\0');  // the pad byte of an odd chunk
     std::string error;
-    auto wav = ParseWav(MakeWav(WavSpec().ExtraChunk(list), Pcm16({1000, 2000})), error);
+    auto wav = ParseWav(MakeWav(WavLayout().ExtraChunk(list), Pcm16({1000, 2000})), error);
     ASSERT_TRUE(wav) << error;
     EXPECT_EQ(wav->samples.size(), 2u);
 }
@@ -89,7 +89,7 @@ TEST(WavTest, ADataChunkThatClaimsTooMuchIsReadAsFarAsItGoes) {
     for (std::int64_t claimed : {std::int64_t{0}, std::int64_t{1000}, std::int64_t{0xFFFFFFFF}}) {
         SCOPED_TRACE(claimed);
         std::string error;
-        auto wav = ParseWav(MakeWav(WavSpec().ClaimedDataBytes(claimed), Pcm16({1, 2, 3}) + "x"), error);
+        auto wav = ParseWav(MakeWav(WavLayout().ClaimedDataBytes(claimed), Pcm16({1, 2, 3}) + "x"), error);
         ASSERT_TRUE(wav) << error;
         EXPECT_EQ(wav->samples.size(), 3u);  // the odd byte is not half a sample
     }
@@ -98,8 +98,8 @@ TEST(WavTest, ADataChunkThatClaimsTooMuchIsReadAsFarAsItGoes) {
 TEST(WavTest, FloatSamplesOutsideTheRangeAreClampedAndNaNIsSilence) {
     std::string error;
     auto wav = ParseWav(
-        MakeWav(WavSpec().Tag(3).Bits(32), Float32({4.0f, -9.0f, std::numeric_limits<float>::quiet_NaN(),
-                                                    std::numeric_limits<float>::infinity()})),
+        MakeWav(WavLayout().Tag(3).Bits(32), Float32({4.0f, -9.0f, std::numeric_limits<float>::quiet_NaN(),
+                                                      std::numeric_limits<float>::infinity()})),
         error);
     ASSERT_TRUE(wav) << error;
     EXPECT_EQ(wav->samples, (std::vector<float>{1.0f, -1.0f, 0.0f, 1.0f}));
@@ -111,7 +111,7 @@ TEST(WavTest, MalformedFilesAreRefusedWithAReason) {
     shortFmt += "WAVEfmt ";
     Put32(shortFmt, 16);
     shortFmt += "abc";
-    std::string noData = MakeWav(WavSpec(), "");
+    std::string noData = MakeWav(WavLayout(), "");
     noData = noData.substr(0, noData.size() - 8);  // drop the data chunk's header
     const struct {
         const char* name;
@@ -122,14 +122,14 @@ TEST(WavTest, MalformedFilesAreRefusedWithAReason) {
         {"another RIFF", std::string("RIFF\x04\0\0\0AVI ", 12), "not a RIFF WAVE file"},
         {"truncated format", shortFmt, "the format chunk is truncated"},
         {"no data", noData, "no data chunk"},
-        {"compressed", MakeWav(WavSpec().Tag(2), Pcm16({0})),
+        {"compressed", MakeWav(WavLayout().Tag(2), Pcm16({0})),
          "unsupported sample format 2 (PCM and float are read)"},
-        {"12-bit", MakeWav(WavSpec().Bits(12).BlockAlign(2), Pcm16({0})),
+        {"12-bit", MakeWav(WavLayout().Bits(12).BlockAlign(2), Pcm16({0})),
          "unsupported sample size of 12 bits"},
-        {"three channels", MakeWav(WavSpec().Channels(3), Pcm16({0, 0, 0})),
+        {"three channels", MakeWav(WavLayout().Channels(3), Pcm16({0, 0, 0})),
          "3 channels (mono and stereo are read)"},
-        {"no rate", MakeWav(WavSpec().Rate(0), Pcm16({0})), "sample rate 0 is out of range"},
-        {"bad block", MakeWav(WavSpec().BlockAlign(3), Pcm16({0})),
+        {"no rate", MakeWav(WavLayout().Rate(0), Pcm16({0})), "sample rate 0 is out of range"},
+        {"bad block", MakeWav(WavLayout().BlockAlign(3), Pcm16({0})),
          "block size 3 does not match 1 channels of 16 bits"},
     };
     for (const auto& c : cases) {

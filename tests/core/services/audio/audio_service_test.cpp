@@ -13,13 +13,13 @@ namespace audiotest {
 namespace {
 
 using engine::AudioClipRef;
-using engine::AudioSource;
+using engine::AudioPlayer;
 using engine::SceneObject;
 using Vant::Games::Core::ServiceStatus;
 using Vant::Games::Core::Services::SoundsLoaderController;
 
 std::size_t PlayersOn(const SceneObject& object) {
-    return object.GetComponents<AudioSource>().size();
+    return object.GetComponents<AudioPlayer>().size();
 }
 
 TEST_F(AudioServiceTest, RunMakesTwoPooledPlayersAndTwoMusicPlayersOnTheServicesObject) {
@@ -58,11 +58,11 @@ TEST_F(AudioServiceTest, ThreeEffectsInOneFrameUseBothPooledPlayersAndCreateAThi
     ASSERT_EQ(audio->BusyPlayers().size(), 3u);
     EXPECT_EQ(audio->BusyPlayers()[0], audio->FxSource1());
     EXPECT_EQ(audio->BusyPlayers()[1], audio->FxSource2());
-    AudioSource* third = audio->BusyPlayers()[2];
+    AudioPlayer* third = audio->BusyPlayers()[2];
     EXPECT_EQ(&third->Object(), &audio->Object());
     EXPECT_TRUE(audio->FreePlayers().empty());
     EXPECT_EQ(PlayersOn(audio->Object()), 5u);
-    for (AudioSource* p : audio->BusyPlayers()) {
+    for (AudioPlayer* p : audio->BusyPlayers()) {
         EXPECT_EQ(p->Clip(), clip);
         EXPECT_TRUE(p->IsPlaying());
     }
@@ -72,11 +72,11 @@ TEST_F(AudioServiceTest, ThreeEffectsInOneFrameUseBothPooledPlayersAndCreateAThi
     Advance(0.1);
     EXPECT_TRUE(audio->BusyPlayers().empty());
     EXPECT_EQ(audio->FreePlayers(),
-              (std::vector<AudioSource*>{audio->FxSource1(), audio->FxSource2(), third}));
+              (std::vector<AudioPlayer*>{audio->FxSource1(), audio->FxSource2(), third}));
 
     // The pool never shrinks and the next effect takes the first free player.
     audio->PlaySound(clip, false, false);
-    EXPECT_EQ(audio->BusyPlayers(), std::vector<AudioSource*>{audio->FxSource1()});
+    EXPECT_EQ(audio->BusyPlayers(), std::vector<AudioPlayer*>{audio->FxSource1()});
     EXPECT_EQ(PlayersOn(audio->Object()), 5u);
 }
 
@@ -140,7 +140,7 @@ TEST_F(AudioServiceTest, EffectsGoToTheirChannelAndRandomPitchStaysInTheConfigur
 
     // A pooled player that last played at a random pitch plays the next plain effect at the clip's own.
     Advance(0.25);
-    AudioSource* next = audio->FreePlayers().front();
+    AudioPlayer* next = audio->FreePlayers().front();
     EXPECT_NE(next->Pitch(), 1.0f);
     audio->PlaySound(clip, true, false);
     EXPECT_EQ(next->Pitch(), 1.0f);
@@ -166,7 +166,7 @@ TEST_F(AudioServiceTest, APositionalEffectPlaysOnAThrowAwayObjectWhereTheTargetI
     EXPECT_EQ(sound->Parent(), nullptr) << "placed at the target, not attached to it";
     EXPECT_EQ(sound->GetTransform().Position(), (engine::Vector3{13, 24, 0}));
     EXPECT_FLOAT_EQ(sound->GetTransform().Rotation(), 30);
-    auto* player = sound->GetComponent<AudioSource>();
+    auto* player = sound->GetComponent<AudioPlayer>();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->IsPlaying());
     EXPECT_FALSE(player->Loop());
@@ -201,7 +201,7 @@ TEST_F(AudioServiceTest, MusicFadesInATenthPerFrameToTheLastStepNotAboveTheTarge
     AudioClipRef theme = Tone("theme", 10.0);
     audio->MusicClips().push_back(theme);
     audio->PlayMusic("theme", true, true, 1.0f);
-    AudioSource* main = audio->MusicSourceMain();
+    AudioPlayer* main = audio->MusicSourceMain();
     EXPECT_EQ(main->Clip(), theme);
     EXPECT_TRUE(main->Loop());
     EXPECT_TRUE(main->IsPlaying());
@@ -228,7 +228,7 @@ TEST_F(AudioServiceTest, MusicFadesInATenthPerFrameToTheLastStepNotAboveTheTarge
 
 TEST_F(AudioServiceTest, MusicTurnedOffDuringAFadeInPausesWhileTheFadeKeepsStepping) {
     audio->PlayMusic(Tone("theme", 10.0), true, true, 1.0f);
-    AudioSource* main = audio->MusicSourceMain();
+    AudioPlayer* main = audio->MusicSourceMain();
     StepFrames(3);
     options->SetMusic(false);
     EXPECT_TRUE(main->IsPaused());
@@ -246,7 +246,7 @@ TEST_F(AudioServiceTest, MusicStartedWhileDisabledFadesWithoutPlayingAndStartsWh
     options->SetMusic(false);
     AudioClipRef theme = Tone("theme", 10.0);
     audio->PlayMusic(theme, true, true, 1.0f);
-    AudioSource* main = audio->MusicSourceMain();
+    AudioPlayer* main = audio->MusicSourceMain();
     EXPECT_EQ(main->Clip(), theme);
     EXPECT_FALSE(main->IsPlaying());
     StepFrames(12);
@@ -260,7 +260,7 @@ TEST_F(AudioServiceTest, MusicStartedWhileDisabledFadesWithoutPlayingAndStartsWh
 
 TEST_F(AudioServiceTest, StopMusicFadesOutATenthPerFrameThenStops) {
     audio->PlayMusic(Tone("theme", 10.0), true, true, 1.0f);
-    AudioSource* main = audio->MusicSourceMain();
+    AudioPlayer* main = audio->MusicSourceMain();
     StepFrames(12);
     audio->StopMusic(true);
     EXPECT_FLOAT_EQ(main->Volume(), 0.9f);
@@ -316,7 +316,7 @@ TEST_F(AudioServiceTest, AnUnloadedClipStopsItsEffect) {
     options->SetSound(true);
     AudioClipRef meow = Tone("meow", 5.0);
     audio->PlaySound(meow, false, false);
-    AudioSource* player = audio->BusyPlayers().front();
+    AudioPlayer* player = audio->BusyPlayers().front();
     ASSERT_TRUE(player->IsPlaying());
     meow->Unload();
     EXPECT_FALSE(player->IsPlaying());

@@ -6,16 +6,19 @@
 
 namespace engine {
 
-class AudioListener : public Component {
+class AudioSystem;
+
+class SoundListener : public Component {
   public:
-    ~AudioListener() override;
+    ~SoundListener() override;
 
   protected:
     void OnEnable() override;
     void OnDisable() override;
 
   private:
-    bool _registered = false;
+    friend class AudioSystem;
+    AudioSystem* _system = nullptr;  // while registered
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // A player: one playback source on a scene object.
 //
-//   auto& player = object.AddComponent<AudioSource>();
+//   auto& player = object.AddComponent<AudioPlayer>();
 //   player.SetClip(AudioClip::Load("Sounds/tap"));
 //   player.SetOutputChannel(&AudioSystem::Current().Channel("UI"));
 //   player.SetPitch(1.05f);     // resampled: higher and shorter
@@ -14,6 +14,7 @@
 // player or its object stops it.
 
 #include "engine/audio/audio_clip.h"
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -21,15 +22,15 @@ namespace engine {
 class AudioChannel;
 class AudioSystem;
 
-enum class AudioRolloffMode { Linear };
+enum class RolloffCurve { Linear };
 
-class AudioSource : public Component {
+class AudioPlayer : public Component {
   public:
     static constexpr float MIN_PITCH = 0.05f;
     static constexpr float MAX_PITCH = 4.0f;
 
-    AudioSource();
-    ~AudioSource() override;
+    AudioPlayer();
+    ~AudioPlayer() override;
 
     const AudioClipRef& Clip() const { return _clip; }
     // Changing the clip stops the player.
@@ -53,8 +54,8 @@ class AudioSource : public Component {
     void SetMinDistance(float distance);
     float MaxDistance() const { return _maxDistance; }
     void SetMaxDistance(float distance);
-    AudioRolloffMode RolloffMode() const { return _rolloff; }
-    void SetRolloffMode(AudioRolloffMode mode) { _rolloff = mode; }
+    RolloffCurve Rolloff() const { return _rolloff; }
+    void SetRolloff(RolloffCurve curve) { _rolloff = curve; }
 
     // From the start of the clip; a player without a clip stays silent and does not play.
     void Play();
@@ -68,6 +69,9 @@ class AudioSource : public Component {
 
     // What the listener hears, as last worked out: volume x channel gain x positional attenuation.
     float EffectiveGain() const { return _appliedGain; }
+    // The direction it is heard from, as last worked out, in the listener's frame (x right, y up, -z ahead);
+    // zero for plain sound.
+    Vector3 PanDirection() const { return _appliedDirection; }
     // The positional factor alone for a listener at `distance` (1 inside the minimum distance, 0 beyond
     // the maximum, linear between).
     float Attenuation(float distance) const;
@@ -103,8 +107,9 @@ class AudioSource : public Component {
     float _spatialBlend = 0.0f;
     float _minDistance = 1.0f;
     float _maxDistance = 500.0f;
-    AudioRolloffMode _rolloff = AudioRolloffMode::Linear;
+    RolloffCurve _rolloff = RolloffCurve::Linear;
     float _appliedGain = 1.0f;
+    Vector3 _appliedDirection;
     // Our own account of the state: the truth for silent players, and how a device player's end is told
     // from a pause.
     State _state = State::Stopped;

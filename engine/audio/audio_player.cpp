@@ -1,4 +1,4 @@
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_player.h"
 
 #include <AL/al.h>
 
@@ -24,7 +24,7 @@ constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
 
 }  // namespace
 
-AudioSource::AudioSource() {
+AudioPlayer::AudioPlayer() {
     if (!Runtime::HasCurrent()) {
         return;
     }
@@ -45,14 +45,14 @@ AudioSource::AudioSource() {
     }
 }
 
-AudioSource::~AudioSource() {
+AudioPlayer::~AudioPlayer() {
     if (_system) {
         _system->Unregister(this);
     }
     ReleaseDeviceSource();
 }
 
-void AudioSource::ReleaseDeviceSource() {
+void AudioPlayer::ReleaseDeviceSource() {
     if (_source != 0) {
         ALuint source = _source;
         alDeleteSources(1, &source);
@@ -61,7 +61,7 @@ void AudioSource::ReleaseDeviceSource() {
     }
 }
 
-void AudioSource::SetClip(AudioClipRef clip) {
+void AudioPlayer::SetClip(AudioClipRef clip) {
     if (clip == _clip) {
         return;
     }
@@ -73,46 +73,46 @@ void AudioSource::SetClip(AudioClipRef clip) {
     _clip = std::move(clip);
 }
 
-void AudioSource::SetVolume(float volume) {
+void AudioPlayer::SetVolume(float volume) {
     _volume = Clamp(volume, 0.0f, 1.0f);
     ApplyGainAndDirection();
 }
 
-void AudioSource::SetPitch(float pitch) {
+void AudioPlayer::SetPitch(float pitch) {
     _pitch = Clamp(pitch, MIN_PITCH, MAX_PITCH);
     if (_source != 0) {
         alSourcef(_source, AL_PITCH, _pitch);
     }
 }
 
-void AudioSource::SetLoop(bool loop) {
+void AudioPlayer::SetLoop(bool loop) {
     _loop = loop;
     if (_source != 0) {
         alSourcei(_source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
 }
 
-void AudioSource::SetOutputChannel(AudioChannel* channel) {
+void AudioPlayer::SetOutputChannel(AudioChannel* channel) {
     _channel = channel;
     ApplyGainAndDirection();
 }
 
-void AudioSource::SetSpatialBlend(float blend) {
+void AudioPlayer::SetSpatialBlend(float blend) {
     _spatialBlend = Clamp(blend, 0.0f, 1.0f);
     ApplyGainAndDirection();
 }
 
-void AudioSource::SetMinDistance(float distance) {
+void AudioPlayer::SetMinDistance(float distance) {
     _minDistance = Clamp(distance, 0.0f, 1e30f);
     ApplyGainAndDirection();
 }
 
-void AudioSource::SetMaxDistance(float distance) {
+void AudioPlayer::SetMaxDistance(float distance) {
     _maxDistance = Clamp(distance, 0.0f, 1e30f);
     ApplyGainAndDirection();
 }
 
-float AudioSource::Attenuation(float distance) const {
+float AudioPlayer::Attenuation(float distance) const {
     if (distance <= _minDistance) {
         return 1.0f;
     }
@@ -122,7 +122,7 @@ float AudioSource::Attenuation(float distance) const {
     return 1.0f - (distance - _minDistance) / (_maxDistance - _minDistance);
 }
 
-void AudioSource::Play() {
+void AudioPlayer::Play() {
     if (!_clip) {
         return;
     }
@@ -146,7 +146,7 @@ void AudioSource::Play() {
     }
 }
 
-void AudioSource::Stop() {
+void AudioPlayer::Stop() {
     _state = State::Stopped;
     _silentTime = 0;
     if (_source != 0) {
@@ -154,7 +154,7 @@ void AudioSource::Stop() {
     }
 }
 
-void AudioSource::Pause() {
+void AudioPlayer::Pause() {
     if (CurrentState() != State::Playing) {
         return;
     }
@@ -164,7 +164,7 @@ void AudioSource::Pause() {
     }
 }
 
-void AudioSource::UnPause() {
+void AudioPlayer::UnPause() {
     if (CurrentState() != State::Paused) {
         return;
     }
@@ -174,7 +174,7 @@ void AudioSource::UnPause() {
     }
 }
 
-AudioSource::State AudioSource::CurrentState() const {
+AudioPlayer::State AudioPlayer::CurrentState() const {
     if (_state == State::Stopped || !OnDevice()) {
         return _state;
     }
@@ -184,15 +184,15 @@ AudioSource::State AudioSource::CurrentState() const {
     return deviceState == AL_PLAYING || deviceState == AL_PAUSED ? _state : State::Stopped;
 }
 
-bool AudioSource::IsPlaying() const {
+bool AudioPlayer::IsPlaying() const {
     return CurrentState() != State::Stopped;
 }
 
-bool AudioSource::IsPaused() const {
+bool AudioPlayer::IsPaused() const {
     return CurrentState() == State::Paused;
 }
 
-float AudioSource::Time() const {
+float AudioPlayer::Time() const {
     if (CurrentState() == State::Stopped) {
         return 0.0f;
     }
@@ -204,7 +204,7 @@ float AudioSource::Time() const {
     return static_cast<float>(_silentTime);
 }
 
-void AudioSource::SetHeldByBackground(bool held) {
+void AudioPlayer::SetHeldByBackground(bool held) {
     if (held == _heldByBackground) {
         return;
     }
@@ -219,7 +219,7 @@ void AudioSource::SetHeldByBackground(bool held) {
     }
 }
 
-void AudioSource::DetachClipData() {
+void AudioPlayer::DetachClipData() {
     Stop();
     if (_source != 0 && _attachedBuffer != 0) {
         alSourcei(_source, AL_BUFFER, 0);
@@ -227,11 +227,11 @@ void AudioSource::DetachClipData() {
     _attachedBuffer = 0;
 }
 
-void AudioSource::OnDisable() {
+void AudioPlayer::OnDisable() {
     Stop();
 }
 
-void AudioSource::ApplyAll() {
+void AudioPlayer::ApplyAll() {
     if (_source != 0) {
         alSourcef(_source, AL_PITCH, _pitch);
         alSourcei(_source, AL_LOOPING, _loop ? AL_TRUE : AL_FALSE);
@@ -239,7 +239,7 @@ void AudioSource::ApplyAll() {
     ApplyGainAndDirection();
 }
 
-void AudioSource::ApplyGainAndDirection() {
+void AudioPlayer::ApplyGainAndDirection() {
     if (_system == nullptr) {
         _appliedGain = _volume;
         return;
@@ -262,14 +262,19 @@ void AudioSource::ApplyGainAndDirection() {
             z = -(1.0f - _spatialBlend) + lz * _spatialBlend;
         }
     }
-    _appliedGain = gain;
-    if (_source != 0) {
+    // Most players hold still: the device hears only of changes (it starts at gain 1 from the centre).
+    const Vector3 direction{x, y, z};
+    if (_source != 0 && gain != _appliedGain) {
         alSourcef(_source, AL_GAIN, gain);
+    }
+    if (_source != 0 && !(direction == _appliedDirection)) {
         alSource3f(_source, AL_POSITION, x, y, z);
     }
+    _appliedGain = gain;
+    _appliedDirection = direction;
 }
 
-void AudioSource::Refresh(float deltaSeconds) {
+void AudioPlayer::Refresh(float deltaSeconds) {
     ApplyGainAndDirection();
     if (_state == State::Playing && !OnDevice() && !_heldByBackground) {
         const double length = _clip ? _clip->Length() : 0.0;
