@@ -57,9 +57,10 @@ TEST(KillTest, NoExportedFindIsEverLostAndTheStoreStaysWhole) {
     // Every cat but one, so the level never completes (completion clears the record).
     std::vector<std::string> taps(names.begin(), names.end() - 1);
     const std::string script =
-        std::string(GameSession::LaterLaunch()) + GameSession::TapScript(plan, taps, 0.05) + "quit\n";
+        std::string(GameSession::LaterLaunch()) + GameSession::TapScript(plan, taps) + "quit\n";
 
     // One whole run, uninterrupted, sets the window the kills fall in (the machine's speed varies).
+    std::filesystem::create_directories(root / "calibration");
     std::filesystem::copy(root / "template" / "data", root / "calibration" / "data",
                           std::filesystem::copy_options::recursive);
     GameSession calibration(root / "calibration");
@@ -68,7 +69,12 @@ TEST(KillTest, NoExportedFindIsEverLostAndTheStoreStaysWhole) {
     const int wholeMs = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
             .count());
-    ASSERT_EQ(Named(calibration.Events(), "find_item").size(), taps.size());
+    std::string foundNames;
+    for (const auto& e : Named(calibration.Events(), "find_item")) {
+        foundNames += e.params["item_id"].get<std::string>() + " ";
+    }
+    ASSERT_EQ(Named(calibration.Events(), "find_item").size(), taps.size()) << "found: " << foundNames << "\n"
+                                                                            << script;
 
     const int runs = KillRuns();
     std::mt19937 random(20261223);

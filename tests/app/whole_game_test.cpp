@@ -77,7 +77,8 @@ class WholeGame : public ::testing::Test {
         }
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
             if (entry.path().extension() == ".png") {
-                std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                std::filesystem::copy_file(entry.path(),
+                                           std::filesystem::path(keep) / entry.path().filename(),
                                            std::filesystem::copy_options::overwrite_existing);
             }
         }
