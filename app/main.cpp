@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
     engine::SdlAppOptions windowOptions;
     windowOptions.headless = options->headless;
     windowOptions.title = kGameTitle;
-    windowOptions.width = options->windowWidth;
-    windowOptions.height = options->windowHeight;
+    windowOptions.width = options->width;
+    windowOptions.height = options->height;
     if (!window.Open(windowOptions)) {
         if (!options->headless) {
             std::fprintf(stderr,

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <sstream>
 
 #include "engine/app/culture.h"
 
@@ -53,7 +54,7 @@ std::string LanguageNameFor(std::string text) {
 const char* UsageText() {
     return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
            "FILE.png]\n"
-           "                [--language NAME] [--script FILE] [--window WxH]\n";
+           "                [--language NAME] [--script FILE] [--size WxH]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -91,17 +92,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.screenshot)) {
                 return std::nullopt;
             }
-        } else if (a == "--script") {
-            if (!value(o.script)) {
+        } else if (a == "--size") {
+            // A window of W x H points (the offscreen one of --headless has that many pixels).
+            int w = 0, h = 0;
+            char x = 0;
+            if (!value(v)) {
                 return std::nullopt;
             }
-        } else if (a == "--window") {
-            // A phone's portrait screen or larger: 1080x1920 checks a high-density layout.
-            auto x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
-                !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 64 || o.windowHeight < 64 ||
-                o.windowWidth > 8192 || o.windowHeight > 8192) {
-                error = "--window needs a size WxH between 64 and 8192, e.g. 1080x1920";
+            std::istringstream in(v);
+            if (!(in >> w >> x >> h) || x != 'x' || !in.eof() || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size needs WxH, each from 64 to 8192 (540x960)";
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (a == "--script") {
+            if (!value(o.script)) {
                 return std::nullopt;
             }
         } else if (a == "--language") {

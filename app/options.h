@@ -12,10 +12,10 @@ struct Options {
     double seconds = 0;        // 0: no limit
     std::string dataDir;
     std::string screenshot;
-    std::string language;   // a language name ("Russian"); empty: the system's
-    std::string script;     // a file of scripted play (see app/script.h)
-    int windowWidth = 540;  // window points (--window WxH)
-    int windowHeight = 960;
+    std::string language;  // a language name ("Russian"); empty: the system's
+    std::string script;    // a file of scripted play (see app/script.h)
+    int width = 540;       // window size in points
+    int height = 960;
     bool help = false;
 };
 

@@ -76,7 +76,7 @@ void BuildFound(SceneObject& root) {
     burst.distance = 1.0f;
     burst.sparkSize = 0.22f;
     burst.lifetime = 0.45f;
-    burst.colours = {Color{1.0f, 0.85f, 0.35f, 1}, Color::White()};
+    burst.colours = {GameStyle::Reward, GameStyle::Accent, Color::White()};
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "game_session.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -29,7 +30,8 @@ const char* GameSession::FirstLaunch() {
 }
 
 const char* GameSession::LaterLaunch() {
-    return "wait 5\nexpect-node GameScreen\n";
+    // The designed waits of a returning launch add up to about 5.04 s (splash, logo, bar, scene fade).
+    return "wait 6\nexpect-node GameScreen\n";
 }
 
 const std::vector<GameSession::Place>& GameSession::Tour() {
@@ -65,8 +67,13 @@ GameSession::GameSession(const std::filesystem::path& folder) : _folder(folder),
 RunResult GameSession::Play(const std::string& script, double timeoutSeconds) {
     auto path = _folder / ("script-" + std::to_string(++_runs) + ".txt");
     WriteText(path, script);
-    return RunPeekaboo({"--headless", "--data-dir", _data.string(), "--script", path.string()}, _folder,
-                       timeoutSeconds);
+    RunResult r = RunPeekaboo({"--headless", "--data-dir", _data.string(), "--script", path.string()},
+                              _folder, timeoutSeconds);
+    // The debug build runs the game under the sanitizers: any report fails the test that played it.
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        EXPECT_EQ(r.err.find(report), std::string::npos) << r.err;
+    }
+    return r;
 }
 
 std::unique_ptr<PeekabooProcess> GameSession::Start(const std::string& script) {

@@ -25,6 +25,16 @@ int KillRuns() {
     return wanted != nullptr ? std::max(1, std::atoi(wanted)) : 200;
 }
 
+std::vector<ExportedEvent> Named(const std::vector<ExportedEvent>& events, const std::string& name) {
+    std::vector<ExportedEvent> out;
+    for (const auto& e : events) {
+        if (e.event == name) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
 struct Outcome {
     std::string integrity;
     std::set<int> stored;
@@ -47,11 +57,29 @@ TEST(KillTest, NoExportedFindIsEverLostAndTheStoreStaysWhole) {
     // Every cat but one, so the level never completes (completion clears the record).
     std::vector<std::string> taps(names.begin(), names.end() - 1);
     const std::string script =
-        std::string(GameSession::LaterLaunch()) + GameSession::TapScript(plan, taps, 0.05) + "quit\n";
+        std::string(GameSession::LaterLaunch()) + GameSession::TapScript(plan, taps) + "quit\n";
+
+    // One whole run, uninterrupted, sets the window the kills fall in (the machine's speed varies).
+    std::filesystem::create_directories(root / "calibration");
+    std::filesystem::copy(root / "template" / "data", root / "calibration" / "data",
+                          std::filesystem::copy_options::recursive);
+    GameSession calibration(root / "calibration");
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(calibration.Play(script).exitStatus, 0);
+    const int wholeMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+            .count());
+    std::string foundNames;
+    for (const auto& e : Named(calibration.Events(), "find_item")) {
+        foundNames += e.params["item_id"].get<std::string>() + " ";
+    }
+    ASSERT_EQ(Named(calibration.Events(), "find_item").size(), taps.size()) << "found: " << foundNames << "\n"
+                                                                            << script;
 
     const int runs = KillRuns();
     std::mt19937 random(20261223);
-    std::uniform_int_distribution<int> killAfterMs(2000, 9000);
+    // From the middle of the start-up to the end of the finds; runs side by side take a little longer.
+    std::uniform_int_distribution<int> killAfterMs(wholeMs * 3 / 10, wholeMs * 11 / 10);
     std::vector<int> delays;
     for (int i = 0; i < runs; ++i) {
         delays.push_back(killAfterMs(random));
@@ -130,6 +158,7 @@ TEST(KillTest, NoExportedFindIsEverLostAndTheStoreStaysWhole) {
     }
     // Most kills land among the finds, not before the first.
     RecordProperty("runs_with_exported_finds", withFinds);
+    RecordProperty("uninterrupted_run_ms", wholeMs);
     EXPECT_GT(withFinds, runs / 4);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +67,21 @@ class WholeGame : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(_survey->empty()) << "the survey run listed no items";
         ASSERT_EQ(_plan.size(), _names.size()) << "some item cannot be tapped clear of the HUD at any place";
+    }
+
+    // With PEEKABOO_TEST_SHOTS naming a folder, the screenshots the tests take are kept there.
+    void TearDown() override {
+        const char* keep = std::getenv("PEEKABOO_TEST_SHOTS");
+        if (keep == nullptr) {
+            return;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            if (entry.path().extension() == ".png") {
+                std::filesystem::copy_file(entry.path(),
+                                           std::filesystem::path(keep) / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        }
     }
 
     testsupport::TempDir dir{"peekaboo-game"};
