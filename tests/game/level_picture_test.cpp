@@ -6,6 +6,7 @@
 #include "engine/input/tap_selectable.h"
 #include "engine/input/touch.h"
 #include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
@@ -74,6 +75,7 @@ LevelProgressData Progress(std::vector<std::int32_t> sequence) {
 class LevelPictureTest : public testsupport::EngineTest {
   protected:
     LevelPictureTest() : _container(SceneObject::Create("LevelsContainer")) {
+        engine::Screen::SetSize(1080, 1920);  // a drawn frame elsewhere in this process may have changed it
         RegisterTestLevel(Rt().GetTemplates(), 4);
         auto& cam = SceneObject::Create("Main Camera");
         _camera = &cam.AddComponent<engine::Camera>();

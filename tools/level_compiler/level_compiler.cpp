@@ -362,8 +362,8 @@ CompileResult Compile(const fs::path& svg, const Options& options) {
     level.pixelsPerUnit = ppu;
     level.backgroundTemplate = name + "Background";
     level.itemsTemplate = name + "Items";
-    level.background = "Levels/" + name + "/background";
-    level.atlas = "Levels/" + name + "/items.png";
+    level.background = Format("Levels/{0}/background", name);
+    level.atlas = Format("Levels/{0}/items.png", name);
     level.pictureSize = {W / ppu, H / ppu};
     level.lineWidth = lwPx / ppu;
 
@@ -503,7 +503,7 @@ CompileResult Compile(const fs::path& svg, const Options& options) {
 void WriteIndex(const std::vector<std::string>& names, const fs::path& assetsRoot) {
     nlohmann::json levels = nlohmann::json::array();
     for (const auto& n : names) {
-        levels.push_back("Levels/" + n);
+        levels.push_back(Format("Levels/{0}", n));
     }
     nlohmann::json j = {{"format", CompiledLevel::INDEX_FORMAT}, {"version", 1}, {"levels", levels}};
     fs::create_directories(assetsRoot / "Levels");
@@ -516,8 +516,8 @@ void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRo
     const std::string& name = r.level.name;
     fs::path levels = assetsRoot / "Levels";
     // Named for this process, so two builds writing the same assets folder never share a scratch folder.
-    const std::string scratch = "." + std::to_string(::getpid()) + ".tmp";
-    fs::path tmp = levels / ("." + name + scratch);
+    const std::string scratch = Format(".{0}.tmp", static_cast<long>(::getpid()));
+    fs::path tmp = levels / Format(".{0}{1}", name, scratch);
     std::error_code ec;
     fs::remove_all(tmp, ec);
     fs::create_directories(tmp);
@@ -637,7 +637,7 @@ void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRo
                              {"name", r.displayName},
                              {"backgroundTemplate", level.backgroundTemplate},
                              {"itemsTemplate", level.itemsTemplate},
-                             {"preview", "Levels/" + name + "/preview.png"},
+                             {"preview", Format("Levels/{0}/preview.png", name)},
                              {"itemsColor", {round4(c.r), round4(c.g), round4(c.b), round4(c.a)}},
                              {"imageSize", {round4(maxX - minX), round4(maxY - minY), 0}},
                              {"itemsCount", static_cast<int>(level.items.size())}};
