@@ -28,6 +28,8 @@ using engine::Log;
 
 constexpr int BUSY_TIMEOUT = 200;  // milliseconds; only the worker's short deletes hold the write lock
 constexpr std::size_t TAIL_CHUNK = 64 * 1024;
+// Exported rows deleted per report at most: small, so that a report stays cheap while a backlog goes out.
+constexpr std::int64_t TRIM_BATCH = 64;
 
 // Each channel's statements, written out in full: table names are fixed, every value is bound.
 struct ChannelSql {
@@ -39,6 +41,7 @@ struct ChannelSql {
     const char* select;
     const char* remove;
     const char* count;
+    const char* first;
 };
 
 constexpr ChannelSql CHANNELS[ANALYTICS_CHANNEL_COUNT] = {
@@ -47,13 +50,15 @@ constexpr ChannelSql CHANNELS[ANALYTICS_CHANNEL_COUNT] = {
      "name TEXT NOT NULL, params TEXT NOT NULL)",
      "INSERT INTO appmetrica_events(name, params) VALUES(?1, ?2)",
      "SELECT seq, name, params FROM appmetrica_events WHERE seq > ?1 ORDER BY seq LIMIT ?2",
-     "DELETE FROM appmetrica_events WHERE seq <= ?1", "SELECT COUNT(*) FROM appmetrica_events"},
+     "DELETE FROM appmetrica_events WHERE seq <= ?1", "SELECT COUNT(*) FROM appmetrica_events WHERE seq > ?1",
+     "SELECT MIN(seq) FROM appmetrica_events"},
     {"appsflyer", "appsflyer.jsonl", "appsflyer_events",
      "CREATE TABLE IF NOT EXISTS appsflyer_events(seq INTEGER PRIMARY KEY AUTOINCREMENT, "
      "name TEXT NOT NULL, params TEXT NOT NULL)",
      "INSERT INTO appsflyer_events(name, params) VALUES(?1, ?2)",
      "SELECT seq, name, params FROM appsflyer_events WHERE seq > ?1 ORDER BY seq LIMIT ?2",
-     "DELETE FROM appsflyer_events WHERE seq <= ?1", "SELECT COUNT(*) FROM appsflyer_events"},
+     "DELETE FROM appsflyer_events WHERE seq <= ?1", "SELECT COUNT(*) FROM appsflyer_events WHERE seq > ?1",
+     "SELECT MIN(seq) FROM appsflyer_events"},
 };
 
 const ChannelSql& Sql(AnalyticsChannel channel) {
@@ -184,6 +189,7 @@ AnalyticsQueue::~AnalyticsQueue() {
     } else if (IsExporter()) {
         ExportAll();
     }
+    // Exported rows left behind are cleared by the next run (the export file says they went out).
     Close();
 }
 
@@ -242,8 +248,10 @@ bool AnalyticsQueue::Open() {
     }
     for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
         if (sqlite3_prepare_v3(_db, CHANNELS[i].insert, -1, SQLITE_PREPARE_PERSISTENT, &_insert[i],
+                               nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(_db, CHANNELS[i].remove, -1, SQLITE_PREPARE_PERSISTENT, &_remove[i],
                                nullptr) != SQLITE_OK) {
-            Log::Error(Format("AnalyticsQueue: cannot prepare the insert: {0}", Describe(_db)));
+            Log::Error(Format("AnalyticsQueue: cannot prepare the queue's statements: {0}", Describe(_db)));
             return false;
         }
     }
@@ -293,6 +301,14 @@ bool AnalyticsQueue::PrepareExports() {
             return false;
         }
         _lastExported[i] = last;
+        _deletedUpTo[i] = last;
+        {
+            Statement first(_workerDb, CHANNELS[i].first);
+            if (first.Ok() && sqlite3_step(first.Get()) == SQLITE_ROW &&
+                sqlite3_column_type(first.Get(), 0) != SQLITE_NULL) {
+                _deletedUpTo[i] = std::min<std::int64_t>(last, sqlite3_column_int64(first.Get(), 0) - 1);
+            }
+        }
 
         std::int64_t counter = 0;
         bool hasCounter = false;
@@ -397,6 +413,10 @@ void AnalyticsQueue::Close() {
         sqlite3_finalize(stmt);
         stmt = nullptr;
     }
+    for (auto*& stmt : _remove) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
     if (_db) {
         sqlite3_close(_db);
         _db = nullptr;
@@ -410,6 +430,7 @@ void AnalyticsQueue::Close() {
 
 std::int64_t AnalyticsQueue::Enqueue(AnalyticsChannel channel, const std::string& eventName,
                                      const std::string& paramsJson) {
+    TrimExported();
     sqlite3_stmt* stmt = _db ? _insert[static_cast<int>(channel)] : nullptr;
     if (!stmt) {
         Log::Error(Format("AnalyticsQueue: no queue open; the {0} event '{1}' is lost", ChannelName(channel),
@@ -435,6 +456,7 @@ void AnalyticsQueue::RequestFlush() {
     }
     if (!_options.threaded) {
         ExportAll();
+        TrimExported();
         return;
     }
     {
@@ -450,12 +472,19 @@ bool AnalyticsQueue::FlushNow() {
     }
     if (!_options.threaded) {
         ExportAll();
-        return true;
+    } else {
+        std::unique_lock lock(_mutex);
+        std::uint64_t ticket = ++_requested;
+        _wake.notify_one();
+        _done.wait(lock, [&] { return _completed >= ticket; });
     }
-    std::unique_lock lock(_mutex);
-    std::uint64_t ticket = ++_requested;
-    _wake.notify_one();
-    _done.wait(lock, [&] { return _completed >= ticket; });
+    for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
+        std::int64_t before = -1;
+        while (_deletedUpTo[i] < _lastExported[i] && _deletedUpTo[i] != before) {
+            before = _deletedUpTo[i];
+            TrimExported();  // stops when a delete fails (it is logged) instead of trying for ever
+        }
+    }
     return true;
 }
 
@@ -468,6 +497,9 @@ std::int64_t AnalyticsQueue::PendingCount(AnalyticsChannel channel) const {
         return 0;
     }
     Statement count(_db, Sql(channel).count);
+    if (count.Ok()) {
+        sqlite3_bind_int64(count.Get(), 1, _lastExported[static_cast<int>(channel)]);
+    }
     if (!count.Ok() || sqlite3_step(count.Get()) != SQLITE_ROW) {
         return 0;
     }
@@ -497,12 +529,35 @@ void AnalyticsQueue::ExportAll() {
     if (!_workerDb) {
         return;
     }
-    bool wrote = false;
     for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
-        wrote = ExportChannel(static_cast<AnalyticsChannel>(i)) || wrote;
+        ExportChannel(static_cast<AnalyticsChannel>(i));
     }
-    if (wrote) {
-        sqlite3_wal_checkpoint_v2(_workerDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // A passive checkpoint never holds up the reporting connection; it keeps the journal short, the
+    // deletes of exported rows included.
+    sqlite3_wal_checkpoint_v2(_workerDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+// Exported rows leave the queue from the reporting connection, a bounded batch at a time: it is the only
+// one that writes, so a report never waits for the worker's lock.
+void AnalyticsQueue::TrimExported() {
+    if (!_db || !_exporting) {
+        return;
+    }
+    for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
+        const std::int64_t exported = _lastExported[i];
+        if (exported <= _deletedUpTo[i]) {
+            continue;
+        }
+        const std::int64_t upTo = std::min<std::int64_t>(exported, _deletedUpTo[i] + TRIM_BATCH);
+        sqlite3_stmt* remove = _remove[i];
+        sqlite3_bind_int64(remove, 1, upTo);
+        if (sqlite3_step(remove) == SQLITE_DONE) {
+            _deletedUpTo[i] = upTo;
+        } else {
+            Log::Error(Format("AnalyticsQueue: cannot clear exported {0} rows: {1}", CHANNELS[i].name,
+                              Describe(_db)));
+        }
+        sqlite3_reset(remove);
     }
 }
 
@@ -510,8 +565,7 @@ bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel) {
     const int index = static_cast<int>(channel);
     const ChannelSql& sql = Sql(channel);
     Statement select(_workerDb, sql.select);
-    Statement remove(_workerDb, sql.remove);
-    if (!select.Ok() || !remove.Ok()) {
+    if (!select.Ok()) {
         Log::Error(Format("AnalyticsQueue: cannot read the {0} queue: {1}", sql.name, Describe(_workerDb)));
         return false;
     }
@@ -567,14 +621,6 @@ bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel) {
             _lastExported[index] = batchLast;
             wrote = true;
         }
-        // Rows at or below the export's last seq are out: the file says so, whether this flush or an
-        // earlier run (killed before its delete) wrote them.
-        sqlite3_bind_int64(remove.Get(), 1, _lastExported[index]);
-        if (sqlite3_step(remove.Get()) != SQLITE_DONE) {
-            Log::Error(
-                Format("AnalyticsQueue: cannot clear exported {0} rows: {1}", sql.name, Describe(_workerDb)));
-        }
-        sqlite3_reset(remove.Get());
         if (rows < _options.batchSize) {
             return wrote;
         }

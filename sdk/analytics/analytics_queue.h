@@ -6,13 +6,15 @@
 // one JSON object a line: {"seq":N,"event":"find_item","params":{...}}; seq counts from 1 over the life of
 // the data folder.
 //
-// Exactly once, across kills: a flush appends whole lines and syncs the file, then deletes the exported
-// rows. Where it got to is read back from the file itself (its last line's seq) when the queue opens, so a
-// kill between the write and the delete neither repeats nor loses an event, and a line cut short by a kill
-// is trimmed and written again from the queue.
+// Exactly once, across kills: a flush appends whole lines and syncs the file; only then are the exported
+// rows deleted. Where it got to is read back from the file itself (its last line's seq) when the queue
+// opens, so a kill between the write and the delete neither repeats nor loses an event, and a line cut
+// short by a kill is trimmed and written again from the queue.
 //
-// Flushes run on a worker thread of their own with their own connection (every few seconds, and when
-// asked), so a frame only pays for the insert of its own reports. Without threads (a browser build) a
+// Flushes run on a worker thread of their own with their own, read-only use of the database (every few
+// seconds, and when asked); the reporting connection is the only writer, so a report never waits for the
+// worker: a frame pays for the insert of its own reports and for deleting one bounded batch of exported
+// rows. Without threads (a browser build) a
 // flush runs in the caller. Only one instance exports a folder (a lock file beside the database); a second
 // one still queues its reports, and the owner exports them.
 
@@ -91,6 +93,7 @@ class AnalyticsQueue {
     // One full export of every channel, on the worker connection.
     void ExportAll();
     bool ExportChannel(AnalyticsChannel channel);
+    void TrimExported();
 
     std::filesystem::path _dataFolder;
     std::filesystem::path _folder;
@@ -98,6 +101,8 @@ class AnalyticsQueue {
     sqlite3* _db = nullptr;        // reports (the caller's thread)
     sqlite3* _workerDb = nullptr;  // flushes
     sqlite3_stmt* _insert[ANALYTICS_CHANNEL_COUNT] = {};
+    sqlite3_stmt* _remove[ANALYTICS_CHANNEL_COUNT] = {};
+    std::int64_t _deletedUpTo[ANALYTICS_CHANNEL_COUNT] = {};  // rows up to here are gone (reporting side)
     int _lockFd = -1;
     bool _exporting = false;
     int _exportFd[ANALYTICS_CHANNEL_COUNT] = {-1, -1};

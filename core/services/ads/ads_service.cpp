@@ -351,6 +351,14 @@ Routine AdsService::After(double seconds, void (AdsService::*action)()) {
     (this->*action)();
 }
 
+// The show muted the game for an ad that never appeared; nothing else would ever end that mute.
+void AdsService::EndMuteAfterFailedDisplay() {
+    if (Sdk().IsMuted()) {
+        Sdk().SetMuted(false);
+        _onMuteGame.Raise(false);
+    }
+}
+
 void AdsService::EndFullScreenAd() {
     _lastInterstitialTime = Now();
     Sdk().SetMuted(false);
@@ -371,6 +379,7 @@ void AdsService::OnInterstitialLoadFailedEvent(const std::string&, int errorCode
 void AdsService::OnInterstitialFailedToDisplayEvent(const std::string&, int) {
     Log("[ADS] -> OnInterstitialAdFailedToDisplayEvent");
     LoadInterstitial();
+    EndMuteAfterFailedDisplay();
 }
 
 void AdsService::OnInterstitialDisplayedEvent(const std::string&) {
@@ -403,6 +412,7 @@ void AdsService::OnRewardedLoadFailedEvent(const std::string&, int errorCode) {
 
 void AdsService::OnRewardedFailedToDisplayEvent(const std::string&, int) {
     LoadRewardedAd();
+    EndMuteAfterFailedDisplay();
 }
 
 void AdsService::OnRewardedDisplayedEvent(const std::string&) {

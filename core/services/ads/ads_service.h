@@ -89,6 +89,7 @@ class AdsService : public Service, public IAdsService {
     void SendNotAvailable(const char* adType, const std::string& placement);
     void VideoAdsWatch(ParameterMap param, int priority, AnalyticSendType analyticSendType);
     void EndFullScreenAd();
+    void EndMuteAfterFailedDisplay();
 
     void SubscribeInterstitialEvents();
     void SubscribeRewardedEvents();

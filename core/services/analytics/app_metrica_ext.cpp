@@ -46,6 +46,7 @@ void AppMetricaExt::OnStart() {
 }
 
 void AppMetricaExt::OnEnable() {
+    _mainThread = std::this_thread::get_id();
     engine::Runtime::Current().Loop().BackgroundChanged().Subscribe(
         engine::Delegate<void(bool)>::Bind<&AppMetricaExt::OnApplicationPause>(this));
     if (ExceptionsReporting) {
@@ -66,8 +67,28 @@ void AppMetricaExt::OnDisable() {
 }
 
 void AppMetricaExt::HandleLog(const std::string& message, engine::LogLevel type) {
-    if (type == engine::LogLevel::Exception) {
-        // The log carries no stack trace; the report keeps the message.
+    if (type != engine::LogLevel::Exception) {
+        return;
+    }
+    if (std::this_thread::get_id() != _mainThread) {
+        std::lock_guard lock(_offThreadLock);
+        _offThreadErrors.push_back(message);
+        return;
+    }
+    // The log carries no stack trace; the report keeps the message.
+    Instance().ReportErrorFromLogCallback(message, "");
+}
+
+void AppMetricaExt::Tick() {
+    std::vector<std::string> errors;
+    {
+        std::lock_guard lock(_offThreadLock);
+        if (_offThreadErrors.empty()) {
+            return;
+        }
+        errors.swap(_offThreadErrors);
+    }
+    for (const auto& message : errors) {
         Instance().ReportErrorFromLogCallback(message, "");
     }
 }

@@ -2,12 +2,15 @@
 // The first analytics SDK's launcher: a component on the "AppMetricaLauncher" object. Its creation step
 // activates the SDK (once per run: a second launcher destroys itself), it resumes the session when it
 // starts running, keeps the session in step with the app going to the background and back, and reports
-// logged exceptions to the SDK while enabled.
+// logged exceptions to the SDK while enabled. The SDK is used from the main loop only: an exception logged
+// on another thread is reported from the next frame.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/scene/component.h"
@@ -41,10 +44,15 @@ class AppMetricaExt : public engine::Component {
     void OnStart() override;
     void OnEnable() override;
     void OnDisable() override;
+    // Hands on exceptions that were logged on other threads.
+    void Tick() override;
 
   private:
     void HandleLog(const std::string& message, engine::LogLevel type);
     bool _actualPauseStatus = false;
+    std::thread::id _mainThread;
+    std::mutex _offThreadLock;
+    std::vector<std::string> _offThreadErrors;  // logged on another thread, reported from the next frame
 
     static inline bool s_initialized = false;
     static inline std::unique_ptr<sdk::analytics::IAppMetrica> s_instance;

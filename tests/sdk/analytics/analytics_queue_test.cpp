@@ -160,7 +160,7 @@ TEST_F(AnalyticsQueueTest, AnExportKilledBeforeItsDeleteIsNotRepeatedAndACutLine
     {
         AnalyticsQueue queue(Dir(), Unthreaded());
         EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 2);
-        EXPECT_EQ(queue.PendingCount(AnalyticsChannel::AppMetrica), 4);
+        EXPECT_EQ(queue.PendingCount(AnalyticsChannel::AppMetrica), 2);  // the file says 1 and 2 went out
         queue.FlushNow();
         EXPECT_EQ(queue.PendingCount(AnalyticsChannel::AppMetrica), 0);
     }

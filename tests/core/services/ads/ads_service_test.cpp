@@ -307,6 +307,18 @@ TEST_F(AdsTest, FailedLoadsRetryAfterThreeSecondsAndFailedDisplaysAtOnce) {
     EXPECT_TRUE(Logs().Contains(PREFIX + "[ADS] -> OnInterstitialAdFailedToDisplayEvent"));
 }
 
+TEST_F(AdsTest, AnAdThatFailsToDisplayEndsTheMuteItStarted) {
+    StartAndSetUp();
+    std::vector<bool> mutes;
+    Ads().OnMuteGame().Subscribe([&](bool m) { mutes.push_back(m); });
+    ASSERT_TRUE(Ads().ShowRewarded("double_hint", {}, false));
+    Sdk().Events().RewardedFailedToDisplay.Raise("reward", -24);
+    EXPECT_FALSE(Sdk().muted);
+    EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
+    Sdk().Events().InterstitialFailedToDisplay.Raise("inter", -24);  // nothing muted: nothing to end
+    EXPECT_EQ(mutes.size(), 2u);
+}
+
 TEST_F(AdsTest, ABannerThatLoadsTwiceSchedulesTwoShows) {
     StartAndSetUp();
     Sdk().Events().BannerLoaded.Raise("banner");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/app.h"
 #include "core/host/host_fixture.h"
@@ -351,6 +352,10 @@ TEST_F(AnalyticsTest, TheLauncherFollowsPauseOnceAndReportsLoggedExceptions) {
     engine::Log::Error("an error line");
     engine::Log::Exception("std::runtime_error: boom");
     EXPECT_EQ(Metrica().errors, std::vector<std::string>{"std::runtime_error: boom"});
+    std::thread([] { engine::Log::Exception("from a worker"); }).join();
+    EXPECT_EQ(Metrica().errors.size(), 1u);  // never the SDK from another thread
+    StepFrame();
+    EXPECT_EQ(Metrica().errors, (std::vector<std::string>{"std::runtime_error: boom", "from a worker"}));
 }
 
 TEST_F(AnalyticsTest, ASecondLauncherDestroysItselfAndActivatesNothing) {
