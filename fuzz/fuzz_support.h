@@ -22,3 +22,9 @@ inline void SilenceLog() {
 }
 
 }  // namespace fuzz
+
+// A smaller quarantine and shorter allocation stacks: at the defaults a long run grows past 500 MB and
+// spends much of its time recording where each small JSON node was allocated. ASAN_OPTIONS still wins.
+extern "C" inline const char* __asan_default_options() {
+    return "quarantine_size_mb=16:malloc_context_size=8";
+}
