@@ -8,6 +8,8 @@ namespace testsupport {
 
 namespace {
 
+FaultVfs* g_owner = nullptr;  // the live one; files opened through an older one pass through
+
 struct FaultFile {
     sqlite3_file base;  // first, so SQLite's pointer is ours
     sqlite3_file* real;
@@ -21,7 +23,8 @@ sqlite3_file* Real(sqlite3_file* f) {
 
 int Check(sqlite3_file* f, FaultOp op) {
     auto* ff = reinterpret_cast<FaultFile*>(f);
-    return ff->owner->Check(op, ff->name);
+    // A file still open after its VFS object went (closed late) just passes through.
+    return ff->owner && ff->owner == g_owner ? ff->owner->Check(op, ff->name) : SQLITE_OK;
 }
 
 int Close(sqlite3_file* f) {
@@ -121,8 +124,6 @@ const sqlite3_io_methods kMethods = {3,
 sqlite3_vfs* RealOf(sqlite3_vfs* vfs) {
     return static_cast<sqlite3_vfs*>(vfs->pAppData);
 }
-FaultVfs* g_owner = nullptr;
-
 int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     auto* ff = reinterpret_cast<FaultFile*>(file);
     ff->base.pMethods = nullptr;
