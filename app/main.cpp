@@ -1,13 +1,19 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/demo_scene.h"
+#include "app/game_scenes.h"
 #include "app/options.h"
+#include "app/script.h"
+#include "app/script_runner.h"
 #include "app/service_registry.h"
+#include "app/ui_touch_bridge.h"
 #include "core/app.h"
 #include "engine/app/application.h"
 #include "engine/backends/sdl/sdl_app.h"
@@ -24,7 +30,26 @@ constexpr const char* kDataFolderName = "peekaboo";
 // Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
 constexpr const char* kDeviceIdSalt = "peekaboo-device:";
 
+// Exit status of a script that failed or could not be read or parsed.
+constexpr int kScriptFailed = 3;
+
 engine::Runtime* g_runtime = nullptr;
+
+// Reads and parses the script file; on failure prints the one error line and returns nothing.
+std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
+        std::fprintf(stderr, "peekaboo: script %s cannot be read\n", path.c_str());
+        return std::nullopt;
+    }
+    ScriptError error;
+    auto commands = ParseScript(text.str(), error);
+    if (!commands) {
+        std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(error).c_str());
+    }
+    return commands;
+}
 
 void OnInterrupt(int) {
     if (g_runtime) {
@@ -43,6 +68,15 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(UsageText(), stdout);
         return 0;
+    }
+
+    std::vector<ScriptCommand> script;
+    if (!options->script.empty()) {
+        auto loaded = LoadScript(options->script);
+        if (!loaded) {
+            return kScriptFailed;
+        }
+        script = std::move(*loaded);
     }
 
     engine::Runtime runtime;
@@ -65,6 +99,8 @@ int main(int argc, char** argv) {
     engine::SdlAppOptions windowOptions;
     windowOptions.headless = options->headless;
     windowOptions.title = kGameTitle;
+    windowOptions.width = options->width;
+    windowOptions.height = options->height;
     if (!window.Open(windowOptions)) {
         if (!options->headless) {
             std::fprintf(stderr,
@@ -74,14 +110,16 @@ int main(int argc, char** argv) {
     }
     // Fingers that start over an interactable control belong to the UI, not to the picture.
     engine::Touch::Current().SetOverUIQuery(&engine::UIInput::IsOverUI);
+    UiTouchBridge uiTouch(engine::Touch::Current());
 
-    // Until the game's own scenes exist, the preloader shows the demo scene.
-    runtime.RegisterScene(0, "Preloader", [](engine::Scene&) { BuildDemoScene(kGameTitle); });
-    runtime.RegisterScene(1, "Game", nullptr);
+    if (GameScenes::RegisterTemplates(runtime.GetTemplates()) == 0) {
+        engine::Log::Error("peekaboo: no compiled levels were found; the game has no pictures to show");
+    }
+    GameScenes::RegisterScenes(runtime);
     Vant::Games::Core::App::SetServiceRegistry(GameServiceRegistry());
     Vant::Games::Core::App::InstallAutoStart();
-    engine::Log::Info(std::string("peekaboo: running the application host over the demo scene") +
-                      (options->headless ? " (headless)" : "") + ", data in " + dataDir.string());
+    engine::Log::Info(std::string("peekaboo: starting the game") + (options->headless ? " (headless)" : "") +
+                      ", data in " + dataDir.string());
     runtime.Boot(0);
     std::uint64_t frames = options->frames;
     if (frames == 0 && options->seconds > 0) {
@@ -95,8 +133,25 @@ int main(int argc, char** argv) {
     if (!options->screenshot.empty()) {
         window.SetScreenshotPath(options->screenshot);
     }
+    std::unique_ptr<ScriptRunner> runner;
+    if (!options->script.empty()) {
+        runner = std::make_unique<ScriptRunner>(runtime, std::move(script), std::cout);
+        runner->SetRenderer(window.Renderer());
+        runner->SetQuitAtEnd(options->headless);
+        runner->SetItemsSource(&GameScenes::ListItems);
+        runner->Start();
+    }
     window.Run(frames);
     engine::PlayerStore::Get().Save();
+    int status = 0;
+    if (runner && runner->Error()) {
+        std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(*runner->Error()).c_str());
+        status = kScriptFailed;
+    } else if (runner && !runner->Finished()) {
+        engine::Log::Warning("peekaboo: the run ended before the script did (at line " +
+                             std::to_string(runner->CurrentLine()) + ")");
+    }
+    runner.reset();
     g_runtime = nullptr;
-    return 0;
+    return status;
 }
