@@ -58,7 +58,13 @@ run_one() {
     broken=$(find "$artifacts" -type f -newermt "@$start" | wc -l)
     echo "campaign: $target: ${done_runs:-?} inputs in $((end - start)) s ($(( ${done_runs:-0} / (end - start + 1) )) a second), $broken breaking inputs kept"
   else
-    echo "campaign: $target broke after $(($(date +%s) - start)) s; the input is in $artifacts/ (log: $build/campaign/$target.log)" >&2
+    end=$(date +%s)
+    if [ "${FUZZ_KEEP_GOING:-0}" = 1 ]; then
+      # Fork mode ends non-zero when any input broke an invariant.
+      echo "campaign: $target: $(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#') inputs in $((end - start)) s, $(find "$artifacts" -type f -newermt "@$start" | wc -l) breaking inputs kept in $artifacts/" >&2
+    else
+      echo "campaign: $target broke after $((end - start)) s; the input is in $artifacts/ (log: $log)" >&2
+    fi
     return 1
   fi
 }
