@@ -1,6 +1,7 @@
 #include "game/compiled_level.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/base/format.h"
@@ -8,15 +9,20 @@
 using nlohmann::json;
 
 namespace {
+// A finite number that fits a float (converting a larger double to float is undefined).
+float Finite(const json& v, const char* field) {
+    const double d = v.is_number() ? v.get<double>() : NAN;
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        throw std::invalid_argument(engine::Format("{0} is not a finite number", field));
+    }
+    return static_cast<float>(d);
+}
+
 engine::Vector2 ReadPair(const json& j, const char* field) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
+    if (!j.is_array() || j.size() != 2) {
         throw std::invalid_argument(engine::Format("{0} is not [x, y]", field));
     }
-    engine::Vector2 v{j[0].get<float>(), j[1].get<float>()};
-    if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
-        throw std::invalid_argument(engine::Format("{0} is not finite", field));
-    }
-    return v;
+    return {Finite(j[0], field), Finite(j[1], field)};
 }
 
 const json& Field(const json& j, const char* field) {
@@ -36,11 +42,16 @@ std::string Text(const json& j, const char* field) {
 }
 
 float Number(const json& j, const char* field) {
-    const json& v = Field(j, field);
-    if (!v.is_number() || !std::isfinite(v.get<float>())) {
-        throw std::invalid_argument(engine::Format("{0} is not a number", field));
+    return Finite(Field(j, field), field);
+}
+
+// A whole number in the 32-bit range, checked before any conversion.
+std::int32_t Whole(const json& v, const char* field) {
+    const double d = v.is_number() ? v.get<double>() : NAN;
+    if (!std::isfinite(d) || d != std::trunc(d) || d < INT32_MIN || d > INT32_MAX) {
+        throw std::invalid_argument(engine::Format("{0} is not a whole number", field));
     }
-    return v.get<float>();
+    return static_cast<std::int32_t>(d);
 }
 }  // namespace
 
@@ -77,7 +88,8 @@ std::optional<CompiledLevel> CompiledLevel::FromJson(const json& j, std::string&
         if (!j.is_object()) {
             throw std::invalid_argument("it is not an object");
         }
-        if (j.value("format", std::string()) != FORMAT || j.value("version", 0) != VERSION) {
+        if (!j.contains("format") || j["format"] != FORMAT || !j.contains("version") ||
+            j["version"] != VERSION) {
             throw std::invalid_argument(
                 engine::Format("it is not a {0} version {1} description", FORMAT, VERSION));
         }
@@ -100,7 +112,7 @@ std::optional<CompiledLevel> CompiledLevel::FromJson(const json& j, std::string&
         for (const json& e : items) {
             CompiledItem it;
             it.name = Text(e, "name");
-            it.id = static_cast<std::int32_t>(Number(e, "id"));
+            it.id = Whole(Field(e, "id"), "id");
             if (it.id != static_cast<std::int32_t>(l.items.size()) + 1) {
                 throw std::invalid_argument(engine::Format("item '{0}' has id {1}, not its place {2}",
                                                            it.name, it.id, l.items.size() + 1));
@@ -111,7 +123,8 @@ std::optional<CompiledLevel> CompiledLevel::FromJson(const json& j, std::string&
             if (!r.is_array() || r.size() != 4) {
                 throw std::invalid_argument("atlasRect is not [x, y, w, h]");
             }
-            it.atlasRect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+            it.atlasRect = {Finite(r[0], "atlasRect"), Finite(r[1], "atlasRect"), Finite(r[2], "atlasRect"),
+                            Finite(r[3], "atlasRect")};
             const json& poly = Field(e, "polygon");
             if (!poly.is_array() || poly.size() < 3) {
                 throw std::invalid_argument(

@@ -8,6 +8,7 @@
 #include "core/settings/settings_registry.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "game/settings_json.h"
 
 using engine::Format;
 using Vant::Games::Core::Settings::SettingsRegistry;
@@ -91,10 +92,10 @@ std::vector<std::shared_ptr<const T>> ReadRecords(const nlohmann::json& j, const
 void from_json(const nlohmann::json& j, GamePlaySettings& s) {
     s.levelsAll = ReadRecords<LevelConfig>(j, "levelsAll", "LevelConfig");
     s.gradientsAll = ReadRecords<LevelGradientConfig>(j, "gradientsAll", "LevelGradientConfig");
-    s.helpsCountOnFinish = j.value("helpsCountOnFinish", s.helpsCountOnFinish);
-    s.helpsCountOnStart = j.value("helpsCountOnStart", s.helpsCountOnStart);
-    s.disableErrorTapTime = j.value("disableErrorTapTime", s.disableErrorTapTime);
-    s.coinsFromAds = j.value("coinsFromAds", s.coinsFromAds);
+    s.helpsCountOnFinish = ReadIntField(j, "helpsCountOnFinish", s.helpsCountOnFinish);
+    s.helpsCountOnStart = ReadIntField(j, "helpsCountOnStart", s.helpsCountOnStart);
+    s.disableErrorTapTime = ReadFloatField(j, "disableErrorTapTime", s.disableErrorTapTime);
+    s.coinsFromAds = ReadIntField(j, "coinsFromAds", s.coinsFromAds);
 
     // Progress records are keyed by level id, so two levels with one id would share a record.
     std::set<std::int32_t> ids;

@@ -13,7 +13,7 @@ std::string LevelConfig::LevelName() const {
 
 // Missing fields keep their defaults; a field of the wrong kind makes the record unreadable.
 void from_json(const nlohmann::json& j, LevelConfig& c) {
-    c.id = j.value("id", c.id);
+    c.id = ReadIntField(j, "id", c.id);
     c.name = j.value("name", c.name);
     c.backgroundTemplate = j.value("backgroundTemplate", c.backgroundTemplate);
     c.itemsTemplate = j.value("itemsTemplate", c.itemsTemplate);
@@ -24,7 +24,7 @@ void from_json(const nlohmann::json& j, LevelConfig& c) {
     if (auto it = j.find("imageSize"); it != j.end()) {
         c.imageSize = ReadVector3(*it, "imageSize");
     }
-    c.itemsCount = j.value("itemsCount", c.itemsCount);
+    c.itemsCount = ReadIntField(j, "itemsCount", c.itemsCount);
     if (c.itemsCount < 0 || c.itemsCount > LevelConfig::MAX_ITEMS_COUNT) {
         throw std::invalid_argument(
             engine::Format("itemsCount {0} is outside 0..{1}", c.itemsCount, LevelConfig::MAX_ITEMS_COUNT));

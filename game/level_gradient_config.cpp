@@ -6,7 +6,7 @@
 #include "game/settings_json.h"
 
 void from_json(const nlohmann::json& j, LevelGradientConfig& c) {
-    c.Id = j.value("Id", c.Id);
+    c.Id = ReadIntField(j, "Id", c.Id);
     if (auto it = j.find("Gradient"); it != j.end()) {
         c.Gradient = ReadGradient(*it, "Gradient");
     }

@@ -1,5 +1,8 @@
 #include "game/settings_json.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,10 +17,43 @@ float ReadFloat(const nlohmann::json& value, std::string_view field) {
     if (!value.is_number()) {
         Fail(field, "is not a number");
     }
-    return value.get<float>();
+    // Converting a double beyond float's range is undefined, so check it as a double first.
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        Fail(field, "is not a finite number");
+    }
+    return static_cast<float>(d);
 }
 
 }  // namespace
+
+std::int32_t ReadIntField(const nlohmann::json& record, std::string_view field, std::int32_t fallback) {
+    auto it = record.find(field);
+    if (it == record.end()) {
+        return fallback;
+    }
+    if (it->is_number_unsigned() || it->is_number_integer()) {
+        if (it->is_number_unsigned()
+                ? it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)
+                : (it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX)) {
+            Fail(field, "is outside the 32-bit range");
+        }
+        return static_cast<std::int32_t>(it->get<std::int64_t>());
+    }
+    if (!it->is_number_float()) {
+        Fail(field, "is not a number");
+    }
+    const double d = std::trunc(it->get<double>());
+    if (!std::isfinite(d) || d < INT32_MIN || d > INT32_MAX) {
+        Fail(field, "is outside the 32-bit range");
+    }
+    return static_cast<std::int32_t>(d);
+}
+
+float ReadFloatField(const nlohmann::json& record, std::string_view field, float fallback) {
+    auto it = record.find(field);
+    return it == record.end() ? fallback : ReadFloat(*it, field);
+}
 
 engine::Color ReadColor(const nlohmann::json& value, std::string_view field) {
     if (value.is_string()) {

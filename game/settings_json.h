@@ -6,11 +6,18 @@
 //             "alphaKeys": [{"alpha": a, "time": t}]}
 // Each throws std::invalid_argument naming the field when the value does not have its form.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "engine/base/gradient.h"
 #include "engine/base/math.h"
+
+// A whole-number field of a record: missing keeps `fallback`; a number with a fraction rounds toward zero;
+// anything else, or a value outside the 32-bit range, throws.
+std::int32_t ReadIntField(const nlohmann::json& record, std::string_view field, std::int32_t fallback);
+// A number field of a record: missing keeps `fallback`; not a finite number in float range throws.
+float ReadFloatField(const nlohmann::json& record, std::string_view field, float fallback);
 
 engine::Color ReadColor(const nlohmann::json& value, std::string_view field);
 engine::Vector3 ReadVector3(const nlohmann::json& value, std::string_view field);

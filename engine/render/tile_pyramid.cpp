@@ -339,7 +339,7 @@ std::shared_ptr<TilePyramid> TilePyramid::Open(const std::filesystem::path& fold
         out = static_cast<int>(v);
         return true;
     };
-    if (j.value("format", std::string()) != kFormatName) {
+    if (auto f = j.find("format"); f == j.end() || !f->is_string() || f->get<std::string>() != kFormatName) {
         return fail(Format("is not a {0}", kFormatName));
     }
     int version = 0, width = 0, height = 0, tileSize = 0, border = 0;

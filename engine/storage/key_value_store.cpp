@@ -389,7 +389,8 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immuta
     const char* upsert =
         "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET "
         "type = excluded.type, value = excluded.value "
-        "WHERE type IS NOT excluded.type OR value IS NOT excluded.value";
+        "WHERE type IS NOT excluded.type OR value IS NOT excluded.value OR typeof(value) IS NOT "
+        "typeof(excluded.value)";
     bool prepared =
         Prepare("SELECT type, value FROM prefs WHERE key = ?1", &_select) &&
         (readOnly || (Prepare(upsert, &_upsert) && Prepare("DELETE FROM prefs WHERE key = ?1", &_delete) &&

@@ -86,24 +86,24 @@ engine::Routine InternetStatusService::CheckInternetConnection() {
     // Each check keeps its own deadline: a forced check must not stretch the monitor's.
     const double startTime = _pingStartTime = clock.GameTime();
     if (engine::Application::InternetReachability() == engine::NetworkReachability::NotReachable) {
-        SetStatus(false);
+        SetConnected(false);
         co_return;
     }
     // A probe answers on a later frame at the earliest, as a network reply would.
     for (;;) {
         co_await engine::NextFrame();
         if (probe && probe->HasAnswered()) {
-            SetStatus(true);
+            SetConnected(true);
             co_return;
         }
         if (clock.GameTime() - startTime >= _poolingRate) {
-            SetStatus(false);
+            SetConnected(false);
             co_return;
         }
     }
 }
 
-void InternetStatusService::SetStatus(bool connected) {
+void InternetStatusService::SetConnected(bool connected) {
     if (connected == _isConnected) {
         return;
     }

@@ -31,7 +31,7 @@ class InternetStatusService : public Service, public IInternetStatusService {
   private:
     engine::Routine Monitor();
     engine::Routine CheckInternetConnection();
-    void SetStatus(bool connected);
+    void SetConnected(bool connected);
 
     Settings::InternetStatusSettings* _settings = nullptr;
     std::string _pingAddress = Settings::InternetStatusSettings::DEFAULT_PING_ADDRESS;
