@@ -18,7 +18,6 @@
 #include "game/ui/game_screen.h"
 #include "game/ui/game_style.h"
 #include "game/ui/privacy_dialog.h"
-#include "game/ui/rate_us_dialog.h"
 #include "game/ui/switch_look.h"
 #include "game/views_container.h"
 
@@ -364,48 +363,6 @@ void BuildPrivacyDialog(SceneObject& root) {
         .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnAcceptClick>(&dialog));
 }
 
-void BuildRateUsDialog(SceneObject& root) {
-    auto& dialog = DialogRoot<RateUsDialog>(root);
-    auto& panel = DialogPanel(root, {920, 980});
-    auto& title = panel.CreateChild("Title");
-    Placed(title, {0.5f, 1}, {0, -130}, {820, 110});
-    Localized(title, "ids_rate_us_title", TitleSize, true, Ink);
-    auto& message = panel.CreateChild("Message");
-    Placed(message, {0.5f, 1}, {0, -280}, {800, 160});
-    Localized(message, "ids_rate_us_message", BodySize, false, SoftInk);
-
-    auto& row = panel.CreateChild("Stars");
-    Placed(row, {0.5f, 0.5f}, {0, 10}, {820, 150});
-    for (int i = 0; i < 5; ++i) {
-        auto& star = row.CreateChild("Star" + std::to_string(i + 1));
-        Placed(star, {0.5f, 0.5f}, {(i - 2) * 160.0f, 0}, {150, 150});
-        Picture(star, CircleTexture(), Color{0, 0, 0, 0.001f});  // the tap target
-        auto& button = star.AddComponent<engine::Button>();
-        button.AddListener(engine::Delegate<void()>::FromClosure([&dialog, i] { dialog.OnStarClick(i); }));
-        auto& empty = star.CreateChild("Empty");
-        Stretched(empty);
-        GameStyle::Label(empty, 120, false, SwitchOff).SetText("\xE2\x98\x85");  // black star
-        auto& lit = star.CreateChild("Lit");
-        Stretched(lit);
-        GameStyle::Label(lit, 120, false, Reward).SetText("\xE2\x98\x85");
-        dialog.stars.push_back(&lit);
-    }
-
-    auto& rate = WideButton(panel, "RateButton", "ids_rate_us_rate", Primary, {0, 290});
-    rate.AddListener(engine::Delegate<void()>::Bind<&RateUsDialog::OnRateUsClick>(&dialog));
-    dialog.buttonRate = rate.Object().Parent();
-    auto& disabledHolder = panel.CreateChild("RateButtonDisabled");
-    Placed(disabledHolder, {0.5f, 0}, {0, 290}, {720, ButtonHeight});
-    Picture(disabledHolder, RoundedRectTexture({720, ButtonHeight}, 48), SwitchOff);
-    auto& disabledText = disabledHolder.CreateChild("Text");
-    Stretched(disabledText);
-    Localized(disabledText, "ids_rate_us_rate", LabelSize, true, OnColour);
-    dialog.buttonRateDisabled = &disabledHolder;
-    auto& later = LinkButton(panel, "MaybeLaterButton", "ids_rate_us_later", {0, 120});
-    later.AddListener(engine::Delegate<void()>::Bind<&RateUsDialog::OnExitClick>(&dialog));
-    dialog.buttonMaybeLater = &later.Object();
-}
-
 }  // namespace
 
 void GameUITemplates::Register(engine::Templates& templates) {
@@ -415,5 +372,4 @@ void GameUITemplates::Register(engine::Templates& templates) {
     templates.Register(GAME_SCREEN, &BuildGameScreen);
     templates.Register(FINISH_DIALOG, &BuildFinishDialog);
     templates.Register(PRIVACY_DIALOG, &BuildPrivacyDialog);
-    templates.Register(RATE_US_DIALOG, &BuildRateUsDialog);
 }

@@ -23,7 +23,6 @@ struct GameUITemplates {
     static constexpr const char* GAME_SCREEN = "GameScreen";
     static constexpr const char* FINISH_DIALOG = "FinishDialog";
     static constexpr const char* PRIVACY_DIALOG = "GDPRDialog";
-    static constexpr const char* RATE_US_DIALOG = "RateUsDialog";
     // Where the privacy dialog's links lead.
     static constexpr const char* PRIVACY_POLICY_URL =
         "https://www.vantgames.com/peekaboo-cats/privacy-policy";
