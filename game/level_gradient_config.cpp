@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/settings/settings_json.h"
 #include "core/settings/settings_registry.h"
-#include "game/settings_json.h"
+
+using Vant::Games::Core::Settings::ReadGradient;
 
 void from_json(const nlohmann::json& j, LevelGradientConfig& c) {
     c.Id = j.value("Id", c.Id);

@@ -1,5 +1,5 @@
 #pragma once
-// JSON forms of the value types the game's settings records carry:
+// JSON forms of the value types settings records carry, for the readers of every program's records:
 //   colour   "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1
 //   vector   [x, y] or [x, y, z]
 //   gradient {"mode": "Blend" | "Fixed", "colorKeys": [{"color": colour, "time": t}],
@@ -12,6 +12,10 @@
 #include "engine/base/gradient.h"
 #include "engine/base/math.h"
 
+namespace Vant::Games::Core::Settings {
+
 engine::Color ReadColor(const nlohmann::json& value, std::string_view field);
 engine::Vector3 ReadVector3(const nlohmann::json& value, std::string_view field);
 engine::Gradient ReadGradient(const nlohmann::json& value, std::string_view field);
+
+}  // namespace Vant::Games::Core::Settings

@@ -1,8 +1,10 @@
-#include "game/settings_json.h"
+#include "core/settings/settings_json.h"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace Vant::Games::Core::Settings {
 
 namespace {
 
@@ -101,3 +103,5 @@ engine::Gradient ReadGradient(const nlohmann::json& value, std::string_view fiel
     }
     return engine::Gradient(std::move(colorKeys), std::move(alphaKeys), mode);
 }
+
+}  // namespace Vant::Games::Core::Settings
