@@ -1,21 +1,12 @@
-#include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/demo_scene.h"
 #include "app/options.h"
 #include "app/service_registry.h"
-#include "core/app.h"
-#include "engine/app/application.h"
-#include "engine/backends/sdl/sdl_app.h"
-#include "engine/base/log.h"
-#include "engine/input/touch.h"
+#include "core/program.h"
 #include "engine/scene/runtime.h"
-#include "engine/storage/player_store.h"
-#include "engine/ui/ui_input.h"
 
 namespace {
 constexpr const char* kGameTitle = "Peekaboo Cats";
@@ -23,14 +14,6 @@ constexpr const char* kGameTitle = "Peekaboo Cats";
 constexpr const char* kDataFolderName = "peekaboo";
 // Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
 constexpr const char* kDeviceIdSalt = "peekaboo-device:";
-
-engine::Runtime* g_runtime = nullptr;
-
-void OnInterrupt(int) {
-    if (g_runtime) {
-        g_runtime->Loop().RequestQuit();  // an atomic flag: safe from a signal handler
-    }
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,58 +28,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    engine::Runtime runtime;
-    g_runtime = &runtime;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-
-    // Players' progress lives under this name; changing it would lose every player's store.
-    engine::KeyValueStore::SetDataFolderName(kDataFolderName);
-    std::filesystem::path dataDir = options->dataDir.empty() ? engine::KeyValueStore::DefaultDataFolder()
-                                                             : std::filesystem::path(options->dataDir);
-    engine::Application::SetDataFolder(dataDir);
-    engine::Application::SetDeviceIdSalt(kDeviceIdSalt);
-    engine::PlayerStore::Install(std::make_unique<engine::KeyValueStore>(dataDir));
-    if (!options->language.empty()) {
-        engine::Application::SetLanguageOverride(options->language);
-    }
-
-    engine::SdlApp window(runtime);
-    engine::SdlAppOptions windowOptions;
-    windowOptions.headless = options->headless;
-    windowOptions.title = kGameTitle;
-    if (!window.Open(windowOptions)) {
-        if (!options->headless) {
-            std::fprintf(stderr,
-                         "peekaboo: no window could be opened (no display?); --headless draws offscreen\n");
-        }
+    // The framework's start: store, language, window, UI touches, then the host over the scenes.
+    Vant::Games::Core::Program program({"peekaboo", kGameTitle, kDataFolderName, kDeviceIdSalt, {}});
+    Vant::Games::Core::ProgramOptions programOptions;
+    programOptions.headless = options->headless;
+    programOptions.frames = options->frames;
+    programOptions.seconds = options->seconds;
+    programOptions.dataDir = options->dataDir;
+    programOptions.screenshot = options->screenshot;
+    programOptions.language = options->language;
+    if (!program.Open(programOptions)) {
         return 1;
     }
-    // Fingers that start over an interactable control belong to the UI, not to the picture.
-    engine::Touch::Current().SetOverUIQuery(&engine::UIInput::IsOverUI);
+    engine::Runtime& runtime = program.GetRuntime();
 
     // Until the game's own scenes exist, the preloader shows the demo scene.
     runtime.RegisterScene(0, "Preloader", [](engine::Scene&) { BuildDemoScene(kGameTitle); });
     runtime.RegisterScene(1, "Game", nullptr);
-    Vant::Games::Core::App::SetServiceRegistry(GameServiceRegistry());
-    Vant::Games::Core::App::InstallAutoStart();
-    engine::Log::Info(std::string("peekaboo: running the application host over the demo scene") +
-                      (options->headless ? " (headless)" : "") + ", data in " + dataDir.string());
-    runtime.Boot(0);
-    std::uint64_t frames = options->frames;
-    if (frames == 0 && options->seconds > 0) {
-        // The core settings may leave the rate uncapped (0 or less); count such a run at 60 frames a
-        // second, and keep the product inside the frame counter.
-        const int rate = runtime.Loop().TargetFrameRate();
-        const double wanted = options->seconds * (rate > 0 ? rate : 60);
-        frames =
-            wanted >= 1e18 ? std::uint64_t{1'000'000'000'000'000'000} : static_cast<std::uint64_t>(wanted);
-    }
-    if (!options->screenshot.empty()) {
-        window.SetScreenshotPath(options->screenshot);
-    }
-    window.Run(frames);
-    engine::PlayerStore::Get().Save();
-    g_runtime = nullptr;
+    program.Start(GameServiceRegistry());
+    program.Run();
     return 0;
 }
