@@ -1,7 +1,10 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+
+#include "engine/app/culture.h"
 
 namespace {
 template <typename T>
@@ -24,6 +27,28 @@ bool ParseNumber(const std::string& text, T& out) {
     }
 }
 }  // namespace
+
+std::string LanguageNameFor(std::string text) {
+    const char* space = " \t\r\n";
+    const std::size_t begin = text.find_first_not_of(space);
+    if (begin == std::string::npos) {
+        return {};
+    }
+    text = text.substr(begin, text.find_last_not_of(space) - begin + 1);
+    // A code the engine knows ("ru", "ru_RU", "de-AT") stands for its language.
+    if (auto parts = engine::Culture::Parse(text)) {
+        const std::string name = engine::Culture::LanguageName(text);
+        if (name != engine::Culture::FALLBACK_LANGUAGE || parts->language == "en") {
+            return name;
+        }
+    }
+    // Names are written the way the system's language list writes them: "russian" is "Russian".
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        text[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+    }
+    return text;
+}
 
 const char* UsageText() {
     return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
@@ -67,7 +92,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
         } else if (a == "--language") {
-            if (!value(o.language)) {
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            o.language = LanguageNameFor(v);
+            if (o.language.empty()) {
+                error = "--language needs a language name (English, Russian) or code (en, ru)";
                 return std::nullopt;
             }
         } else {

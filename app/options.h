@@ -12,10 +12,13 @@ struct Options {
     double seconds = 0;        // 0: no limit
     std::string dataDir;
     std::string screenshot;
-    std::string language;
+    std::string language;  // a language name ("Russian"); empty: the system's
     bool help = false;
 };
 
 // Parses argv; on a bad argument returns nothing and fills `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* UsageText();
+// The language a --language value names: codes ("ru", "ru_RU") become their language's name, names take
+// the system list's capitalisation ("russian" -> "Russian"); blank text gives an empty name.
+std::string LanguageNameFor(std::string text);

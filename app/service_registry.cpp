@@ -1,17 +1,18 @@
 #include "app/service_registry.h"
 
+#include "core/services/ads/ads_service.h"
 #include "core/services/analytics/analytic_service.h"
+#include "core/services/delayed_calls/delayed_call_service.h"
+#include "core/services/game_options/game_options_data_service.h"
+#include "core/services/internet_status/internet_status_service.h"
+#include "core/services/locale/locale_service.h"
+#include "core/services/rate_us/rate_us_service.h"
+#include "core/services/scene_loader/scene_loader_service.h"
+#include "core/services/vibration/vibration_service.h"
 #include "core/storage/player_data_service.h"
 #include "core/storage/player_prefs_service.h"
 #include "core/ui/ui_service.h"
 #include "game/game_play_data_service.h"
-
-// The ads service is injected the internet status; until that service is part of the build, the ads
-// service stays out of the list (the host would refuse to start with a member it cannot fill).
-#if __has_include("core/services/internet_status/internet_status_service.h")
-#include "core/services/ads/ads_service.h"
-#define PEEKABOO_HAS_ADS_SERVICE 1
-#endif
 
 using Vant::Games::Core::ServiceRegistration;
 
@@ -23,11 +24,16 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
     return {
         ServiceRegistration::Of<GamePlayDataService>("GamePlayDataService"),
         ServiceRegistration::Of<UIService>("UIService"),
-#ifdef PEEKABOO_HAS_ADS_SERVICE
         ServiceRegistration::Of<AdsService>("AdsService"),
-#endif
         ServiceRegistration::Of<AnalyticService>("AnalyticService"),
+        ServiceRegistration::Of<GameOptionsDataService>("GameOptionsDataService"),
+        ServiceRegistration::Of<LocaleService>("LocaleService"),
+        ServiceRegistration::Of<SceneLoaderService>("SceneLoaderService"),
+        ServiceRegistration::Of<InternetStatusService>("InternetStatusService"),
         ServiceRegistration::Of<PlayerDataService>("PlayerDataService"),
         ServiceRegistration::Of<PlayerPrefsService>("PlayerPrefsService"),
+        ServiceRegistration::Of<RateUsService>("RateUsService"),
+        ServiceRegistration::Of<DelayedCallService>("DelayedCallService"),
+        ServiceRegistration::Of<VibrationService>("VibrationService"),
     };
 }

@@ -1,0 +1,115 @@
+#include "core/services/internet_status/internet_status_service.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "core/settings/settings_registry.h"
+#include "engine/app/application.h"
+#include "engine/app/ping.h"
+#include "engine/scene/runtime.h"
+
+namespace Vant::Games::Core::Settings {
+void from_json(const nlohmann::json& j, InternetStatusSettings& s) {
+    s.PingAddress = j.value("PingAddress", s.PingAddress);
+    s.PoolingRate = j.value("PoolingRate", s.PoolingRate);
+}
+VANT_SETTINGS_RECORD(InternetStatusSettings, "InternetStatusSettings");
+}  // namespace Vant::Games::Core::Settings
+
+namespace Vant::Games::Core::Services {
+namespace {
+
+class EnginePingProbe final : public IConnectionProbe {
+  public:
+    EnginePingProbe(const std::string& address, float timeLimit) : _ping(address, Options(timeLimit)) {}
+    // A refused or failed probe is no answer: the check then waits out its time limit, as for silence.
+    bool HasAnswered() override { return _ping.IsDone() && _ping.Succeeded(); }
+
+  private:
+    static engine::PingOptions Options(float timeLimit) {
+        engine::PingOptions o;
+        // The check gives up on its own clock; the ping only has to outlast it.
+        o.timeoutMs = static_cast<int>(std::ceil(timeLimit * 1000)) + 1000;
+        return o;
+    }
+    engine::Ping _ping;
+};
+
+ConnectionProbeFactory& Factory() {
+    static ConnectionProbeFactory factory;
+    return factory;
+}
+
+// A pause of zero or less (or not a number) would check every frame and never wait.
+constexpr float MIN_POOLING_RATE = 0.1f;  // seconds
+
+}  // namespace
+
+std::unique_ptr<IConnectionProbe> StartEnginePing(const std::string& address, float timeLimit) {
+    return std::make_unique<EnginePingProbe>(address, timeLimit);
+}
+
+void InternetStatusService::SetProbeFactory(ConnectionProbeFactory factory) {
+    Factory() = std::move(factory);
+}
+
+void InternetStatusService::Run() {
+    if (_settings) {
+        _pingAddress = _settings->PingAddress;
+        _poolingRate = _settings->PoolingRate;
+    }
+    if (!(_poolingRate >= MIN_POOLING_RATE)) {
+        LogWarning("PoolingRate {0} is too small; {1} s is used", _poolingRate, MIN_POOLING_RATE);
+        _poolingRate = MIN_POOLING_RATE;
+    }
+    StartRoutine(Monitor());
+    Service::Run();
+}
+
+void InternetStatusService::ForceCheckInternetConnection() {
+    StartRoutine(CheckInternetConnection());
+}
+
+engine::Routine InternetStatusService::Monitor() {
+    for (;;) {
+        co_await CheckInternetConnection();
+        co_await engine::Seconds(_poolingRate);
+    }
+}
+
+engine::Routine InternetStatusService::CheckInternetConnection() {
+    co_await engine::EndOfFrame();
+    const auto& clock = engine::Runtime::Current().GetClock();
+    const ConnectionProbeFactory& factory = Factory();
+    std::unique_ptr<IConnectionProbe> probe =
+        factory ? factory(_pingAddress, _poolingRate) : StartEnginePing(_pingAddress, _poolingRate);
+    // Each check keeps its own deadline: a forced check must not stretch the monitor's.
+    const double startTime = _pingStartTime = clock.GameTime();
+    if (engine::Application::InternetReachability() == engine::NetworkReachability::NotReachable) {
+        SetStatus(false);
+        co_return;
+    }
+    // A probe answers on a later frame at the earliest, as a network reply would.
+    for (;;) {
+        co_await engine::NextFrame();
+        if (probe && probe->HasAnswered()) {
+            SetStatus(true);
+            co_return;
+        }
+        if (clock.GameTime() - startTime >= _poolingRate) {
+            SetStatus(false);
+            co_return;
+        }
+    }
+}
+
+void InternetStatusService::SetStatus(bool connected) {
+    if (connected == _isConnected) {
+        return;
+    }
+    _isConnected = connected;
+    Log("Connection Status Changed: {0}", connected ? "True" : "False");
+    _onConnectionStatusChange.Raise(connected);
+}
+
+}  // namespace Vant::Games::Core::Services

@@ -1,0 +1,44 @@
+#pragma once
+// Keeps "is the device online" up to date: a check every PoolingRate seconds of game clock, each a probe
+// of PingAddress that must answer within PoolingRate seconds. A change is logged
+// ("Connection Status Changed: True") and raised with OnConnectionStatusChange; the flag is false until a
+// check has succeeded.
+
+#include <string>
+
+#include "core/injection/inject.h"
+#include "core/service.h"
+#include "core/services/contracts/i_internet_status_service.h"
+#include "core/services/internet_status/connection_probe.h"
+#include "core/services/internet_status/internet_status_settings.h"
+
+namespace Vant::Games::Core::Services {
+
+class InternetStatusService : public Service, public IInternetStatusService {
+  public:
+    VANT_INJECTION_ALIAS(IInternetStatusService);
+    VANT_INJECT(InternetStatusService, Service, &InternetStatusService::_settings);
+
+    // Process-wide: the probe every check starts. Empty returns to the engine's ping.
+    static void SetProbeFactory(ConnectionProbeFactory factory);
+
+    void Run() override;
+
+    bool IsConnectedToInternet() const override { return _isConnected; }
+    engine::Event<bool>& OnConnectionStatusChange() override { return _onConnectionStatusChange; }
+    void ForceCheckInternetConnection() override;
+
+  private:
+    engine::Routine Monitor();
+    engine::Routine CheckInternetConnection();
+    void SetStatus(bool connected);
+
+    Settings::InternetStatusSettings* _settings = nullptr;
+    std::string _pingAddress = Settings::InternetStatusSettings::DEFAULT_PING_ADDRESS;
+    float _poolingRate = Settings::InternetStatusSettings::DEFAULT_POOLING_RATE;
+    double _pingStartTime = 0;  // game clock, seconds
+    bool _isConnected = false;
+    engine::Event<bool> _onConnectionStatusChange;
+};
+
+}  // namespace Vant::Games::Core::Services

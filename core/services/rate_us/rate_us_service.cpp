@@ -1,0 +1,69 @@
+#include "core/services/rate_us/rate_us_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/settings/settings_registry.h"
+#include "engine/app/application.h"
+
+namespace Vant::Games::Core::Settings {
+void from_json(const nlohmann::json& j, RateUsSettings& s) {
+    s.androidStoreURL = j.value("androidStoreURL", s.androidStoreURL);
+    s.editorStoreURL = j.value("editorStoreURL", s.editorStoreURL);
+    s.iosStoreURL = j.value("iosStoreURL", s.iosStoreURL);
+}
+VANT_SETTINGS_RECORD(RateUsSettings, "RateUsSettings");
+}  // namespace Vant::Games::Core::Settings
+
+namespace Vant::Games::Core::Services {
+namespace {
+
+bool AlwaysShow() {
+    return true;
+}
+
+}  // namespace
+
+ShowRateUsDelegate RateUsService::CanShowFunc() const {
+    if (_canShowFunc) {
+        return _canShowFunc;
+    }
+    return ShowRateUsDelegate::Bind<&AlwaysShow>();
+}
+
+bool RateUsService::CanShowRateUs() {
+    return CanShowFunc()();
+}
+
+bool RateUsService::IsNeedToShowRateUsDialog() const {
+    return _playerPrefsService->GetBool(IS_SHOW_RATE_DIALOG, false);
+}
+void RateUsService::SetIsNeedToShowRateUsDialog(bool value) {
+    _playerPrefsService->SetBool(IS_SHOW_RATE_DIALOG, value);
+}
+bool RateUsService::IsGameRated() const {
+    return _playerPrefsService->GetBool(IS_RATE_GAME, false);
+}
+void RateUsService::SetIsGameRated(bool value) {
+    _playerPrefsService->SetBool(IS_RATE_GAME, value);
+}
+std::int32_t RateUsService::ShowRateUsTimeStamp() const {
+    return _playerPrefsService->GetInt(SHOW_RATE_US_TIMESTAMP, 0);
+}
+void RateUsService::SetShowRateUsTimeStamp(std::int32_t value) {
+    _playerPrefsService->SetInt(SHOW_RATE_US_TIMESTAMP, value);
+}
+std::int32_t RateUsService::ShowRateUsCount() const {
+    return _playerPrefsService->GetInt(RATE_US_SHOW_COUNT, 0);
+}
+void RateUsService::SetShowRateUsCount(std::int32_t value) {
+    _playerPrefsService->SetInt(RATE_US_SHOW_COUNT, value);
+}
+
+// The link goes out exactly as configured; the engine refuses anything but http, https and mailto links
+// with an error line, so a damaged setting cannot start another program.
+void RateUsService::GotoStore() {
+    Settings::RateUsSettings fallback;
+    engine::Application::OpenURL((_settings ? *_settings : fallback).androidStoreURL);
+}
+
+}  // namespace Vant::Games::Core::Services
