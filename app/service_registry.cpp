@@ -2,6 +2,7 @@
 
 #include "core/services/ads/ads_service.h"
 #include "core/services/analytics/analytic_service.h"
+#include "core/services/audio/audio_service.h"
 #include "core/services/delayed_calls/delayed_call_service.h"
 #include "core/services/game_options/game_options_data_service.h"
 #include "core/services/internet_status/internet_status_service.h"
@@ -26,6 +27,7 @@ std::vector<ServiceRegistration> GameServiceRegistry() {
         ServiceRegistration::Of<UIService>("UIService"),
         ServiceRegistration::Of<AdsService>("AdsService"),
         ServiceRegistration::Of<AnalyticService>("AnalyticService"),
+        ServiceRegistration::Of<AudioService>("AudioService"),
         ServiceRegistration::Of<GameOptionsDataService>("GameOptionsDataService"),
         ServiceRegistration::Of<LocaleService>("LocaleService"),
         ServiceRegistration::Of<SceneLoaderService>("SceneLoaderService"),

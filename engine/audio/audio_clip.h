@@ -1,38 +1,78 @@
 #pragma once
 // A loaded sound: a name, its length and its samples (mono or interleaved stereo float PCM).
+//
+//   AudioClipRef tap = AudioClip::Load("Sounds/tap");   // assets/Sounds/tap.wav, named "tap"
+//
+// The samples reach the output device on first play. Unload() frees the samples and the device's copy and
+// stops every player using the clip; a clip read from a resource reads it again when it is next played,
+// so a clip that one scene unloads still plays for the next. The length stays known after unloading.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
+class AudioClip;
+using AudioClipRef = std::shared_ptr<AudioClip>;
+
 class AudioClip {
   public:
-    AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
-        : _name(std::move(name)),
-          _sampleRate(sampleRate),
-          _channels(channels),
-          _samples(std::move(samples)) {}
+    AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    // A WAV resource under the shared resources' root: the path as given when it ends in ".wav", else
+    // with ".wav" added. Named after the file ("Sounds/cat_click_1" -> "cat_click_1"). None, with an
+    // error line, when it is missing or cannot be read.
+    static AudioClipRef Load(std::string_view resourcePath);
+    // Each of the resources; the ones that cannot be loaded are left out (each with its error line).
+    static std::vector<AudioClipRef> LoadAll(const std::vector<std::string>& resourcePaths);
+    // A clip from a WAV file's bytes; none with `error` set when they are not a readable WAV.
+    static AudioClipRef FromWav(std::string name, std::string_view bytes, std::string& error);
 
     const std::string& Name() const { return _name; }
     int SampleRate() const { return _sampleRate; }
     int Channels() const { return _channels; }
     const std::vector<float>& Samples() const { return _samples; }
-    // Seconds.
-    float Length() const {
-        return _sampleRate > 0 && _channels > 0
-                   ? static_cast<float>(_samples.size()) / static_cast<float>(_sampleRate * _channels)
-                   : 0.0f;
+    // Seconds at the normal pitch; kept after Unload.
+    float Length() const { return _length; }
+    // The resource the clip was read from ("" for clips made in memory).
+    const std::string& ResourcePath() const { return _resourcePath; }
+
+    bool IsLoaded() const { return _loaded; }
+    void Unload();
+    // Reads the resource again; false for clips made in memory or when the file is gone.
+    bool Reload();
+
+    // Hands the samples to the output device now, so the first play does not stall a frame on it (a long
+    // clip takes a while to convert and copy). False when there is no device or nothing to play.
+    bool Preload() { return DeviceBuffer() != 0; }
+    // The output device's buffer holding the samples (uploaded, or reloaded, on demand); 0 when there is
+    // no device or nothing to play. For the engine's players.
+    unsigned DeviceBuffer();
+    // Hands the buffer to the device when it closes, which deletes it.
+    unsigned TakeDeviceBuffer() {
+        unsigned b = _buffer;
+        _buffer = 0;
+        return b;
     }
 
   private:
+    void ReleaseDeviceBuffer();
+
     std::string _name;
     int _sampleRate;
     int _channels;
     std::vector<float> _samples;
+    float _length = 0;  // seconds
+    bool _loaded = true;
+    std::string _resourcePath;
+    unsigned _buffer = 0;
+    std::uint64_t _bufferGeneration = 0;
 };
-
-using AudioClipRef = std::shared_ptr<AudioClip>;
 
 }  // namespace engine
