@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/services/audio/audio_service.h"
 #include "core/services/game_options/game_options_data_service.h"
 #include "core/storage/player_data_service.h"
 #include "core/storage/player_prefs_service.h"
@@ -13,37 +14,6 @@
 #include "examples/tap_dots/dot.h"
 #include "examples/tap_dots/score_screen.h"
 #include "examples/tap_dots/tap_dots_loader.h"
-
-#if __has_include("core/services/audio/audio_service.h")
-#include "core/services/audio/audio_service.h"
-#else
-#include "core/service.h"
-#include "core/services/contracts/i_audio_service.h"
-namespace Vant::Games::Core::Services {
-// INTERIM until the audio service lands: silent.
-class AudioService : public Service, public IAudioService {
-  public:
-    VANT_INJECTION_ALIAS(IAudioService);
-    VANT_INJECT(AudioService, Service);
-    bool IsSoundEnabled() const override { return true; }
-    void SetIsSoundEnabled(bool) override {}
-    bool IsMusicEnabled() const override { return true; }
-    void SetIsMusicEnabled(bool) override {}
-    std::vector<engine::AudioClipRef>& SoundClips() override { return _clips; }
-    std::vector<engine::AudioClipRef>& MusicClips() override { return _clips; }
-    void PlaySound(const std::string&, bool, bool) override {}
-    void PlaySound(const engine::AudioClipRef&, bool, bool) override {}
-    void PlaySound(engine::SceneObject*, const std::string&, bool, bool) override {}
-    void PlaySound(engine::SceneObject*, const engine::AudioClipRef&, bool, bool) override {}
-    void PlayMusic(const std::string&, bool, bool, float) override {}
-    void PlayMusic(const engine::AudioClipRef&, bool, bool, float) override {}
-    void StopMusic(bool) override {}
-
-  private:
-    std::vector<engine::AudioClipRef> _clips;
-};
-}  // namespace Vant::Games::Core::Services
-#endif
 
 namespace TapDots {
 

@@ -1,8 +1,9 @@
 #include "examples/tap_dots/tap_dots_loader.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "core/app.h"
+#include "core/services/audio/sounds_loader_controller.h"
 #include "core/ui/ui_signals.h"
 #include "core/ui/ui_templates.h"
 #include "engine/scene/scene_object.h"
@@ -23,15 +24,9 @@ engine::SceneObject* TapDotsLoader::Load() {
     engine::SceneObject& root = engine::SceneObject::Create(ROOT_NAME);
     Vant::Games::Core::CreateUIRoots(*_uiService, &root);
 
-    auto& clips = _audioService->SoundClips();
-    for (auto& clip : MakeSounds()) {
-        const bool known = std::any_of(clips.begin(), clips.end(), [&](const engine::AudioClipRef& c) {
-            return c && c->Name() == clip->Name();
-        });
-        if (!known) {
-            clips.push_back(std::move(clip));
-        }
-    }
+    // Known to the audio service by name while the root lives.
+    root.AddComponent<Vant::Games::Core::Services::SoundsLoaderController>(
+        MakeSounds(), true, std::vector<engine::AudioClipRef>{}, true);
     _gameOptionsDataService->InitializeOptions();
 
     _playerDataService->SetSessionsCount(_playerDataService->SessionsCount() + 1);

@@ -7,7 +7,6 @@
 #include "core/di_behaviour.h"
 #include "core/i_game_loader.h"
 #include "core/injection/inject.h"
-#include "core/services/contracts/i_audio_service.h"
 #include "core/services/contracts/i_game_options_data_service.h"
 #include "core/storage/i_player_data_service.h"
 #include "core/ui/i_ui_service.h"
@@ -19,7 +18,7 @@ class Templates;
 namespace TapDots {
 
 class TapDotsLoader : public Vant::Games::Core::DIBehaviour, public Vant::Games::Core::IGameLoader {
-    VANT_INJECT(TapDotsLoader, DIBehaviour, &TapDotsLoader::_uiService, &TapDotsLoader::_audioService,
+    VANT_INJECT(TapDotsLoader, DIBehaviour, &TapDotsLoader::_uiService,
                 &TapDotsLoader::_gameOptionsDataService, &TapDotsLoader::_playerDataService);
 
   public:
@@ -33,7 +32,6 @@ class TapDotsLoader : public Vant::Games::Core::DIBehaviour, public Vant::Games:
 
   private:
     Vant::Games::Core::Services::IUIService* _uiService = nullptr;
-    Vant::Games::Core::Services::IAudioService* _audioService = nullptr;
     Vant::Games::Core::Services::IGameOptionsDataService* _gameOptionsDataService = nullptr;
     Vant::Games::Core::Services::IPlayerDataService* _playerDataService = nullptr;
 };

@@ -5,15 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/app.h"
 #include "core/program.h"
+#include "core/services/audio/audio_service.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/ui_service.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_player.h"
+#include "engine/audio/wav.h"
 #include "engine/backends/sdl/render_system.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/input/pointer_event.h"
@@ -76,6 +86,17 @@ class TapDotsTest : public ::testing::Test {
             Ui().GetOpenedDialogByViewName(Vant::Games::Core::ViewNames::AlertDialog));
     }
 
+    // Clips the audio service's effect players are playing now.
+    std::vector<std::string> SoundsPlaying() {
+        std::vector<std::string> names;
+        auto* audio = App::Instance()->Object().GetComponent<Vant::Games::Core::Services::AudioService>();
+        for (engine::AudioPlayer* player : audio->BusyPlayers()) {
+            if (player->IsPlaying() && player->Clip()) {
+                names.push_back(player->Clip()->Name());
+            }
+        }
+        return names;
+    }
     std::vector<Dot*> LiveDots() {
         std::vector<Dot*> dots;
         for (Dot* d : _program->GetRuntime().FindAll<Dot>()) {
@@ -140,7 +161,9 @@ TEST_F(TapDotsTest, TappedDotsScoreTheBestIsStoredAndComesBackAfterARestart) {
     EXPECT_TRUE(Round().Running());
     EXPECT_EQ(Screen().bestText->GetText(), "Best 0");
 
-    TapDots(3);
+    TapDots(1);
+    EXPECT_EQ(SoundsPlaying(), std::vector<std::string>{Dot::POP_SOUND});
+    TapDots(2);
     EXPECT_EQ(Round().Score(), 3);
     EXPECT_EQ(Screen().scoreText->GetText(), "Score 3");
     EXPECT_EQ(Screen().bestText->GetText(), "Best 3");  // this round's score beats the stored 0
@@ -240,3 +263,72 @@ TEST(TapDotsSettingsTest, ReadsItsFieldsAndRefusesValuesOutsideTheirRanges) {
 }
 
 }  // namespace
+
+// Runs under CTest in a process of its own: OpenAL Soft takes its output choice once per process. The
+// frames are paced in real time, as the file is written in real time.
+TEST(TapDotsSoundTest, ATappedDotIsHeardAndNothingBeforeIt) {
+    if (engine::AudioDevice::Shared().IsConfigured()) {
+        GTEST_SKIP() << "the audio output was already chosen in this process";
+    }
+    testsupport::TempDir data("tap-dots-sound");
+    const auto wavFile = data / "out.wav";
+    ASSERT_TRUE(engine::AudioDevice::Shared().UseFileOutput(wavFile));
+    using Clock = std::chrono::steady_clock;
+    double tapped = 0, end = 0;
+    {
+        Program program(Info());
+        ProgramOptions options;
+        options.headless = true;
+        options.dataDir = data.Path().string();
+        ASSERT_TRUE(program.Open(options));
+        Register(program.GetRuntime());
+        program.Start(Services());
+        const auto opened = Clock::now();  // the first frame runs the services, which open the device
+        auto now = [&] { return std::chrono::duration<double>(Clock::now() - opened).count(); };
+        auto next = Clock::now();
+        auto frame = [&] {
+            program.RunFrames(1);
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        };
+        while (now() < 0.6) {
+            frame();
+        }
+        auto dots = program.GetRuntime().FindAll<Dot>();
+        ASSERT_FALSE(dots.empty());
+        const auto at =
+            engine::Camera::Main()->WorldToScreen(dots.front()->Object().GetTransform().Position());
+        engine::PointerEvents::Push(engine::MakePointerDown(1, at));
+        frame();
+        tapped = now();
+        engine::PointerEvents::Push(engine::MakePointerUp(1, at));
+        while (now() < tapped + 0.6) {
+            frame();
+        }
+        end = now();
+        ASSERT_EQ(program.GetRuntime().FindAll<DotsRound>().front()->Score(), 1);
+    }  // the runtime goes: the device closes and the file is finished
+
+    std::ifstream in(wavFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto wav = engine::ParseWav(bytes, error);
+    ASSERT_TRUE(wav) << error;
+    auto peak = [&](double from, double to) {
+        const auto channels = static_cast<std::size_t>(wav->channels);
+        const auto first = static_cast<std::size_t>(std::max(0.0, from) * wav->sampleRate) * channels;
+        const auto last =
+            std::min(wav->samples.size(), static_cast<std::size_t>(to * wav->sampleRate) * channels);
+        float p = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            p = std::max(p, std::fabs(wav->samples[i]));
+        }
+        return p;
+    };
+    // The file's clock starts a little after ours; the windows leave room for that. The pop lasts 0.12 s.
+    std::printf("tap dots sound: %.2f s of output, tap at %.2f s, peak before %.5f, after %.4f\n",
+                static_cast<double>(wav->FrameCount()) / wav->sampleRate, tapped, peak(0.02, tapped - 0.15),
+                peak(tapped - 0.1, std::min(end, tapped + 0.4)));
+    EXPECT_LT(peak(0.02, tapped - 0.15), 1e-4f);
+    EXPECT_GT(peak(tapped - 0.1, std::min(end, tapped + 0.4)), 0.05f);
+}
