@@ -1,11 +1,20 @@
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/demo_scene.h"
+#include "app/game_scenes.h"
 #include "app/options.h"
+#include "app/script.h"
+#include "app/script_runner.h"
 #include "app/service_registry.h"
 #include "core/program.h"
+#include "engine/backends/sdl/sdl_app.h"
+#include "engine/base/log.h"
 #include "engine/scene/runtime.h"
 
 namespace {
@@ -14,6 +23,25 @@ constexpr const char* kGameTitle = "Peekaboo Cats";
 constexpr const char* kDataFolderName = "peekaboo";
 // Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
 constexpr const char* kDeviceIdSalt = "peekaboo-device:";
+
+// Exit status of a script that failed or could not be read or parsed.
+constexpr int kScriptFailed = 3;
+
+// Reads and parses the script file; on failure prints the one error line and returns nothing.
+std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
+        std::fprintf(stderr, "peekaboo: script %s cannot be read\n", path.c_str());
+        return std::nullopt;
+    }
+    ScriptError error;
+    auto commands = ParseScript(text.str(), error);
+    if (!commands) {
+        std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(error).c_str());
+    }
+    return commands;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,7 +56,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The framework's start: store, language, window, UI touches, then the host over the scenes.
+    std::vector<ScriptCommand> script;
+    if (!options->script.empty()) {
+        auto loaded = LoadScript(options->script);
+        if (!loaded) {
+            return kScriptFailed;
+        }
+        script = std::move(*loaded);
+    }
+
+    // The framework's start: store, language, window, UI touches, then the host over the game's scenes.
     Vant::Games::Core::Program program({"peekaboo", kGameTitle, kDataFolderName, kDeviceIdSalt, {}});
     Vant::Games::Core::ProgramOptions programOptions;
     programOptions.headless = options->headless;
@@ -37,15 +74,34 @@ int main(int argc, char** argv) {
     programOptions.dataDir = options->dataDir;
     programOptions.screenshot = options->screenshot;
     programOptions.language = options->language;
+    programOptions.width = options->width;
+    programOptions.height = options->height;
     if (!program.Open(programOptions)) {
         return 1;
     }
     engine::Runtime& runtime = program.GetRuntime();
 
-    // Until the game's own scenes exist, the preloader shows the demo scene.
-    runtime.RegisterScene(0, "Preloader", [](engine::Scene&) { BuildDemoScene(kGameTitle); });
-    runtime.RegisterScene(1, "Game", nullptr);
+    if (GameScenes::RegisterTemplates(runtime.GetTemplates()) == 0) {
+        engine::Log::Error("peekaboo: no compiled levels were found; the game has no pictures to show");
+    }
+    GameScenes::RegisterScenes(runtime);
     program.Start(GameServiceRegistry());
+    std::unique_ptr<ScriptRunner> runner;
+    if (!options->script.empty()) {
+        runner = std::make_unique<ScriptRunner>(runtime, std::move(script), std::cout);
+        runner->SetRenderer(program.Window().Renderer());
+        runner->SetQuitAtEnd(options->headless);
+        runner->SetItemsSource(&GameScenes::ListItems);
+        runner->Start();
+    }
     program.Run();
-    return 0;
+    int status = 0;
+    if (runner && runner->Error()) {
+        std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(*runner->Error()).c_str());
+        status = kScriptFailed;
+    } else if (runner && !runner->Finished()) {
+        engine::Log::Warning("peekaboo: the run ended before the script did (at line " +
+                             std::to_string(runner->CurrentLine()) + ")");
+    }
+    return status;
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <sstream>
 
 #include "engine/app/culture.h"
 
@@ -53,7 +54,7 @@ std::string LanguageNameFor(std::string text) {
 const char* UsageText() {
     return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
            "FILE.png]\n"
-           "                [--language NAME]\n";
+           "                [--language NAME] [--script FILE] [--size WxH]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -89,6 +90,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) {
+                return std::nullopt;
+            }
+        } else if (a == "--size") {
+            // A window of W x H points (the offscreen one of --headless has that many pixels).
+            int w = 0, h = 0;
+            char x = 0;
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            std::istringstream in(v);
+            if (!(in >> w >> x >> h) || x != 'x' || !in.eof() || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size needs WxH, each from 64 to 8192 (540x960)";
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (a == "--script") {
+            if (!value(o.script)) {
                 return std::nullopt;
             }
         } else if (a == "--language") {

@@ -13,6 +13,9 @@ struct Options {
     std::string dataDir;
     std::string screenshot;
     std::string language;  // a language name ("Russian"); empty: the system's
+    std::string script;    // a file of scripted play (see app/script.h)
+    int width = 540;       // window size in points
+    int height = 960;
     bool help = false;
 };
 

@@ -1,0 +1,174 @@
+#include "app/game_scenes.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/services/audio/sounds_loader_controller.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/base/format.h"
+#include "engine/input/polygon_hit_shape.h"
+#include "engine/render/camera.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/templates.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
+#include "game/drag_pan_camera.h"
+#include "game/game_constants.h"
+#include "game/game_controller.h"
+#include "game/game_effects.h"
+#include "game/game_loader.h"
+#include "game/game_touch_layer.h"
+#include "game/level_image.h"
+#include "game/level_item.h"
+#include "game/level_templates.h"
+#include "game/pinch_zoom_camera.h"
+#include "game/ui/found_cat_marks.h"
+#include "game/ui/game_style.h"
+#include "game/ui/game_ui_templates.h"
+#include "game/ui/menu_flow.h"
+#include "game/ui/menu_templates.h"
+
+using engine::SceneObject;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+constexpr Vector3 kCameraStart{0, 0, -10};
+constexpr float kBannerHeight = 150;  // reference pixels kept free for the banner at the bottom
+
+void BuildGameLoader(SceneObject& root) {
+    auto& loader = root.AddComponent<GameLoader>();
+    loader.loadingLogoTemplate = GameUITemplates::LOADING_LOGO;
+    loader.splashScreenTemplate = GameUITemplates::SPLASH_SCREEN;
+    loader.viewsContainerTemplate = GameUITemplates::VIEWS_CONTAINER;
+    // The consent dialog's buttons click before the game scene's sounds exist; these stay loaded.
+    root.AddComponent<Vant::Games::Core::Services::SoundsLoaderController>(
+        engine::AudioClip::LoadAll({"Sounds/tap", "Sounds/tap_switcher"}), true,
+        std::vector<engine::AudioClipRef>{}, false);
+}
+
+engine::Camera& MainCamera() {
+    auto& o = SceneObject::Create("Main Camera");
+    o.GetTransform().SetPosition(kCameraStart);
+    auto& camera = o.AddComponent<engine::Camera>();
+    camera.SetOrthographicSize(10);
+    camera.SetBackgroundColor(GameStyle::Paper);
+    camera.SetMain();
+    return camera;
+}
+
+std::vector<std::string> SoundPaths() {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= GameController::CAT_SOUNDS; ++i) {
+        paths.push_back(engine::Format("Sounds/{0}{1}", SoundsConstants::CatSoundPrefix, i));
+    }
+    paths.push_back("Sounds/tap");
+    paths.push_back("Sounds/tap_switcher");
+    return paths;
+}
+
+void BuildPreloader(engine::Scene&) {
+    MainCamera();
+}
+
+void BuildGame(engine::Scene&) {
+    engine::Camera& camera = MainCamera();
+    auto& pinch = camera.Object().AddComponent<PinchZoomCamera>();
+    pinch.clamp = true;
+    pinch.relative = true;
+    pinch.ignoreZ = true;
+    pinch.damping = 14;
+    auto& drag = camera.Object().AddComponent<DragPanCamera>();
+    // Smoothed, without a flick: the picture stops where the finger lets go.
+    drag.damping = 16;
+    drag.inertia = 0;
+
+    auto& levels = SceneObject::Create("Levels");
+
+    auto& canvasObject = SceneObject::Create("GameCanvas");
+    canvasObject.AddComponent<engine::Canvas>().SetSortingOrder(0);
+    canvasObject.AddComponent<engine::UIRect>();
+    auto& banner = canvasObject.CreateChild("BannerHolder");
+    auto& bannerRect = GameStyle::Placed(banner, {0.5f, 0}, {0, 0}, {1080, kBannerHeight}, {0.5f, 0});
+    bannerRect.SetAnchors({0, 0}, {1, 0});
+    bannerRect.SetSizeDelta({0, kBannerHeight});
+
+    auto& sounds = SceneObject::Create("Sounds");
+    sounds.AddComponent<Vant::Games::Core::Services::SoundsLoaderController>(
+        engine::AudioClip::LoadAll(SoundPaths()), false, engine::AudioClip::LoadAll({"Sounds/main_music"}),
+        false);
+
+    auto& controllerObject = SceneObject::Create("GameController");
+    auto& controller = controllerObject.AddComponent<GameController>();
+    controller.cameraStartPosition = kCameraStart;
+    controller.mainCamera = &camera;
+    controller.pinchCamera = &pinch;
+    controller.dragCamera = &drag;
+    controller.crossTemplate = GameEffects::MISS_CROSS;
+    controller.gradientCanvasTemplate = LevelTemplates::BACKDROP_TEMPLATE;
+    controller.levelsContainer = &levels;
+    controller.bannerHolder = &bannerRect;
+    controller.finishEffectTemplate = GameEffects::FINISH_EFFECT;
+    controller.foundEffectTemplate = GameEffects::FOUND_BURST;
+
+    controllerObject.AddComponent<MenuFlow>().controller = &controller;
+    controllerObject.AddComponent<FoundCatMarks>();
+
+    auto& touch = SceneObject::Create("TouchLayer");
+    touch.AddComponent<GameTouchLayer>().controller = &controller;
+}
+
+// A point of the item that a tap finds: its position when that is inside its shape, else the inside point of
+// a grid over its bounds nearest to their centre.
+Vector3 TapPoint(const LevelItem& item) {
+    Vector3 at = item.GetTransform().Position();
+    const engine::PolygonHitShape* shape = item.HitShape();
+    if (shape == nullptr || shape->OverlapPoint(at.XY())) {
+        return at;
+    }
+    engine::Rect b = shape->WorldBounds();
+    constexpr int kSteps = 24;
+    float best = std::numeric_limits<float>::max();
+    Vector3 found = at;
+    for (int i = 0; i <= kSteps; ++i) {
+        for (int j = 0; j <= kSteps; ++j) {
+            Vector2 p{b.x + b.width * i / kSteps, b.y + b.height * j / kSteps};
+            float d = Vector2::Distance(p, b.Center());
+            if (d < best && shape->OverlapPoint(p)) {
+                best = d;
+                found = {p.x, p.y, at.z};
+            }
+        }
+    }
+    return found;
+}
+}  // namespace
+
+int GameScenes::RegisterTemplates(engine::Templates& templates) {
+    GameUITemplates::Register(templates);
+    RegisterMenuTemplates(templates);
+    GameEffects::Register(templates);
+    templates.Register(GAME_LOADER_TEMPLATE, &BuildGameLoader);
+    return LevelTemplates::RegisterAll(templates);
+}
+
+void GameScenes::RegisterScenes(engine::Runtime& runtime) {
+    runtime.RegisterScene(Scenes::PRELOADER, "Preloader", &BuildPreloader);
+    runtime.RegisterScene(Scenes::GAME, "Game", &BuildGame);
+}
+
+bool GameScenes::ListItems(std::vector<ScriptItem>& items, std::string& why) {
+    LevelImage* image = engine::Runtime::Current().FindFirst<LevelImage>();
+    if (image == nullptr) {
+        why = "no level is being played";
+        return false;
+    }
+    items.clear();
+    for (LevelItem* item : image->levelItems) {
+        if (item != nullptr) {
+            items.push_back({item->Object().Name(), item->collected, TapPoint(*item)});
+        }
+    }
+    return true;
+}

@@ -1,0 +1,312 @@
+#include "app/script_runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "engine/backends/sdl/render_system.h"
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+#include "engine/input/touch.h"
+#include "engine/render/camera.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/opacity_group.h"
+#include "engine/ui/ui_rect.h"
+
+using engine::Vector2;
+
+namespace {
+// Touch ids of the script's fingers; far from the mouse (-1) and from the ids a touch screen hands out.
+constexpr int kFirstFinger = 9001;
+constexpr int kSecondFinger = 9002;
+// Below this a node counts as faded out.
+constexpr float kVisibleOpacity = 0.01f;
+
+bool NameMatches(const std::string& objectName, const std::string& wanted) {
+    if (objectName == wanted) {
+        return true;
+    }
+    // A view's root is named "{view name}_id:{id}" by the UI service.
+    const std::string prefix = wanted + "_id:";
+    return objectName.size() > prefix.size() && objectName.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Whole(float v) {
+    return std::to_string(static_cast<long long>(std::lround(v)));
+}
+}  // namespace
+
+ScriptRunner::ScriptRunner(engine::Runtime& runtime, std::vector<ScriptCommand> commands, std::ostream& out)
+    : _runtime(runtime), _commands(std::move(commands)), _out(out) {}
+
+ScriptRunner::~ScriptRunner() {
+    if (_hooked) {
+        _runtime.Loop().Stage(engine::FrameStage::EndOfFrame).Unsubscribe(_hook);
+    }
+}
+
+void ScriptRunner::Start() {
+    if (_hooked) {
+        return;
+    }
+    _hook = engine::Delegate<void()>::Bind<&ScriptRunner::OnEndOfFrame>(this);
+    _runtime.Loop().Stage(engine::FrameStage::EndOfFrame).Subscribe(_hook);
+    _hooked = true;
+}
+
+int ScriptRunner::CurrentLine() const {
+    return _index < _commands.size() ? _commands[_index].line : 0;
+}
+
+Vector2 ScriptRunner::ScreenSize() const {
+    if (_renderer != nullptr) {
+        Vector2 s = _renderer->TargetSize();
+        if (s.x > 0 && s.y > 0) {
+            return s;
+        }
+    }
+    return engine::Touch::Of(_runtime).ScreenSize();
+}
+
+Vector2 ScriptRunner::ToScreen(Vector2 script) const {
+    Vector2 s = ScreenSize();
+    return {script.x * s.x / kScriptWidth, s.y - script.y * s.y / kScriptHeight};
+}
+
+Vector2 ScriptRunner::ToScript(Vector2 screen) const {
+    Vector2 s = ScreenSize();
+    return {screen.x * kScriptWidth / s.x, (s.y - screen.y) * kScriptHeight / s.y};
+}
+
+engine::SceneObject* ScriptRunner::FindVisibleNode(engine::Runtime& runtime, const std::string& name,
+                                                   Vector2 screenSize) {
+    const engine::Rect screen{0, 0, screenSize.x, screenSize.y};
+    for (engine::SceneObject* o : runtime.AllObjects()) {
+        if (!NameMatches(o->Name(), name) || !o->ActiveInHierarchy()) {
+            continue;
+        }
+        auto* rect = o->GetComponent<engine::UIRect>();
+        if (rect == nullptr || !rect->Enabled() || rect->GetCanvas() == nullptr) {
+            continue;
+        }
+        if (engine::OpacityGroup::Effective(*o).opacity < kVisibleOpacity) {
+            continue;
+        }
+        engine::Rect r = rect->ScreenRect();
+        if (r.width <= 0 || r.height <= 0 || !r.Overlaps(screen)) {
+            continue;
+        }
+        return o;
+    }
+    return nullptr;
+}
+
+void ScriptRunner::PushDown(int finger, Vector2 screen) {
+    engine::Touch::Of(_runtime).Push(engine::MakePointerDown(finger, screen));
+}
+void ScriptRunner::PushMove(int finger, Vector2 screen) {
+    engine::Touch::Of(_runtime).Push(engine::MakePointerMove(finger, screen));
+}
+void ScriptRunner::PushUp(int finger, Vector2 screen) {
+    engine::Touch::Of(_runtime).Push(engine::MakePointerUp(finger, screen));
+}
+
+void ScriptRunner::Fail(const ScriptCommand& c, std::string why) {
+    _error = ScriptError{c.line, c.text, std::move(why)};
+    _finished = true;
+    _runtime.Loop().RequestQuit();
+}
+
+bool ScriptRunner::FindItem(const ScriptCommand& c, Vector2& screen) {
+    std::vector<ScriptItem> items;
+    std::string why;
+    if (!_items || !_items(items, why)) {
+        Fail(c, why.empty() ? "no level is being played" : why);
+        return false;
+    }
+    for (const ScriptItem& item : items) {
+        if (item.name != c.name) {
+            continue;
+        }
+        engine::Camera* camera = engine::Camera::Main();
+        if (camera == nullptr) {
+            Fail(c, "there is no main camera");
+            return false;
+        }
+        screen = camera->WorldToScreen(item.world);
+        Vector2 size = ScreenSize();
+        if (screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y) {
+            Vector2 at = ToScript(screen);
+            Fail(c, "item " + c.name + " is off screen (at " + Whole(at.x) + " " + Whole(at.y) + ")");
+            return false;
+        }
+        return true;
+    }
+    Fail(c, "the current level has no item named " + c.name);
+    return false;
+}
+
+void ScriptRunner::ListItems(const ScriptCommand& c) {
+    std::vector<ScriptItem> items;
+    std::string why;
+    if (!_items || !_items(items, why)) {
+        Fail(c, why.empty() ? "no level is being played" : why);
+        return;
+    }
+    engine::Camera* camera = engine::Camera::Main();
+    for (const ScriptItem& item : items) {
+        Vector2 at = camera != nullptr ? ToScript(camera->WorldToScreen(item.world)) : Vector2{};
+        _out << "item " << item.name << ' ' << (item.found ? "found" : "hidden") << ' ' << Whole(at.x) << ' '
+             << Whole(at.y) << '\n';
+    }
+    _out.flush();
+}
+
+bool ScriptRunner::Begin(const ScriptCommand& c) {
+    _frame = 0;
+    _lifted = false;
+    _startTime = _runtime.GetClock().GameTime();
+    const auto& n = c.numbers;
+    switch (c.verb) {
+        case ScriptVerb::Wait:
+            return n[0] <= 0;
+        case ScriptVerb::Frames:
+            return n[0] <= 0;
+        case ScriptVerb::Tap:
+            _from = ToScreen({static_cast<float>(n[0]), static_cast<float>(n[1])});
+            PushDown(kFirstFinger, _from);
+            return false;
+        case ScriptVerb::TapNode: {
+            engine::SceneObject* node = FindVisibleNode(_runtime, c.name, ScreenSize());
+            if (node == nullptr) {
+                Fail(c, "no active, visible node named " + c.name);
+                return true;
+            }
+            _from = node->GetComponent<engine::UIRect>()->ScreenRect().Center();
+            PushDown(kFirstFinger, _from);
+            return false;
+        }
+        case ScriptVerb::TapItem:
+            if (!FindItem(c, _from)) {
+                return true;
+            }
+            PushDown(kFirstFinger, _from);
+            return false;
+        case ScriptVerb::Drag:
+            _from = ToScreen({static_cast<float>(n[0]), static_cast<float>(n[1])});
+            _to = ToScreen({static_cast<float>(n[2]), static_cast<float>(n[3])});
+            PushDown(kFirstFinger, _from);
+            return false;
+        case ScriptVerb::Pinch: {
+            _from = ToScreen({static_cast<float>(n[0]), static_cast<float>(n[1])});
+            // Fingers side by side about the centre; the distance is measured in script pixels across.
+            float half = static_cast<float>(n[2]) * 0.5f * ScreenSize().x / kScriptWidth;
+            PushDown(kFirstFinger, _from - Vector2{half, 0});
+            PushDown(kSecondFinger, _from + Vector2{half, 0});
+            return false;
+        }
+        case ScriptVerb::ListItems:
+            ListItems(c);
+            return true;
+        case ScriptVerb::ExpectNode:
+            if (FindVisibleNode(_runtime, c.name, ScreenSize()) == nullptr) {
+                Fail(c, "no active, visible node named " + c.name);
+            }
+            return true;
+        case ScriptVerb::ExpectNoNode:
+            if (engine::SceneObject* o = FindVisibleNode(_runtime, c.name, ScreenSize())) {
+                Fail(c, "node " + o->Name() + " is active and visible");
+            }
+            return true;
+        case ScriptVerb::Screenshot:
+            if (_renderer == nullptr) {
+                Fail(c, "there is no renderer to take a screenshot from");
+                return true;
+            }
+            _renderer->RequestCapture();  // read back while the next frame is drawn
+            return false;
+        case ScriptVerb::Quit:
+            _finished = true;
+            _runtime.Loop().RequestQuit();
+            return true;
+    }
+    return true;
+}
+
+bool ScriptRunner::Step(const ScriptCommand& c) {
+    ++_frame;
+    const auto& n = c.numbers;
+    const double elapsed = _runtime.GetClock().GameTime() - _startTime;
+    switch (c.verb) {
+        case ScriptVerb::Wait:
+            return elapsed + 1e-9 >= n[0];
+        case ScriptVerb::Frames:
+            return _frame >= n[0];
+        case ScriptVerb::Tap:
+        case ScriptVerb::TapNode:
+        case ScriptVerb::TapItem:
+            // The down was seen by the frame that just ended; lift the finger in the next one.
+            if (_frame == 1) {
+                PushUp(kFirstFinger, _from);
+                return false;
+            }
+            return true;
+        case ScriptVerb::Drag:
+        case ScriptVerb::Pinch: {
+            if (_lifted) {
+                return true;  // the fingers were lifted in the frame that just ended
+            }
+            const double seconds = n[4];
+            const float t = seconds <= 0 ? 1.0f : static_cast<float>(std::min(1.0, elapsed / seconds));
+            if (c.verb == ScriptVerb::Drag) {
+                Vector2 at = Vector2::Lerp(_from, _to, t);
+                PushMove(kFirstFinger, at);
+                if (t >= 1) {
+                    PushUp(kFirstFinger, at);
+                }
+            } else {
+                const float d = static_cast<float>(n[2] + (n[3] - n[2]) * t);
+                float half = d * 0.5f * ScreenSize().x / kScriptWidth;
+                PushMove(kFirstFinger, _from - Vector2{half, 0});
+                PushMove(kSecondFinger, _from + Vector2{half, 0});
+                if (t >= 1) {
+                    PushUp(kFirstFinger, _from - Vector2{half, 0});
+                    PushUp(kSecondFinger, _from + Vector2{half, 0});
+                }
+            }
+            _lifted = t >= 1;
+            return false;
+        }
+        case ScriptVerb::Screenshot:
+            if (!_renderer->SaveScreenshot(c.name)) {
+                Fail(c, "could not write " + c.name);
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
+void ScriptRunner::OnEndOfFrame() {
+    while (!_finished) {
+        if (_index >= _commands.size()) {
+            _finished = true;
+            if (_quitAtEnd) {
+                _runtime.Loop().RequestQuit();
+            }
+            return;
+        }
+        const ScriptCommand& c = _commands[_index];
+        bool done = _begun ? Step(c) : Begin(c);
+        _begun = true;
+        if (_finished) {
+            return;  // failed or quit
+        }
+        if (!done) {
+            return;  // more frames needed
+        }
+        ++_index;
+        _begun = false;
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Plays a parsed script on a running game, one step per frame: it hooks the end of every frame of the
+// runtime's loop (after drawing, so a screenshot holds the frame just drawn), pushes touch events that the
+// next frame's input stage applies, and waits on the game clock. Taps, drags and pinches go through the same
+// touch layer as a player's fingers, so the UI, the locker and the picture see them as real touches.
+//
+// A command that fails stops the script with an error (the program then exits with status 3); a script
+// that ends quits the game when asked to (headless runs) or leaves it running.
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "engine/base/delegate.h"
+#include "engine/base/math.h"
+
+namespace engine {
+class Runtime;
+class RenderSystem;
+class SceneObject;
+}  // namespace engine
+
+// One hidden item of the level being played, as the script sees it.
+struct ScriptItem {
+    std::string name;
+    bool found = false;
+    engine::Vector3 world;  // the point a tap should land on
+};
+// Fills the current level's items; false with the reason when no level is playing.
+using ScriptItemsSource = std::function<bool(std::vector<ScriptItem>& items, std::string& why)>;
+
+class ScriptRunner {
+  public:
+    static constexpr float kScriptWidth = 1080;   // pixels of the script's screen
+    static constexpr float kScriptHeight = 1920;  // pixels
+
+    ScriptRunner(engine::Runtime& runtime, std::vector<ScriptCommand> commands, std::ostream& out);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Screenshots need a renderer; without one the screenshot command fails.
+    void SetRenderer(engine::RenderSystem* renderer) { _renderer = renderer; }
+    void SetItemsSource(ScriptItemsSource source) { _items = std::move(source); }
+    // Whether the end of the script quits the game (headless) or leaves it running (windowed).
+    void SetQuitAtEnd(bool quit) { _quitAtEnd = quit; }
+
+    // Begins at the end of the next frame.
+    void Start();
+    bool Finished() const { return _finished; }
+    const std::optional<ScriptError>& Error() const { return _error; }
+    // The line of the command being played, 0 when none.
+    int CurrentLine() const;
+
+    // Conversions between the script's 1080x1920 top-left pixels and the screen's bottom-left pixels.
+    engine::Vector2 ToScreen(engine::Vector2 script) const;
+    engine::Vector2 ToScript(engine::Vector2 screen) const;
+    engine::Vector2 ScreenSize() const;
+
+    // The first active, visible UI node with that name (a view's root answers to its view name too).
+    static engine::SceneObject* FindVisibleNode(engine::Runtime& runtime, const std::string& name,
+                                                engine::Vector2 screenSize);
+
+  private:
+    void OnEndOfFrame();
+    // Runs the current command's next step; true when it has finished.
+    bool Step(const ScriptCommand& c);
+    bool Begin(const ScriptCommand& c);
+    void Fail(const ScriptCommand& c, std::string why);
+    void PushDown(int finger, engine::Vector2 screen);
+    void PushMove(int finger, engine::Vector2 screen);
+    void PushUp(int finger, engine::Vector2 screen);
+    bool FindItem(const ScriptCommand& c, engine::Vector2& screen);
+    void ListItems(const ScriptCommand& c);
+
+    engine::Runtime& _runtime;
+    std::vector<ScriptCommand> _commands;
+    std::ostream& _out;
+    engine::RenderSystem* _renderer = nullptr;
+    ScriptItemsSource _items;
+    bool _quitAtEnd = false;
+    engine::Delegate<void()> _hook;
+    bool _hooked = false;
+
+    std::size_t _index = 0;
+    bool _begun = false;  // the current command has taken its first step
+    int _frame = 0;       // frames since the current command began
+    double _startTime = 0;
+    bool _lifted = false;        // a gesture's fingers went up
+    engine::Vector2 _from, _to;  // gesture points, screen pixels
+    bool _finished = false;
+    std::optional<ScriptError> _error;
+};

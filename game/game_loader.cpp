@@ -1,0 +1,172 @@
+#include "game/game_loader.h"
+
+#include "core/services/contracts/shared_types.h"
+#include "core/ui/ui_signals.h"
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "engine/tween/tween.h"
+#include "game/game_constants.h"
+#include "game/loading_logo.h"
+#include "game/views_container.h"
+
+using engine::Format;
+using engine::Log;
+using engine::SceneObject;
+using Vant::Games::Core::Action;
+using Vant::Games::Core::ShowView;
+using Vant::Games::Core::UiBlockingOperationEnd;
+using Vant::Games::Core::UiBlockingOperationStart;
+using Vant::Games::Core::ViewCreationOptions;
+using Vant::Games::Core::Services::AnalyticSendType;
+using Vant::Games::Core::Services::Callback;
+using Vant::Games::Core::Services::DefaultParamDelegate;
+using Vant::Games::Core::Services::ParameterMap;
+
+void GameLoader::SendStep(const char* step) {
+    ParameterMap map{{"step_name", std::string(step)}, {"first_start", _playerDataService->IsFirstLaunch()}};
+    _analyticService->Technical(map, AnalyticSendType::AppMetrica);
+}
+
+SceneObject* GameLoader::Load() {
+    Object().SetSurviveSceneChange(true);
+    if (_playerDataService->IsFirstLaunch()) {
+        _gamePlayDataService->SetHelpCount(_gamePlaySettings->helpsCountOnStart);
+    }
+    IGamePlayDataService* data = _gamePlayDataService;
+    Vant::Games::Core::Services::IPlayerDataService* player = _playerDataService;
+    _analyticService->SetDefaultParam(DefaultParamDelegate::FromClosure([data, player] {
+        return ParameterMap{{"hint_show_balance", data->HelpCount()},
+                            {"playtime", data->Playtime()},
+                            {"level_count", player->LevelCompletedCount()}};
+    }));
+    SendStep("01_StartGameLoader");
+
+    SceneObject& container = SceneObject::Create(GAME_CONTAINER_NAME);
+    container.SetSurviveSceneChange(true);
+    _gameContainer = &container;
+
+    auto& templates = engine::Runtime::Current().GetTemplates();
+    SceneObject* ui = templates.Instantiate(viewsContainerTemplate, &container);
+    ViewsContainer* views = ui != nullptr ? ui->GetComponent<ViewsContainer>() : nullptr;
+    if (views == nullptr) {
+        Log::Error(Format("GameLoader: the views container template '{0}' has no ViewsContainer",
+                          viewsContainerTemplate));
+    } else {
+        ui->SetName(VIEWS_CONTAINER_NAME);
+        _viewsContainer = views;
+        _uiService->SetScreensRoot(views->screensLayer.Get())
+            .SetWidgetsRoot(views->widgetsLayer.Get())
+            .SetDialogsRoot(views->dialogsLayer.Get())
+            .SetLoaderRoot(views->loadersLayer.Get())
+            .SetLockerRoot(views->lockersLayer.Get());
+    }
+    Dispatch(UiBlockingOperationStart{});
+    StartRoutine(Preloader());
+    return &container;
+}
+
+engine::Routine GameLoader::Preloader() {
+    SendStep("02_GameLoader");
+    auto& templates = engine::Runtime::Current().GetTemplates();
+    if (!splashScreenTemplate.empty()) {
+        _splashScreen = templates.Instantiate(splashScreenTemplate, _gameContainer.Get());
+        SceneObject* logoObject = templates.Instantiate(loadingLogoTemplate, _gameContainer.Get());
+        _loadingLogo = logoObject != nullptr ? logoObject->GetComponent<LoadingLogo>() : nullptr;
+        if (LoadingLogo* logo = _loadingLogo.Get(); logo != nullptr && logo->logoGroup) {
+            engine::OpacityGroup* group = logo->logoGroup.Get();
+            group->SetOpacity(0);
+            auto fade = engine::Tween::To(
+                            group, [group] { return group->Opacity(); },
+                            [group](float a) { group->SetOpacity(a); }, 1.0f, LOGO_FADE_TIME)
+                            .SetDelay(LOGO_FADE_DELAY);
+            co_await fade.WaitForEnd();
+        }
+        if (SceneObject* splash = _splashScreen.Get()) {
+            SceneObject::Destroy(splash);
+        }
+    } else {
+        SceneObject* logoObject = templates.Instantiate(loadingLogoTemplate);
+        _loadingLogo = logoObject != nullptr ? logoObject->GetComponent<LoadingLogo>() : nullptr;
+    }
+    SendStep("03_EndGameLoader");
+    co_await engine::Seconds(AFTER_LOGO_WAIT);
+    if (LoadingLogo* logo = _loadingLogo.Get()) {
+        logo->_loadingProgress = 0.5f;
+        co_await logo->WaitForProgress();
+    }
+    if (_playerDataService->IsGdprApplied()) {
+        StartRoutine(Startup());
+    } else {
+        ShowConsent();
+    }
+}
+
+void GameLoader::ShowConsent() {
+    Subscribe<PrivacyDialogClosed>(
+        Action<PrivacyDialogClosed>::Bind<&GameLoader::OnPrivacyDialogClosed>(this));
+    Dispatch(ShowView{{}, ViewCreationOptions::NoShroud, ViewNames::GDPRDialog});
+    SendStep("04_GDPR");
+    if (ViewsContainer* views = _viewsContainer.Get()) {
+        if (auto* group = views->containerGroup.Get()) {
+            group->SetOpacity(1);
+        }
+        if (auto* canvas = views->canvas.Get()) {
+            canvas->SetSortingOrder(CONSENT_SORTING_ORDER);
+        }
+    }
+    Dispatch(UiBlockingOperationEnd{});
+}
+
+void GameLoader::OnPrivacyDialogClosed(const PrivacyDialogClosed&) {
+    Dispatch(UiBlockingOperationStart{});
+    ParameterMap map{{"pop_up_id", std::string("gdpr")},
+                     {"show_reason", std::string("first_launch")},
+                     {"result", std::string("applied")}};
+    _analyticService->CustomEvent("pop_up", map, false, AnalyticSendType::AppMetrica);
+    if (ViewsContainer* views = _viewsContainer.Get()) {
+        if (auto* canvas = views->canvas.Get()) {
+            canvas->SetSortingOrder(UI_SORTING_ORDER);
+        }
+    }
+    StartRoutine(Startup());
+}
+
+engine::Routine GameLoader::Startup() {
+    _adsService->RunServiceManual();
+    SendStep("05_Startup");
+    if (LoadingLogo* logo = _loadingLogo.Get()) {
+        logo->_loadingProgress = 1.0f;
+        co_await logo->WaitForProgress();
+    }
+    co_await engine::Seconds(BEFORE_SCENE_WAIT);
+    _sceneLoaderService->OnStartLoading().Subscribe(Callback::Bind<&GameLoader::OnStartLoading>(this));
+    _sceneLoaderService->OnEndLoading().Subscribe(Callback::Bind<&GameLoader::OnEndLoading>(this));
+    _sceneHandlers = true;
+    co_await _sceneLoaderService->LoadScene(Scenes::GAME, false);
+}
+
+void GameLoader::OnStartLoading() {
+    if (LoadingLogo* logo = _loadingLogo.Get()) {
+        SceneObject::Destroy(&logo->Object());
+    }
+}
+
+void GameLoader::OnEndLoading() {
+    if (ViewsContainer* views = _viewsContainer.Get()) {
+        if (auto* group = views->containerGroup.Get()) {
+            group->SetOpacity(1);
+        }
+    }
+    SceneObject::Destroy(&Object());
+}
+
+void GameLoader::OnDestroy() {
+    if (_sceneHandlers && _sceneLoaderService != nullptr) {
+        _sceneLoaderService->OnStartLoading().Unsubscribe(Callback::Bind<&GameLoader::OnStartLoading>(this));
+        _sceneLoaderService->OnEndLoading().Unsubscribe(Callback::Bind<&GameLoader::OnEndLoading>(this));
+        _sceneHandlers = false;
+    }
+    DIBehaviour::OnDestroy();
+}

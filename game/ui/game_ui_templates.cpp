@@ -1,0 +1,419 @@
+#include "game/ui/game_ui_templates.h"
+
+#include <string>
+
+#include "core/services/locale/localized_item.h"
+#include "core/ui/view_type.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/templates.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/opacity_group.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_rect.h"
+#include "game/loading_logo.h"
+#include "game/ui/finish_dialog.h"
+#include "game/ui/game_screen.h"
+#include "game/ui/game_style.h"
+#include "game/ui/privacy_dialog.h"
+#include "game/ui/rate_us_dialog.h"
+#include "game/ui/switch_look.h"
+#include "game/views_container.h"
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+using namespace GameStyle;
+
+namespace {
+
+// Sorting orders of the canvases of the start-up (the views container is 1, or 10 while consent is asked).
+constexpr int kSplashOrder = 4;
+constexpr int kLogoOrder = 5;
+
+engine::Text& Localized(SceneObject& o, const char* key, float size, bool bold, Color colour) {
+    auto& text = GameStyle::Label(o, size, bold, colour);
+    text.SetWrap(true);
+    o.AddComponent<Vant::Games::Core::Services::LocalizedItem>().StringId = key;
+    return text;
+}
+
+// A drawing of a cat's head: the game's emblem on the loading screen.
+void CatEmblem(SceneObject& parent, Vector2 pos, float size, Color colour) {
+    auto& cat = parent.CreateChild("Cat");
+    Placed(cat, {0.5f, 0.5f}, pos, {size, size});
+    auto& head = cat.CreateChild("Head");
+    Placed(head, {0.5f, 0.5f}, {0, -size * 0.08f}, {size * 0.82f, size * 0.72f});
+    Picture(head, RoundedRectTexture({size * 0.82f, size * 0.72f}, size * 0.34f), colour)
+        .SetRaycastTarget(false);
+    for (float side : {-1.0f, 1.0f}) {
+        auto& ear = cat.CreateChild(side < 0 ? "LeftEar" : "RightEar");
+        Placed(ear, {0.5f, 0.5f}, {side * size * 0.25f, size * 0.27f}, {size * 0.32f, size * 0.36f});
+        ear.GetTransform().SetLocalRotation(-side * 14);
+        Picture(ear, TriangleTexture(), colour).SetRaycastTarget(false);
+        auto& eye = cat.CreateChild(side < 0 ? "LeftEye" : "RightEye");
+        Placed(eye, {0.5f, 0.5f}, {side * size * 0.16f, -size * 0.04f}, {size * 0.1f, size * 0.13f});
+        Picture(eye, CircleTexture(), Paper).SetRaycastTarget(false);
+    }
+}
+
+// A round button with a glyph, on a chip over the picture.
+engine::Button& ChipButton(SceneObject& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 pos,
+                           const char* glyph) {
+    auto& o = parent.CreateChild(name);
+    Placed(o, anchor, pos, {RoundButton, RoundButton}, pivot);
+    Picture(o, CircleTexture(), Chip);
+    auto& button = o.AddComponent<engine::Button>();
+    button.SetPressedTint(Color{0.85f, 0.85f, 0.85f, 1});
+    auto& g = o.CreateChild("Glyph");
+    Stretched(g);
+    GameStyle::Label(g, 76, true, Ink).SetText(glyph);
+    return button;
+}
+
+// A labelled on/off switch in a column of the settings card.
+engine::Toggle& Switch(SceneObject& card, const char* name, const char* key, float x) {
+    auto& column = card.CreateChild(name);
+    Placed(column, {0.5f, 0.5f}, {x, 0}, {300, 210});
+    auto& label = column.CreateChild("Label");
+    Placed(label, {0.5f, 1}, {0, -45}, {300, 70});
+    Localized(label, key, BodySize, true, Ink);
+
+    auto& track = column.CreateChild("Track");
+    Placed(track, {0.5f, 0}, {0, 70}, {170, 96});
+    auto& trackImage = Picture(track, RoundedRectTexture({170, 96}, 48), SwitchOff);
+    auto& toggle = track.AddComponent<engine::Toggle>();
+    toggle.SetPressedTint(Color{0.9f, 0.9f, 0.9f, 1});
+    auto& knob = track.CreateChild("Knob");
+    auto& knobRect = Placed(knob, {0.5f, 0.5f}, {-37, 0}, {80, 80});
+    Picture(knob, CircleTexture(), Color::White()).SetRaycastTarget(false);
+    auto& look = track.AddComponent<SwitchLook>();
+    look.toggle = &toggle;
+    look.track = &trackImage;
+    look.knob = &knobRect;
+    // The column's name is the one a script taps.
+    track.SetName(name);
+    column.SetName(std::string(name) + "Column");
+    return toggle;
+}
+
+void BuildViewsContainer(SceneObject& root) {
+    auto& canvas = root.AddComponent<engine::Canvas>();
+    canvas.SetSortingOrder(1);
+    root.AddComponent<engine::UIRect>();
+    auto& group = root.AddComponent<engine::OpacityGroup>();
+    group.SetOpacity(0);  // the loader shows it
+    auto& views = root.AddComponent<ViewsContainer>();
+    views.canvas = &canvas;
+    views.containerGroup = &group;
+    auto layer = [&root](const char* name) {
+        auto& o = root.CreateChild(name);
+        Stretched(o);
+        return &o;
+    };
+    views.screensLayer = layer("ScreensLayer");
+    views.widgetsLayer = layer("WidgetsLayer");
+    views.dialogsLayer = layer("DialogsLayer");
+    views.loadersLayer = layer("LoadersLayer");
+    views.lockersLayer = layer("LockersLayer");
+}
+
+void BuildLoadingLogo(SceneObject& root) {
+    root.AddComponent<engine::Canvas>().SetSortingOrder(kLogoOrder);
+    root.AddComponent<engine::UIRect>();
+    auto& group = root.AddComponent<engine::OpacityGroup>();
+    auto& logo = root.AddComponent<LoadingLogo>();
+    logo.logoGroup = &group;
+
+    auto& backdrop = root.CreateChild("Backdrop");
+    Stretched(backdrop);
+    Picture(backdrop, SolidTexture(), Paper);
+
+    CatEmblem(root, {0, 260}, 360, Ink);
+    auto& title = root.CreateChild("Title");
+    Placed(title, {0.5f, 0.5f}, {0, -40}, {960, 130});
+    Localized(title, "ids_loading_logo_title", DisplaySize, true, Ink);
+
+    auto& bar = root.CreateChild("ProgressBar");
+    Placed(bar, {0.5f, 0.5f}, {0, -240}, {720, 44});
+    Picture(bar, RoundedRectTexture({720, 44}, 22), Color{0.88f, 0.85f, 0.90f, 1});
+    auto& fill = bar.CreateChild("Fill");
+    Stretched(fill);
+    auto& fillImage = Picture(fill, RoundedRectTexture({720, 44}, 22), Accent);
+    fillImage.SetFillMethod(engine::FillMethod::Horizontal);
+    fillImage.SetFillAmount(0);
+    logo.loadingProgressBar = &fillImage;
+
+    auto& percent = root.CreateChild("Percentage");
+    Placed(percent, {0.5f, 0.5f}, {0, -320}, {400, 80});
+    auto& percentText = GameStyle::Label(percent, BodySize, true, SoftInk);
+    percentText.SetText("0%");
+    logo.loadingPercentage = &percentText;
+}
+
+void BuildSplash(SceneObject& root) {
+    root.AddComponent<engine::Canvas>().SetSortingOrder(kSplashOrder);
+    root.AddComponent<engine::UIRect>();
+    auto& backdrop = root.CreateChild("Backdrop");
+    Stretched(backdrop);
+    Picture(backdrop, SolidTexture(), Accent);
+    CatEmblem(root, {0, 120}, 520, Paper);
+    auto& studio = root.CreateChild("Studio");
+    Placed(studio, {0.5f, 0}, {0, 220}, {900, 90});
+    GameStyle::Label(studio, TitleSize, true, Paper).SetText("Vant Games");
+}
+
+void BuildGameScreen(SceneObject& root) {
+    Stretched(root);
+    auto& group = root.AddComponent<engine::OpacityGroup>();
+    auto& screen = root.AddComponent<GameScreen>();
+    screen.viewType = Vant::Games::Core::ViewType::Screen;
+    screen.viewGroup = &group;
+
+    auto& content = root.CreateChild("Content");
+    Stretched(content);
+    screen.content = &content;
+
+    // Top row: back and the level with its counter (settings comes last, above the panel).
+    ChipButton(content, "BackButton", {0, 1}, {0, 1}, {32, -32}, "\xE2\x86\x90")  // leftwards arrow
+        .AddListener(engine::Delegate<void()>::Bind<&GameScreen::OnBackButtonClick>(&screen));
+
+    auto& top = content.CreateChild("LevelChip");
+    Placed(top, {0.5f, 1}, {0, -32}, {440, 150}, {0.5f, 1});
+    Picture(top, RoundedRectTexture({440, 150}, 56), Chip);
+    auto& level = top.CreateChild("LevelNumber");
+    Placed(level, {0.5f, 1}, {0, -36}, {400, 56});
+    screen.levelNumberText = &GameStyle::Label(level, CaptionSize, true, SoftInk);
+    auto& counter = top.CreateChild("LevelProgress");
+    Placed(counter, {0.5f, 0}, {0, 44}, {400, 80});
+    auto& counterText = GameStyle::Label(counter, TitleSize, true, Ink);
+    counterText.SetRichTextEnabled(true);
+    screen.levelProgressText = &counterText;
+
+    // The hint button, bottom right above the banner.
+    auto& help = content.CreateChild("HelpButton");
+    auto& helpRect = Placed(help, {1, 0}, {GameScreen::HELP_SHOWN_X, 360}, {210, 210});
+    screen.helpButton = &helpRect;
+    Picture(help, CircleTexture(), Reward);
+    auto& helpButton = help.AddComponent<engine::Button>();
+    helpButton.SetPressedTint(Color{0.85f, 0.85f, 0.85f, 1});
+    helpButton.AddListener(engine::Delegate<void()>::Bind<&GameScreen::OnHelpButtonClick>(&screen));
+    auto& helpLabel = help.CreateChild("Label");
+    Placed(helpLabel, {0.5f, 0.5f}, {0, -6}, {200, 80});
+    Localized(helpLabel, "ids_game_hint", LabelSize, true, OnColour);
+
+    auto& countBadge = help.CreateChild("HelpCount");
+    Placed(countBadge, {0.5f, 0.5f}, {74, 74}, {96, 96});
+    Picture(countBadge, CircleTexture(), Ink).SetRaycastTarget(false);
+    auto& countText = countBadge.CreateChild("Count");
+    Stretched(countText);
+    screen.helpCountText = &GameStyle::Label(countText, BodySize, true, OnColour);
+    screen.helpCountIcon = &countBadge;
+
+    auto& videoBadge = help.CreateChild("HelpVideo");
+    Placed(videoBadge, {0.5f, 0.5f}, {74, 74}, {96, 96});
+    Picture(videoBadge, CircleTexture(), Ink).SetRaycastTarget(false);
+    auto& play = videoBadge.CreateChild("Play");
+    Placed(play, {0.5f, 0.5f}, {4, 0}, {56, 56});
+    Picture(play, PlayTexture(), OnColour).SetRaycastTarget(false);
+    videoBadge.SetActive(false);
+    screen.helpVideoIcon = &videoBadge;
+
+    // Taps outside the open settings panel close it instead of reaching the picture.
+    auto& shroud = content.CreateChild("SettingsShroud");
+    Stretched(shroud);
+    Picture(shroud, SolidTexture(), Color{0, 0, 0, 0.25f});
+    shroud.AddComponent<engine::Button>().AddListener(
+        engine::Delegate<void()>::Bind<&GameScreen::OnSettingsButtonClick>(&screen));
+    shroud.SetActive(false);
+    screen.blockingShroud = &shroud;
+
+    // The settings panel drops over the top of the screen; the settings button stays above it.
+    auto& panel = content.CreateChild("SettingsPanel");
+    auto& panelRect = Placed(panel, {0.5f, 1}, {0, GameScreen::PANEL_CLOSED_Y}, {1080, 400}, {0.5f, 1});
+    screen.settingsPanel = &panelRect;
+    auto& shadow = panel.CreateChild("Shadow");
+    Placed(shadow, {0.5f, 1}, {0, 40}, {1080, 426}, {0.5f, 1});
+    Picture(shadow, RoundedRectTexture({1080, 426}, 72), Shadow).SetRaycastTarget(false);
+    auto& card = panel.CreateChild("Card");
+    Placed(card, {0.5f, 1}, {0, 40}, {1080, 420}, {0.5f, 1});
+    Picture(card, RoundedRectTexture({1080, 420}, 72), Paper);
+    auto& heading = card.CreateChild("Title");
+    Placed(heading, {0, 1}, {60, -118}, {600, 90}, {0, 0.5f});
+    Localized(heading, "ids_settings_title", TitleSize, true, Ink)
+        .SetAlignment(engine::HorizontalAlign::Left, engine::VerticalAlign::Middle);
+    auto& row = card.CreateChild("Switches");
+    Placed(row, {0.5f, 0}, {0, 90}, {1080, 210});
+    auto& sound = Switch(row, "SoundToggle", "ids_sound", -350);
+    auto& music = Switch(row, "MusicToggle", "ids_music", -50);
+    auto& vibration = Switch(row, "VibrationToggle", "ids_vibration", 250);
+    sound.OnValueChanged().Subscribe(
+        engine::Delegate<void(bool)>::Bind<&GameScreen::OnSoundToggleChanged>(&screen));
+    music.OnValueChanged().Subscribe(
+        engine::Delegate<void(bool)>::Bind<&GameScreen::OnMusicToggleChanged>(&screen));
+    vibration.OnValueChanged().Subscribe(
+        engine::Delegate<void(bool)>::Bind<&GameScreen::OnVibrationToggleChanged>(&screen));
+    screen.soundToggle = &sound;
+    screen.musicToggle = &music;
+    screen.vibrationToggle = &vibration;
+
+    // Above the open panel, so the same button closes it.
+    ChipButton(content, "SettingsButton", {1, 1}, {1, 1}, {-32, -32}, "\xE2\x9A\x99")  // gear
+        .AddListener(engine::Delegate<void()>::Bind<&GameScreen::OnSettingsButtonClick>(&screen));
+}
+
+// A centred dialog panel with a shadow; returns the panel.
+SceneObject& DialogPanel(SceneObject& root, Vector2 size) {
+    PanelShadow(root, {0.5f, 0.5f}, {0, 0}, size);
+    auto& panel = root.CreateChild("Panel");
+    Placed(panel, {0.5f, 0.5f}, {0, 0}, size);
+    Picture(panel, RoundedRectTexture(size, 64), Paper);
+    return panel;
+}
+
+template <typename View>
+View& DialogRoot(SceneObject& root) {
+    Stretched(root);
+    auto& group = root.AddComponent<engine::OpacityGroup>();
+    group.SetInteractable(false);  // until it has opened
+    auto& view = root.AddComponent<View>();
+    view.viewType = Vant::Games::Core::ViewType::Dialog;
+    view.viewGroup = &group;
+    view.inDuration = 0.3f;   // seconds
+    view.outDuration = 0.2f;  // seconds
+    // Quick start, soft landing.
+    view.inCurve = engine::EasingCurve({{0, 0, 0, 2.2f}, {1, 1, 0, 0}});
+    view.outCurve = engine::EasingCurve({{0, 0, 0, 0}, {1, 1, 2.2f, 0}});
+    return view;
+}
+
+engine::Button& WideButton(SceneObject& panel, const char* name, const char* key, Color colour, Vector2 pos,
+                           Vector2 size = {720, ButtonHeight}) {
+    auto& holder = panel.CreateChild(std::string(name) + "Holder");
+    Placed(holder, {0.5f, 0}, pos, size);
+    auto [button, label] = FilledButton(holder, name, colour, size);
+    label->Object().AddComponent<Vant::Games::Core::Services::LocalizedItem>().StringId = key;
+    return *button;
+}
+
+void BuildFinishDialog(SceneObject& root) {
+    auto& dialog = DialogRoot<FinishDialog>(root);
+    auto& panel = DialogPanel(root, {920, 1040});
+
+    CatEmblem(panel, {0, 300}, 260, Accent);
+    auto& title = panel.CreateChild("Title");
+    Placed(title, {0.5f, 1}, {0, -380}, {820, 110});
+    Localized(title, "ids_finish_title", DisplaySize, true, Ink);
+    auto& caption = panel.CreateChild("LevelCompleted");
+    Placed(caption, {0.5f, 1}, {0, -480}, {820, 80});
+    auto& captionText = GameStyle::Label(caption, LabelSize, true, SoftInk);
+    dialog.levelNumberText = &captionText;
+    auto& message = panel.CreateChild("Message");
+    Placed(message, {0.5f, 1}, {0, -570}, {820, 80});
+    Localized(message, "ids_finish_all_found", BodySize, false, SoftInk);
+
+    auto& reward = WideButton(panel, "Reward2xButton", "ids_finish_double_hints", Reward, {0, 300});
+    reward.AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnReward2xButtonClick>(&dialog));
+    auto& play = reward.Object().CreateChild("Play");
+    Placed(play, {0, 0.5f}, {80, 0}, {56, 56});
+    Picture(play, PlayTexture(), OnColour).SetRaycastTarget(false);
+    dialog.reward2XButton = reward.Object().Parent();
+
+    WideButton(panel, "GoButton", "ids_finish_go", Primary, {0, 130})
+        .AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnGoButtonClick>(&dialog));
+}
+
+engine::Button& LinkButton(SceneObject& panel, const char* name, const char* key, Vector2 pos) {
+    auto& o = panel.CreateChild(name);
+    Placed(o, {0.5f, 0}, pos, {380, 132});
+    // A transparent target of full button height around the underlined-looking link text.
+    Picture(o, RoundedRectTexture({380, 132}, 40), Color{0.33f, 0.42f, 0.78f, 0.08f});
+    auto& button = o.AddComponent<engine::Button>();
+    button.SetPressedTint(Color{0.8f, 0.8f, 0.8f, 1});
+    auto& label = o.CreateChild("Text");
+    Stretched(label);
+    Localized(label, key, BodySize, true, Link);
+    return button;
+}
+
+void BuildPrivacyDialog(SceneObject& root) {
+    auto& dialog = DialogRoot<PrivacyDialog>(root);
+    dialog.privacyPolicyUrl = GameUITemplates::PRIVACY_POLICY_URL;
+    dialog.termsOfUseUrl = GameUITemplates::TERMS_OF_USE_URL;
+    // No shroud: a dim backdrop of its own keeps the loading screen behind it quiet.
+    auto& dim = root.CreateChild("Dim");
+    Stretched(dim);
+    Picture(dim, SolidTexture(), Color{0.20f, 0.16f, 0.26f, 0.55f});
+
+    auto& panel = DialogPanel(root, {920, 1100});
+    CatEmblem(panel, {0, 360}, 200, Accent);
+    auto& title = panel.CreateChild("Title");
+    Placed(title, {0.5f, 1}, {0, -330}, {820, 110});
+    Localized(title, "ids_privacy_title", TitleSize, true, Ink);
+    auto& message = panel.CreateChild("Message");
+    Placed(message, {0.5f, 0.5f}, {0, 20}, {800, 330});
+    Localized(message, "ids_privacy_message", BodySize, false, SoftInk);
+
+    LinkButton(panel, "PrivacyButton", "ids_privacy_policy", {-200, 330})
+        .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnPrivacyClick>(&dialog));
+    LinkButton(panel, "TermsButton", "ids_terms_of_use", {200, 330})
+        .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnTermsClick>(&dialog));
+    WideButton(panel, "AcceptButton", "ids_privacy_accept", Primary, {0, 140})
+        .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnAcceptClick>(&dialog));
+}
+
+void BuildRateUsDialog(SceneObject& root) {
+    auto& dialog = DialogRoot<RateUsDialog>(root);
+    auto& panel = DialogPanel(root, {920, 980});
+    auto& title = panel.CreateChild("Title");
+    Placed(title, {0.5f, 1}, {0, -130}, {820, 110});
+    Localized(title, "ids_rate_us_title", TitleSize, true, Ink);
+    auto& message = panel.CreateChild("Message");
+    Placed(message, {0.5f, 1}, {0, -280}, {800, 160});
+    Localized(message, "ids_rate_us_message", BodySize, false, SoftInk);
+
+    auto& row = panel.CreateChild("Stars");
+    Placed(row, {0.5f, 0.5f}, {0, 10}, {820, 150});
+    for (int i = 0; i < 5; ++i) {
+        auto& star = row.CreateChild("Star" + std::to_string(i + 1));
+        Placed(star, {0.5f, 0.5f}, {(i - 2) * 160.0f, 0}, {150, 150});
+        Picture(star, CircleTexture(), Color{0, 0, 0, 0.001f});  // the tap target
+        auto& button = star.AddComponent<engine::Button>();
+        button.AddListener(engine::Delegate<void()>::FromClosure([&dialog, i] { dialog.OnStarClick(i); }));
+        auto& empty = star.CreateChild("Empty");
+        Stretched(empty);
+        GameStyle::Label(empty, 120, false, SwitchOff).SetText("\xE2\x98\x85");  // black star
+        auto& lit = star.CreateChild("Lit");
+        Stretched(lit);
+        GameStyle::Label(lit, 120, false, Reward).SetText("\xE2\x98\x85");
+        dialog.stars.push_back(&lit);
+    }
+
+    auto& rate = WideButton(panel, "RateButton", "ids_rate_us_rate", Primary, {0, 290});
+    rate.AddListener(engine::Delegate<void()>::Bind<&RateUsDialog::OnRateUsClick>(&dialog));
+    dialog.buttonRate = rate.Object().Parent();
+    auto& disabledHolder = panel.CreateChild("RateButtonDisabled");
+    Placed(disabledHolder, {0.5f, 0}, {0, 290}, {720, ButtonHeight});
+    Picture(disabledHolder, RoundedRectTexture({720, ButtonHeight}, 48), SwitchOff);
+    auto& disabledText = disabledHolder.CreateChild("Text");
+    Stretched(disabledText);
+    Localized(disabledText, "ids_rate_us_rate", LabelSize, true, OnColour);
+    dialog.buttonRateDisabled = &disabledHolder;
+    auto& later = LinkButton(panel, "MaybeLaterButton", "ids_rate_us_later", {0, 120});
+    later.AddListener(engine::Delegate<void()>::Bind<&RateUsDialog::OnExitClick>(&dialog));
+    dialog.buttonMaybeLater = &later.Object();
+}
+
+}  // namespace
+
+void GameUITemplates::Register(engine::Templates& templates) {
+    templates.Register(VIEWS_CONTAINER, &BuildViewsContainer);
+    templates.Register(LOADING_LOGO, &BuildLoadingLogo);
+    templates.Register(SPLASH_SCREEN, &BuildSplash);
+    templates.Register(GAME_SCREEN, &BuildGameScreen);
+    templates.Register(FINISH_DIALOG, &BuildFinishDialog);
+    templates.Register(PRIVACY_DIALOG, &BuildPrivacyDialog);
+    templates.Register(RATE_US_DIALOG, &BuildRateUsDialog);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The game's authored UI, as templates of the runtime's registry:
+//   "GameViewsContainer"  the UI roots (screens, widgets, dialogs, loader, locker) on one canvas, hidden
+//   "LoadingLogo"         the title, a cat and the loading bar with its percentage
+//   "SplashScreen"        the first picture a player sees
+//   "GameScreen"          the HUD (view "GameScreen")
+//   "FinishDialog"        the level-complete dialog (view "FinishDialog")
+//   "GDPRDialog"          the privacy consent (view "GDPRDialog")
+//   "RateUsDialog"        the rate-the-game prompt (view "RateUsDialog")
+// Control names a script or a test can tap: BackButton, SettingsButton, HelpButton, SoundToggle,
+// MusicToggle, VibrationToggle, SettingsShroud (game screen); GoButton, Reward2xButton (finish dialog);
+// AcceptButton, PrivacyButton, TermsButton (privacy dialog); Star1 ... Star5, RateButton, MaybeLaterButton
+// (rate-us dialog).
+
+namespace engine {
+class Templates;
+}
+
+struct GameUITemplates {
+    static constexpr const char* VIEWS_CONTAINER = "GameViewsContainer";
+    static constexpr const char* LOADING_LOGO = "LoadingLogo";
+    static constexpr const char* SPLASH_SCREEN = "SplashScreen";
+    static constexpr const char* GAME_SCREEN = "GameScreen";
+    static constexpr const char* FINISH_DIALOG = "FinishDialog";
+    static constexpr const char* PRIVACY_DIALOG = "GDPRDialog";
+    static constexpr const char* RATE_US_DIALOG = "RateUsDialog";
+    // Where the privacy dialog's links lead.
+    static constexpr const char* PRIVACY_POLICY_URL =
+        "https://www.vantgames.com/peekaboo-cats/privacy-policy";
+    static constexpr const char* TERMS_OF_USE_URL = "https://www.vantgames.com/peekaboo-cats/terms-of-use";
+
+    static void Register(engine::Templates& templates);
+};
