@@ -81,7 +81,7 @@ class GameController : public Vant::Games::Core::DIBehaviour {
     std::string finishEffectTemplate;
     // A small burst where a cat is found, the same size on screen at every zoom (none when empty).
     std::string foundEffectTemplate;
-    static constexpr float FOUND_EFFECT_SCALE = 0.12f;  // times the orthographic size
+    static constexpr float FOUND_EFFECT_SCALE = 0.2f;  // times the orthographic size
 
     GameStateEnum GameState() const { return _gameState; }
     // Closes the lobby and game screens, stores the state and opens the state's screen. Throws

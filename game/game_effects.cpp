@@ -35,7 +35,8 @@ void SparkBurst::OnStart() {
 void SparkBurst::Tick() {
     _age += static_cast<float>(engine::Runtime::Current().GetClock().DeltaTime());
     const float t = engine::Clamp01(_age / lifetime);
-    const float out = 1 - (1 - t) * (1 - t);  // fast, then slowing
+    // Already a ring in its first frame, then out fast and slowing.
+    const float out = 0.45f + 0.55f * (1 - (1 - t) * (1 - t));
     for (const Spark& s : _sparks) {
         Vector2 p = s.direction * (distance * s.speedScale * out);
         s.sprite->GetTransform().SetLocalPosition({p.x, p.y, 0});
@@ -73,8 +74,8 @@ void BuildFinish(SceneObject& root) {
 void BuildFound(SceneObject& root) {
     auto& burst = root.AddComponent<SparkBurst>();
     burst.sparks = 12;
-    burst.distance = 1.0f;
-    burst.sparkSize = 0.22f;
+    burst.distance = 1.1f;
+    burst.sparkSize = 0.32f;
     burst.lifetime = 0.45f;
     burst.colours = {GameStyle::Reward, GameStyle::Accent, Color::White()};
 }

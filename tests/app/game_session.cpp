@@ -104,7 +104,7 @@ std::vector<ExportedEvent> GameSession::Events() const {
 std::optional<nlohmann::json> GameSession::StoredProgress(int levelId) const {
     sqlite3* db = nullptr;
     std::optional<nlohmann::json> result;
-    if (sqlite3_open_v2((_data / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2((_data / "prefs.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
             std::string key = "level_progress_data_" + std::to_string(levelId);
@@ -123,10 +123,11 @@ std::optional<nlohmann::json> GameSession::StoredProgress(int levelId) const {
     return result;
 }
 
+// Opened for writing, as the game's next start opens it, so a kill's write-ahead log is read too.
 std::string GameSession::IntegrityCheck() const {
     sqlite3* db = nullptr;
     std::string result = "cannot open";
-    if (sqlite3_open_v2((_data / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2((_data / "prefs.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,15 @@ class GameSession {
     // Moves between the camera places the whole-game scripts use: the picture's left, centre or right, with
     // the camera at the top of its range or lowered by the banner's room, and one a little right of the
     // centre (reached from the right edge by a drag of known length), for cats the hint button covers.
-    enum class Place { CentreTop, CentreBottom, LeftBottom, LeftTop, RightTop, RightBottom, NearCentreBottom };
+    enum class Place {
+        CentreTop,
+        CentreBottom,
+        LeftBottom,
+        LeftTop,
+        RightTop,
+        RightBottom,
+        NearCentreBottom
+    };
     static const std::vector<Place>& Tour();
     // The moves from the place before `place` in the tour to `place` (the first place is the start).
     static std::string MoveTo(Place place);
@@ -42,6 +51,8 @@ class GameSession {
     explicit GameSession(const std::filesystem::path& folder);
 
     const std::filesystem::path& DataDir() const { return _data; }
+    // Arguments added to every run (a smaller window, say).
+    void SetExtraArgs(std::vector<std::string> args) { _extraArgs = std::move(args); }
     RunResult Play(const std::string& script, double timeoutSeconds = 180);
     // Keeps its output for Kill tests.
     std::unique_ptr<PeekabooProcess> Start(const std::string& script);
@@ -64,6 +75,7 @@ class GameSession {
   private:
     std::filesystem::path _folder, _data;
     int _runs = 0;
+    std::vector<std::string> _extraArgs;
 };
 
 }  // namespace apptest

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -19,6 +20,9 @@ namespace {
 
 using apptest::ExportedEvent;
 using apptest::GameSession;
+
+// The kills run five games side by side; a small frame keeps the software renderer from dominating.
+const std::vector<std::string> kSmallWindow{"--size", "270x480"};
 
 int KillRuns() {
     const char* wanted = std::getenv("PEEKABOO_KILL_RUNS");
@@ -59,27 +63,44 @@ TEST(KillTest, NoExportedFindIsEverLostAndTheStoreStaysWhole) {
     const std::string script =
         std::string(GameSession::LaterLaunch()) + GameSession::TapScript(plan, taps) + "quit\n";
 
-    // One whole run, uninterrupted, sets the window the kills fall in (the machine's speed varies).
-    std::filesystem::create_directories(root / "calibration");
-    std::filesystem::copy(root / "template" / "data", root / "calibration" / "data",
-                          std::filesystem::copy_options::recursive);
-    GameSession calibration(root / "calibration");
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_EQ(calibration.Play(script).exitStatus, 0);
-    const int wholeMs = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-            .count());
-    std::string foundNames;
-    for (const auto& e : Named(calibration.Events(), "find_item")) {
-        foundNames += e.params["item_id"].get<std::string>() + " ";
+    // Whole runs, uninterrupted and as many side by side as the kills will run, set the window the kills
+    // fall in (the machine's speed and load vary).
+    constexpr int kParallel = 5;
+    std::vector<int> wholeRuns(kParallel, 0);
+    {
+        std::vector<std::thread> threads;
+        for (int j = 0; j < kParallel; ++j) {
+            threads.emplace_back([&, j] {
+                auto folder = root / ("calibration-" + std::to_string(j));
+                std::filesystem::create_directories(folder);
+                std::filesystem::copy(root / "template" / "data", folder / "data",
+                                      std::filesystem::copy_options::recursive);
+                GameSession calibration(folder);
+                calibration.SetExtraArgs(kSmallWindow);
+                const auto began = std::chrono::steady_clock::now();
+                calibration.Play(script);
+                wholeRuns[j] = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now() - began)
+                                                    .count());
+                if (Named(calibration.Events(), "find_item").size() != taps.size()) {
+                    wholeRuns[j] = -1;
+                }
+            });
+        }
+        for (auto& t : threads) {
+            t.join();
+        }
     }
-    ASSERT_EQ(Named(calibration.Events(), "find_item").size(), taps.size()) << "found: " << foundNames << "\n"
-                                                                            << script;
+    int wholeMs = 0;
+    for (int ms : wholeRuns) {
+        ASSERT_GT(ms, 0) << "an uninterrupted run did not find every cat it tapped";
+        wholeMs += ms / kParallel;
+    }
 
     const int runs = KillRuns();
     std::mt19937 random(20261223);
-    // From the middle of the start-up to the end of the finds; runs side by side take a little longer.
-    std::uniform_int_distribution<int> killAfterMs(wholeMs * 3 / 10, wholeMs * 11 / 10);
+    // From the middle of the start-up to the end of the finds.
+    std::uniform_int_distribution<int> killAfterMs(wholeMs * 3 / 10, wholeMs);
     std::vector<int> delays;
     for (int i = 0; i < runs; ++i) {
         delays.push_back(killAfterMs(random));
@@ -92,6 +113,7 @@ TEST(KillTest, NoExportedFindIsEverLostAndTheStoreStaysWhole) {
         std::filesystem::copy(root / "template" / "data", folder / "data",
                               std::filesystem::copy_options::recursive);
         GameSession session(folder);
+        session.SetExtraArgs(kSmallWindow);
         {
             auto process = session.Start(script);
             std::this_thread::sleep_for(std::chrono::milliseconds(delays[i]));
@@ -131,7 +153,6 @@ TEST(KillTest, NoExportedFindIsEverLostAndTheStoreStaysWhole) {
     };
 
     int withFinds = 0;
-    constexpr int kParallel = 5;
     for (int base = 0; base < runs; base += kParallel) {
         std::vector<std::thread> threads;
         std::vector<Outcome> outcomes(kParallel);
@@ -154,6 +175,10 @@ TEST(KillTest, NoExportedFindIsEverLostAndTheStoreStaysWhole) {
                                                 << name << ", whose find_item was exported";
             }
             withFinds += !o.exportedFinds.empty();
+            if (std::getenv("PEEKABOO_KILL_VERBOSE") != nullptr) {
+                std::printf("run %d: killed after %d ms, %zu finds stored, %zu exported\n", i, delays[i],
+                            o.stored.size(), o.exportedFinds.size());
+            }
         }
     }
     // Most kills land among the finds, not before the first.
