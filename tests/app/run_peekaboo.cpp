@@ -16,6 +16,29 @@ extern char** environ;
 
 namespace apptest {
 
+namespace {
+
+// The game's environment with leak checking off. The leak checker that runs at a sanitized game's exit
+// can crash on stale dynamic thread-local storage of a library the process loaded and unloaded (it reports
+// "Tracer caught signal 11" and turns a clean exit into status 1); every other sanitizer check stays on,
+// and the unit-test binaries keep checking for leaks.
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> env;
+    std::string asan = "detect_leaks=0";
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry(*e);
+        if (entry.rfind("ASAN_OPTIONS=", 0) == 0) {
+            asan = entry.substr(13) + ":" + asan;
+        } else {
+            env.push_back(std::move(entry));
+        }
+    }
+    env.push_back("ASAN_OPTIONS=" + asan);
+    return env;
+}
+
+}  // namespace
+
 std::vector<std::string> RunResult::ErrLines() const {
     std::vector<std::string> lines;
     std::istringstream in(err);
@@ -54,7 +77,13 @@ PeekabooProcess::PeekabooProcess(const std::vector<std::string>& args, const std
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, _outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, _errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int rc = posix_spawn(&_pid, cargs[0], &actions, nullptr, cargs.data(), environ);
+    std::vector<std::string> env = ChildEnvironment();
+    std::vector<char*> cenv;
+    for (auto& e : env) {
+        cenv.push_back(e.data());
+    }
+    cenv.push_back(nullptr);
+    int rc = posix_spawn(&_pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         _pid = -1;

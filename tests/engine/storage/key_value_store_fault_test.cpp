@@ -1,0 +1,168 @@
+// The store under I/O faults: a SQLite VFS that fails a chosen write, sync or lock with SQLITE_IOERR or
+// SQLITE_FULL. A failed set or save must say so (false and an error line), lose nothing committed before,
+// leave the store working, and the next set must save.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/storage/key_value_store.h"
+#include "support/fault_vfs.h"
+#include "support/test_env.h"
+
+namespace engine {
+namespace {
+
+using testsupport::FaultOp;
+using testsupport::FaultVfs;
+
+std::string IntegrityCheck(const std::filesystem::path& db) {
+    sqlite3* raw = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            raw, "PRAGMA integrity_check",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &result, nullptr);
+    }
+    sqlite3_close(raw);
+    return result;
+}
+
+struct FaultCase {
+    const char* name;
+    FaultOp op;
+    int code;
+    const char* file;  // suffix of the file that fails; empty is any
+    bool onSave;       // the fault hits Save() rather than a set
+};
+
+class KeyValueStoreFaultTest : public ::testing::TestWithParam<FaultCase> {
+  protected:
+    testsupport::TempDir _dir{"kvstore-fault"};
+};
+
+TEST_P(KeyValueStoreFaultTest, AFailedWriteIsReportedLosesNothingAndTheNextOneSaves) {
+    const FaultCase& c = GetParam();
+    ScopedLogCapture log;
+    {
+        FaultVfs vfs;
+        KeyValueStore store(_dir.Path());
+        ASSERT_TRUE(store.IsWritable());
+        ASSERT_TRUE(store.SetInt("coins", 40));
+        ASSERT_TRUE(store.SetString("level.1", "{\"founded\":2}"));
+        ASSERT_TRUE(store.SetFloat("volume", 0.75f));
+        log.Clear();
+
+        vfs.Arm(c.op, 1, c.code, c.file);
+        if (c.onSave) {
+            ASSERT_TRUE(store.SetInt("coins", 41));  // committed to the journal, not yet flushed
+            EXPECT_FALSE(store.Save());
+            EXPECT_EQ(store.GetInt("coins"), 41);
+        } else {
+            EXPECT_FALSE(store.SetInt("coins", 41));
+            EXPECT_EQ(store.GetInt("coins"), 40) << "a failed set leaves the value before it";
+        }
+        EXPECT_EQ(vfs.Injected(), 1);
+        EXPECT_FALSE(vfs.Armed());
+        ASSERT_EQ(log.Lines(LogLevel::Error).size(), 1u) << "one error line says what failed";
+        EXPECT_NE(log.Lines(LogLevel::Error)[0].find(c.onSave ? "saving" : "could not store 'coins'"),
+                  std::string::npos)
+            << log.Lines(LogLevel::Error)[0];
+
+        EXPECT_EQ(store.State(), StoreState::ReadWrite) << "the store keeps running";
+        EXPECT_EQ(store.GetString("level.1"), "{\"founded\":2}");
+        EXPECT_FLOAT_EQ(store.GetFloat("volume"), 0.75f);
+        EXPECT_TRUE(store.SetInt("coins", 42)) << "the next set saves";
+        EXPECT_TRUE(store.SetInt("hints", 5));
+        EXPECT_TRUE(store.Save());
+    }
+    KeyValueStore reopened(_dir.Path());
+    EXPECT_EQ(reopened.GetInt("coins"), 42);
+    EXPECT_EQ(reopened.GetInt("hints"), 5);
+    EXPECT_EQ(reopened.GetString("level.1"), "{\"founded\":2}");
+    EXPECT_FLOAT_EQ(reopened.GetFloat("volume"), 0.75f);
+    reopened.Close();
+    EXPECT_EQ(IntegrityCheck(_dir / KeyValueStore::DATABASE_FILE_NAME), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, KeyValueStoreFaultTest,
+    ::testing::Values(FaultCase{"JournalWriteIoErr", FaultOp::Write, SQLITE_IOERR, "-wal", false},
+                      FaultCase{"JournalWriteFull", FaultOp::Write, SQLITE_FULL, "-wal", false},
+                      FaultCase{"LockIoErr", FaultOp::Lock, SQLITE_IOERR, "", false},
+                      FaultCase{"SaveSyncIoErr", FaultOp::Sync, SQLITE_IOERR, "", true},
+                      FaultCase{"SaveSyncFull", FaultOp::Sync, SQLITE_FULL, "", true},
+                      FaultCase{"SaveDatabaseWriteFull", FaultOp::Write, SQLITE_FULL, "prefs.db", true}),
+    [](const ::testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.name); });
+
+// Many faults at random moments of a burst of sets and saves: every acknowledged set is read back, during
+// the burst and after reopening; every refused one left the value before it; the file stays sound.
+TEST(KeyValueStoreFaultCampaign, EveryAcknowledgedSetSurvivesRandomFaults) {
+    constexpr int kOperations = 600;
+    testsupport::TempDir dir{"kvstore-fault-campaign"};
+    ScopedLogCapture log;
+    std::map<std::string, std::int32_t> committed;
+    std::mt19937 random(17);
+    int injected = 0, refused = 0, survived = 0;
+    {
+        FaultVfs vfs;
+        KeyValueStore store(dir.Path());
+        ASSERT_TRUE(store.IsWritable());
+        const FaultOp ops[] = {FaultOp::Write, FaultOp::Sync, FaultOp::Lock};
+        const int codes[] = {SQLITE_IOERR, SQLITE_FULL};
+        for (int i = 0; i < kOperations; ++i) {
+            vfs.Arm(ops[random() % 3], 1 + static_cast<int>(random() % 2), codes[random() % 2]);
+            const int before = vfs.Injected();
+            const std::string key = "key." + std::to_string(random() % 24);
+            const auto value = static_cast<std::int32_t>(random());
+            const bool save = random() % 8 == 0;
+            const bool ok = save ? store.Save() : store.SetInt(key, value);
+            const bool faulted = vfs.Injected() != before;
+            vfs.Disarm();
+            injected += faulted ? 1 : 0;
+            if (!ok) {
+                ++refused;
+                ASSERT_TRUE(faulted) << "only an injected fault makes a write fail (operation " << i << ")";
+            } else if (faulted) {
+                ++survived;  // SQLite got past it without losing the write
+            }
+            ASSERT_EQ(store.State(), StoreState::ReadWrite);
+            if (ok && !save) {
+                ASSERT_EQ(store.GetInt(key, value + 1), value) << "an acknowledged set reads back";
+                committed[key] = value;
+            }
+            for (const auto& [k, v] : committed) {
+                ASSERT_EQ(store.GetInt(k, v + 1), v) << k << " after operation " << i;
+            }
+        }
+        ASSERT_TRUE(store.Save());
+    }
+    EXPECT_GT(injected, kOperations / 4);
+    EXPECT_EQ(log.Lines(LogLevel::Error).size(), static_cast<std::size_t>(refused));
+    KeyValueStore reopened(dir.Path());
+    for (const auto& [k, v] : committed) {
+        EXPECT_EQ(reopened.GetInt(k, v + 1), v) << k;
+    }
+    reopened.Close();
+    EXPECT_EQ(IntegrityCheck(dir / KeyValueStore::DATABASE_FILE_NAME), "ok");
+    ::testing::Test::RecordProperty("faults_injected", injected);
+    ::testing::Test::RecordProperty("writes_refused", refused);
+    ::testing::Test::RecordProperty("faults_absorbed", survived);
+    std::printf(
+        "fault campaign: %d faults injected, %d writes refused and reported, %d absorbed, %zu keys "
+        "intact\n",
+        injected, refused, survived, committed.size());
+}
+
+}  // namespace
+}  // namespace engine
