@@ -13,15 +13,18 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings/core_settings.h"
+#include "core/settings/settings_json.h"
 #include "core/settings/settings_registry.h"
 #include "fuzz/fuzz_support.h"
 #include "game/game_play_settings.h"
 #include "game/level_config.h"
 #include "game/level_gradient_config.h"
-#include "game/settings_json.h"
 
 using Vant::Games::Core::ISettings;
 using Vant::Games::Core::Settings::CoreSettings;
+using Vant::Games::Core::Settings::ReadColor;
+using Vant::Games::Core::Settings::ReadGradient;
+using Vant::Games::Core::Settings::ReadVector3;
 using Vant::Games::Core::Settings::SettingsRegistry;
 
 namespace {

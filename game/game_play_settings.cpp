@@ -5,12 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/settings/settings_json.h"
 #include "core/settings/settings_registry.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
-#include "game/settings_json.h"
 
 using engine::Format;
+using Vant::Games::Core::Settings::ReadFloatField;
+using Vant::Games::Core::Settings::ReadIntField;
 using Vant::Games::Core::Settings::SettingsRegistry;
 
 const LevelConfig* GamePlaySettings::GetLevelConfigByLevelId(std::int32_t id) const {

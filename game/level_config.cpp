@@ -3,9 +3,13 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/settings/settings_json.h"
 #include "core/settings/settings_registry.h"
 #include "engine/base/format.h"
-#include "game/settings_json.h"
+
+using Vant::Games::Core::Settings::ReadColor;
+using Vant::Games::Core::Settings::ReadIntField;
+using Vant::Games::Core::Settings::ReadVector3;
 
 std::string LevelConfig::LevelName() const {
     return engine::Format("{0}_{1}", id, name);

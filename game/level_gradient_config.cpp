@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/settings/settings_json.h"
 #include "core/settings/settings_registry.h"
-#include "game/settings_json.h"
+
+using Vant::Games::Core::Settings::ReadGradient;
+using Vant::Games::Core::Settings::ReadIntField;
 
 void from_json(const nlohmann::json& j, LevelGradientConfig& c) {
     c.Id = ReadIntField(j, "Id", c.Id);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when an `#include "..."` points up: between layers (app > game > core > sdk > engine) or between
-# engine folders (the order written in docs/architecture.md). A plain scan of the include lines of every
+# engine folders (the order written in docs/architecture.md). Programs under examples/ stand on core like
+# the game does, and nothing else includes them. A plain scan of the include lines of every
 # tracked or new C++ file; run from anywhere, exits non-zero with one line per offending include.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ fi
 engine_order=$(echo "$order_line" | tr -d ' ' | tr '<' ' ')
 
 git ls-files --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc' '*.inl' |
-  { grep -E '^(app|game|core|sdk|engine|tests)/' || true; } |
+  { grep -E '^(app|game|core|sdk|engine|tests|examples)/' || true; } |
   while IFS= read -r f; do
     [ -f "$f" ] && grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" || true
   done |
@@ -39,12 +40,22 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc
       } else {
         own = fp[1]
       }
-      if (!(own in layer_rank)) next
-
       split(inc, ip, "/")
       target = ip[1]
+      if (target == "examples" && own != "examples") {
+        printf "%s:%s: includes \"%s\": only examples/ itself includes a program of examples/\n", file, line, inc
+        bad = 1
+        next
+      }
+      if (own == "examples") {
+        own_rank = layer_rank["core"]
+      } else if (own in layer_rank) {
+        own_rank = layer_rank[own]
+      } else {
+        next
+      }
       if (!(target in layer_rank)) next
-      if (layer_rank[target] > layer_rank[own]) {
+      if (layer_rank[target] > own_rank) {
         printf "%s:%s: includes \"%s\": layer %s is above %s\n", file, line, inc, target, own
         bad = 1
         next

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <vector>
 
-#include "app/ui_touch_bridge.h"
 #include "engine/backends/sdl/render_system.h"
 #include "engine/input/finger.h"
 #include "engine/input/touch.h"
+#include "engine/input/ui_touch_bridge.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene_object.h"

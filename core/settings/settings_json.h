@@ -1,5 +1,5 @@
 #pragma once
-// JSON forms of the value types the game's settings records carry:
+// JSON forms of the value types settings records carry, for the readers of every program's records:
 //   colour   "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1
 //   vector   [x, y] or [x, y, z]
 //   gradient {"mode": "Blend" | "Fixed", "colorKeys": [{"color": colour, "time": t}],
@@ -13,6 +13,8 @@
 #include "engine/base/gradient.h"
 #include "engine/base/math.h"
 
+namespace Vant::Games::Core::Settings {
+
 // A whole-number field of a record: missing keeps `fallback`; a number with a fraction rounds toward zero;
 // anything else, or a value outside the 32-bit range, throws.
 std::int32_t ReadIntField(const nlohmann::json& record, std::string_view field, std::int32_t fallback);
@@ -22,3 +24,5 @@ float ReadFloatField(const nlohmann::json& record, std::string_view field, float
 engine::Color ReadColor(const nlohmann::json& value, std::string_view field);
 engine::Vector3 ReadVector3(const nlohmann::json& value, std::string_view field);
 engine::Gradient ReadGradient(const nlohmann::json& value, std::string_view field);
+
+}  // namespace Vant::Games::Core::Settings

@@ -1,4 +1,4 @@
-#include "game/settings_json.h"
+#include "core/settings/settings_json.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace Vant::Games::Core::Settings {
 
 namespace {
 
@@ -137,3 +139,5 @@ engine::Gradient ReadGradient(const nlohmann::json& value, std::string_view fiel
     }
     return engine::Gradient(std::move(colorKeys), std::move(alphaKeys), mode);
 }
+
+}  // namespace Vant::Games::Core::Settings

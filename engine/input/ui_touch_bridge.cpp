@@ -1,0 +1,51 @@
+#include "engine/input/ui_touch_bridge.h"
+
+#include "engine/input/finger.h"
+#include "engine/input/touch.h"
+#include "engine/ui/recycling_list_view.h"
+#include "engine/ui/ui_input.h"
+
+namespace engine {
+
+UiTouchBridge::UiTouchBridge(Touch& touch) : _touch(touch) {
+    _down = Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerDown>(this);
+    _up = Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerUp>(this);
+    _update = Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerUpdate>(this);
+    _touch.FingerDown().Subscribe(_down);
+    _touch.FingerUpdate().Subscribe(_update);
+    _touch.FingerUp().Subscribe(_up);
+}
+
+UiTouchBridge::~UiTouchBridge() {
+    _touch.FingerDown().Unsubscribe(_down);
+    _touch.FingerUpdate().Unsubscribe(_update);
+    _touch.FingerUp().Unsubscribe(_up);
+}
+
+void UiTouchBridge::OnFingerDown(Finger& finger) {
+    if (_pressing || finger.IsSimulated() || !finger.StartedOverUI()) {
+        return;
+    }
+    UIInput::PointerDown(finger.ScreenPosition());
+    RecyclingListView::PointerDown(finger.ScreenPosition());
+    _pressing = true;
+    _pressFinger = finger.Id();
+}
+
+void UiTouchBridge::OnFingerUp(Finger& finger) {
+    if (!_pressing || finger.Id() != _pressFinger) {
+        return;
+    }
+    _pressing = false;
+    RecyclingListView::PointerUp(finger.ScreenPosition());
+    UIInput::PointerUp(finger.ScreenPosition());
+}
+
+// A press that moves far enough over a list scrolls it (and is no longer a tap on the cell beneath).
+void UiTouchBridge::OnFingerUpdate(Finger& finger) {
+    if (_pressing && finger.Id() == _pressFinger) {
+        RecyclingListView::PointerMove(finger.ScreenPosition());
+    }
+}
+
+}  // namespace engine
