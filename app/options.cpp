@@ -5,29 +5,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/program_options.h"
 #include "engine/app/culture.h"
 
-namespace {
-template <typename T>
-bool ParseNumber(const std::string& text, T& out) {
-    if (text.empty()) {
-        return false;
-    }
-    if constexpr (std::is_floating_point_v<T>) {
-        try {
-            std::size_t used = 0;
-            out = static_cast<T>(std::stod(text, &used));
-            // Not "inf" or "nan": the run length is turned into a whole number of frames.
-            return used == text.size() && std::isfinite(out) && out >= 0;
-        } catch (...) {
-            return false;
-        }
-    } else {
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && p == text.data() + text.size();
-    }
-}
-}  // namespace
+using Vant::Games::Core::ParseNumber;
 
 std::string LanguageNameFor(std::string text) {
     const char* space = " \t\r\n";

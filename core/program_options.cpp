@@ -11,26 +11,6 @@ namespace {
 constexpr int kMinimumSide = 64;    // points
 constexpr int kMaximumSide = 8192;  // points
 
-template <typename T>
-bool ParseNumber(const std::string& text, T& out) {
-    if (text.empty()) {
-        return false;
-    }
-    if constexpr (std::is_floating_point_v<T>) {
-        try {
-            std::size_t used = 0;
-            out = static_cast<T>(std::stod(text, &used));
-            // Not "inf" or "nan": the run length is turned into a whole number of frames.
-            return used == text.size() && std::isfinite(out) && out >= 0;
-        } catch (...) {
-            return false;
-        }
-    } else {
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && p == text.data() + text.size();
-    }
-}
-
 bool ParseSize(const std::string& text, int& width, int& height) {
     std::istringstream in(text);
     int w = 0, h = 0;

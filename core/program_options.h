@@ -8,11 +8,14 @@
 //   --help, -h
 // A program adds its own flags through `extra`, which is asked first about every argument.
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Vant::Games::Core {
@@ -38,6 +41,27 @@ using ExtraFlagParser =
     std::function<bool(const std::string& flag, const NextArgument& next, std::string& error)>;
 
 // On a bad or unknown argument returns nothing and fills `error`.
+// A whole number, or a finite non-negative number of seconds, that fills the whole text (flag values).
+template <typename T>
+inline bool ParseNumber(const std::string& text, T& out) {
+    if (text.empty()) {
+        return false;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        try {
+            std::size_t used = 0;
+            out = static_cast<T>(std::stod(text, &used));
+            // Not "inf" or "nan": the run length is turned into a whole number of frames.
+            return used == text.size() && std::isfinite(out) && out >= 0;
+        } catch (...) {
+            return false;
+        }
+    } else {
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && p == text.data() + text.size();
+    }
+}
+
 std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>& args, std::string& error,
                                                   const ExtraFlagParser& extra = nullptr);
 // "usage: NAME [--headless] ..." over two lines, then `extraUsage` (already formatted) when given.
