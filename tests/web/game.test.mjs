@@ -2,7 +2,7 @@
 // a pinch, a second tab that reads but cannot write, and a load with the network off.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, PHONE, hook, until, visibleHiddenCat, screenshot, pinch } from './support.mjs';
+import { serve, launch, PHONE, hook, until, visibleHiddenCat, screenshot, pinch, tapNode } from './support.mjs';
 
 // Each variant of the page: the threaded build where the page is cross-origin isolated, the single-thread
 // build where it is not. The whole play-through runs on the threaded one; the other gets a first find.
@@ -25,9 +25,9 @@ for (const isolated of [true, false]) {
     assert.equal(threads, isolated, 'the page runs the build its headers allow');
 
     // A first launch asks for consent; a tap on its button accepts it.
-    const accept = await hook.node(page, 'AcceptButton');
+    await hook.node(page, 'AcceptButton');
     if (isolated) await screenshot(page, 'phone-consent.png');
-    await page.touchscreen.tap(accept.x, accept.y);
+    await tapNode(page, 'AcceptButton');
 
     const items = await hook.items(page);
     const cat = visibleHiddenCat(items, PHONE.viewport);
@@ -76,8 +76,7 @@ test('offline: the page loaded once plays again with the network off', { timeout
   await hook.ready(page);
   await until(page, 'the service worker to take over', () => navigator.serviceWorker?.controller ? true : null, undefined, 30000)
     .catch(async () => { await page.reload(); await hook.ready(page); });
-  const accept = await hook.node(page, 'AcceptButton');
-  await page.touchscreen.tap(accept.x, accept.y);
+  await tapNode(page, 'AcceptButton');
   await hook.items(page);
 
   // The network goes: the server stops and the browser is offline.

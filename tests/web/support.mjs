@@ -88,6 +88,22 @@ export const hook = {
   writable: (page) => page.evaluate(() => window.peekaboo.storeWritable()),
 };
 
+// Taps a UI node the way a player does: once it has settled on screen, again if the tap did not take
+// (a dialog ignores taps while it is still opening).
+export async function tapNode(page, name) {
+  for (let attempt = 0; attempt < 4; attempt++) {
+    await hook.node(page, name);
+    await page.waitForTimeout(400);
+    const at = await hook.node(page, name);
+    await page.touchscreen.tap(at.x, at.y);
+    try {
+      await until(page, `${name} to go`, (n) => !window.peekaboo.nodeCenter(n), name, 3000);
+      return;
+    } catch { /* tap again */ }
+  }
+  throw new Error(`tapping ${name} did nothing`);
+}
+
 // A hidden cat whose centre is on the canvas, away from the edges where the HUD sits.
 export function visibleHiddenCat(items, viewport) {
   return items.find((it) => !it.found && it.x > 30 && it.x < viewport.width - 30 &&
