@@ -129,6 +129,8 @@
     ready: ready,
     readyFlag: false,
     isReady: function () { return window.peekaboo.readyFlag; },
+    // Milliseconds since navigation when the downloads were done and when the first frame was drawn.
+    downloadedMs: null,
     firstFrameMs: null,
     // Frames the game has drawn.
     frames: function () { return Module._peekaboo_frames ? Module._peekaboo_frames() : 0; },
@@ -148,6 +150,7 @@
 
   Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download(variant + '/peekaboo.data', parts.data)])
     .then(function (downloads) {
+      window.peekaboo.downloadedMs = performance.now();
       Module.wasmBinary = downloads[0];
       data = downloads[1];
       setStatus('Starting…');
