@@ -81,6 +81,9 @@ class KeyValueStore {
     // The folder or the database cannot be written: read the player's store without writing anything.
     bool OpenReadOnlyFallback(std::string why);
     void RemoveDatabaseFiles();
+    void ReleaseLock();
+    // In a browser whose folder could not be kept in IndexedDB, says so once at open.
+    void WarnIfNotPersistent() const;
     void CloseDatabase();
     bool MoveDamagedAside(const std::string& reason);
     bool Prepare(const char* sql, sqlite3_stmt** stmt);
