@@ -149,10 +149,11 @@ EMSCRIPTEN_KEEPALIVE void peekaboo_web_storage_synced(int ok, char* error) {
 // lastCommitToDurableMs, ...). IDBFS compares a file's modification time in milliseconds with the stored
 // one; a file changed twice in one millisecond around a copy would look unchanged afterwards, so before a
 // copy every file changed since the previous copy began gets a fresh, strictly later time.
+// clang-format off
 EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, const char* lockText), {
     const folder = UTF8ToString(folderText);
     const lockName = UTF8ToString(lockText);
-    const toC = (text) = > {
+    const toC = (text) => {
         const size = lengthBytesUTF8(text) + 1;
         const ptr = _peekaboo_web_storage_text(size);
         stringToUTF8(text, ptr, size);
@@ -180,7 +181,7 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
     };
     globalThis.peekabooStorage = s;
 
-    const stamp = () = > {
+    const stamp = () => {
         const now = Date.now();
         let names = [];
         try {
@@ -189,7 +190,7 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
             return;
         }
         for (const name of names) {
-            if (name == = "." || name == = "..")
+            if (name === "." || name === "..")
                 continue;
             const path = folder + "/" + name;
             try {
@@ -207,7 +208,7 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
         }
         s.previousStartWall = now;
     };
-    s.start = () = > {
+    s.start = () => {
         s.inFlight = true;
         s.queued = false;
         const covers = s.oldestCommit;
@@ -217,13 +218,13 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
         s.dirty = false;
         const began = performance.now();
         FS.syncfs(
-            false, (err) = > {
+            false, (err) => {
                 const ended = performance.now();
                 s.inFlight = false;
                 if (err) {
                     s.failures++;
                     s.dirty = true;
-                    if (covers != = null && (s.oldestCommit == = null || covers < s.oldestCommit))
+                    if (covers !== null && (s.oldestCommit === null || covers < s.oldestCommit))
                         s.oldestCommit = covers;
                     _peekaboo_web_storage_synced(0, toC(String(err && err.message ? err.message : err)));
                 } else {
@@ -231,7 +232,7 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
                     s.lastSyncMs = ended - began;
                     if (s.syncMs.length < 1000)
                         s.syncMs.push(s.lastSyncMs);
-                    if (covers != = null) {
+                    if (covers !== null) {
                         s.lastCommitToDurableMs = ended - covers;
                         s.maxCommitToDurableMs =
                             Math.max(s.maxCommitToDurableMs || 0, s.lastCommitToDurableMs);
@@ -243,10 +244,10 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
             });
     };
     // A commit: copy now, or once the copy under way ends.
-    s.persist = () = > {
+    s.persist = () => {
         if (!s.persistent || !s.owner)
             return;
-        if (s.oldestCommit == = null)
+        if (s.oldestCommit === null)
             s.oldestCommit = performance.now();
         s.dirty = true;
         if (s.inFlight) {
@@ -256,7 +257,7 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
         s.start();
     };
     // Hidden or left: copy whatever changed in the folder (files other code wrote included).
-    const onHidden = () = > {
+    const onHidden = () => {
         if (!s.persistent || !s.owner)
             return;
         if (s.inFlight) {
@@ -266,14 +267,14 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
         s.start();
     };
     document.addEventListener(
-        "visibilitychange", () = > {
-            if (document.visibilityState == = "hidden")
+        "visibilitychange", () => {
+            if (document.visibilityState === "hidden")
                 onHidden();
         });
     window.addEventListener("pagehide", onHidden);
 
     let reported = false;
-    const finish = (ok, detail) = > {
+    const finish = (ok, detail) => {
         if (reported)
             return;
         reported = true;
@@ -281,7 +282,7 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
                                       toC(lockDetail));
     };
     let loading = false;
-    const load = () = > {
+    const load = () => {
         if (loading)
             return;
         loading = true;
@@ -291,7 +292,7 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
             finish(false, "cannot create the folder: " + e);
             return;
         }
-        if (typeof IDBFS == = "undefined") {
+        if (typeof IDBFS === "undefined") {
             finish(false, "this build has no IndexedDB file system; link it with -lidbfs.js");
             return;
         }
@@ -304,7 +305,7 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
         s.mounted = true;
         const began = performance.now();
         FS.syncfs(
-            true, (err) = > {
+            true, (err) => {
                 s.loadMs = performance.now() - began;
                 if (err) {
                     finish(false, String(err && err.message ? err.message : err));
@@ -315,21 +316,21 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
             });
     };
     let lockDetail = "";
-    if (typeof navigator == = "object" && navigator.locks&& typeof navigator.locks.request == = "function") {
+    if (typeof navigator === "object" && navigator.locks&& typeof navigator.locks.request === "function") {
         try {
             navigator.locks
                 .request(
                     lockName, {ifAvailable : true},
-                    (lock) = >
+                    (lock) =>
                              {
                                  s.locks = true;
-                                 s.owner = lock != = null;
+                                 s.owner = lock !== null;
                                  load();
                                  // The owner holds the lock for the page's life; the browser frees it when
                                  // the page goes.
-                                 return lock ? new Promise(() = > {}) : undefined;
+                                 return lock ? new Promise(() => {}) : undefined;
                              })
-                .catch((e) = > {
+                .catch((e) => {
                     if (loading)
                         return;
                     lockDetail = "the lock request failed: " + e;
@@ -345,12 +346,15 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
         load();
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, peekaboo_web_storage_persist_js, (), {
     const s = globalThis.peekabooStorage;
     if (s && s.persist)
         s.persist();
 });
+// clang-format on
 
 void WebStorage::Mount(const std::string& folder, std::function<void(bool ok)> done) {
     WebState& state = State();

@@ -53,6 +53,7 @@ std::string Record(int finds) {
     return json + "]}";
 }
 
+// clang-format off
 EM_JS(void, probe_mounted, (int ok, int state), { globalThis.probe.mounted(ok, state); });
 
 }  // namespace
@@ -146,8 +147,8 @@ EMSCRIPTEN_KEEPALIVE int probe_save() {
 }  // extern "C"
 
 EM_JS(void, probe_install, (), {
-    const str = (ptr) = > UTF8ToString(ptr);
-    const withText = (text, fn) = > {
+    const str = (ptr) => UTF8ToString(ptr);
+    const withText = (text, fn) => {
         const size = lengthBytesUTF8(text) + 1;
         const ptr = _peekaboo_web_storage_text(size);
         stringToUTF8(text, ptr, size);
@@ -158,11 +159,11 @@ EM_JS(void, probe_install, (), {
         }
     };
     const sync = () =
-        > new Promise((resolve, reject) = > FS.syncfs(false, (e) = > e ? reject(e) : resolve()));
-    const files = (folder) = > {
+        > new Promise((resolve, reject) => FS.syncfs(false, (e) => e ? reject(e) : resolve()));
+    const files = (folder) => {
         const out = {};
         for (const name of FS.readdir(folder)) {
-            if (name == = "." || name == = "..")
+            if (name === "." || name === "..")
                 continue;
             const st = FS.stat(folder + "/" + name);
             if (FS.isFile(st.mode))
@@ -171,7 +172,7 @@ EM_JS(void, probe_install, (), {
         return out;
     };
     let mountedResolve = null;
-    globalThis.probe = {modes : () = > {const n = _probe_mode_count();
+    globalThis.probe = {modes : () => {const n = _probe_mode_count();
     const r = [];
     for (let i = 0; i < n; i++)
         r.push(str(_probe_mode_name(i)));
@@ -181,8 +182,8 @@ EM_JS(void, probe_install, (), {
     const folder = "/bench/" + name;
     FS.mkdirTree(folder);
     FS.mount(IDBFS, {}, folder);
-    await new Promise((resolve, reject) = > FS.syncfs(true, (e) = > e ? reject(e) : resolve()));
-    if (withText(folder, (p) = > _probe_bench_open(p, mode)) != = 0)
+    await new Promise((resolve, reject) => FS.syncfs(true, (e) => e ? reject(e) : resolve()));
+    if (withText(folder, (p) => _probe_bench_open(p, mode)) !== 0)
         throw new Error("open failed");
     await sync();
     const syncMs = [], commitUs = [], written = [];
@@ -195,7 +196,7 @@ EM_JS(void, probe_install, (), {
         const now = files(folder);
         for (const f of Object.keys(now)) {
             const t = FS.stat(folder + "/" + f).mtime.getTime();
-            if (last[f] != = t)
+            if (last[f] !== t)
                 bytes += now[f];
             last[f] = t;
         }
@@ -211,7 +212,7 @@ EM_JS(void, probe_install, (), {
         },
         mount: (folder) => new Promise((resolve) => {
     mountedResolve = resolve;
-    withText(folder, (p) = > _probe_mount(p));
+    withText(folder, (p) => _probe_mount(p));
         }),
         mounted: (ok, state) => {
     if (mountedResolve)
@@ -224,6 +225,7 @@ EM_JS(void, probe_install, (), {
 }
 ;
 });
+// clang-format on
 
 int main() {
     probe_install();
