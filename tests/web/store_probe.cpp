@@ -55,6 +55,7 @@ std::string Record(int finds) {
 
 // clang-format off
 EM_JS(void, probe_mounted, (int ok, int state), { globalThis.probe.mounted(ok, state); });
+// clang-format on
 
 }  // namespace
 
@@ -146,6 +147,7 @@ EMSCRIPTEN_KEEPALIVE int probe_save() {
 
 }  // extern "C"
 
+// clang-format off
 EM_JS(void, probe_install, (), {
     const str = (ptr) => UTF8ToString(ptr);
     const withText = (text, fn) => {
@@ -158,8 +160,7 @@ EM_JS(void, probe_install, (), {
             _free(ptr);
         }
     };
-    const sync = () =
-        > new Promise((resolve, reject) => FS.syncfs(false, (e) => e ? reject(e) : resolve()));
+    const sync = () => new Promise((resolve, reject) => FS.syncfs(false, (e) => e ? reject(e) : resolve()));
     const files = (folder) => {
         const out = {};
         for (const name of FS.readdir(folder)) {
