@@ -383,13 +383,29 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immuta
 
     std::string text;
     if (!readOnly) {
-        rc = QueryText(_db, "PRAGMA journal_mode=WAL", text);
+#ifdef __EMSCRIPTEN__
+        // In a browser every commit is followed by a copy of the folder's changed files to IndexedDB. A WAL
+        // copies the growing journal and its 64 KB index each time (hundreds of KB to MB a find); a rollback
+        // journal truncated at each commit leaves only the database itself to copy, and the exclusive lock
+        // (only this page writes the file) saves re-reading the schema at every transaction.
+        static constexpr const char* kJournalMode = "truncate";
+        static constexpr const char* kJournalName = "TRUNCATE";
+        rc = sqlite3_exec(_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             return failed("setting up", rc);
         }
-        if (text != "wal") {
-            Log::Warning(Format("KeyValueStore: '{0}' stays in journal mode '{1}' instead of WAL",
-                                dbPath.string(), text));
+        rc = QueryText(_db, "PRAGMA journal_mode=TRUNCATE", text);
+#else
+        static constexpr const char* kJournalMode = "wal";
+        static constexpr const char* kJournalName = "WAL";
+        rc = QueryText(_db, "PRAGMA journal_mode=WAL", text);
+#endif
+        if (rc != SQLITE_OK) {
+            return failed("setting up", rc);
+        }
+        if (text != kJournalMode) {
+            Log::Warning(Format("KeyValueStore: '{0}' stays in journal mode '{1}' instead of {2}",
+                                dbPath.string(), text, kJournalName));
         }
         rc = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
@@ -636,6 +652,12 @@ bool KeyValueStore::Save() {
     if (_state != StoreState::ReadWrite) {
         return _state == StoreState::ReadOnly;  // nothing of ours to flush
     }
+#ifdef __EMSCRIPTEN__
+    // Every commit already scheduled its copy to IndexedDB; this retries one that failed. A folder kept in
+    // memory only has nowhere to go.
+    WebStorage::Flush();
+    return WebStorage::IsPersistent(_folder);
+#else
     fs::path dbPath = DatabasePath();
     // With synchronous=NORMAL a checkpoint syncs the journal before copying and the database after it.
     int logFrames = 0;
@@ -662,6 +684,7 @@ bool KeyValueStore::Save() {
     }
     ::close(fd);
     return true;
+#endif
 }
 
 }  // namespace engine

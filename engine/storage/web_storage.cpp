@@ -24,6 +24,8 @@ void WebStorage::Mount(const std::string&, std::function<void(bool ok)> done) {
 
 void WebStorage::Persist() {}
 
+void WebStorage::Flush() {}
+
 bool WebStorage::IsPersistent(const std::filesystem::path&) {
     return true;
 }
@@ -354,6 +356,11 @@ EM_JS(void, peekaboo_web_storage_persist_js, (), {
     if (s && s.persist)
         s.persist();
 });
+EM_JS(void, peekaboo_web_storage_flush_js, (), {
+    const s = globalThis.peekabooStorage;
+    if (s && s.persistent && s.owner && s.dirty && !s.inFlight)
+        s.start();
+});
 // clang-format on
 
 void WebStorage::Mount(const std::string& folder, std::function<void(bool ok)> done) {
@@ -393,6 +400,13 @@ void WebStorage::Persist() {
         return;
     }
     peekaboo_web_storage_persist_js();
+}
+
+void WebStorage::Flush() {
+    WebState& state = State();
+    if (state.persistent && state.pageOwns) {
+        peekaboo_web_storage_flush_js();
+    }
 }
 
 bool WebStorage::IsPersistent(const std::filesystem::path& folder) {

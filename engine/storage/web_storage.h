@@ -24,6 +24,8 @@ class WebStorage {
     // one runs are taken by one more copy started when it ends. Does nothing in a tab that does not own the
     // folder (its copy would overwrite the owner's newer progress), before Mount, or on the desktop.
     static void Persist();
+    // Starts a copy when something is not yet copied and none runs (a copy that failed is retried).
+    static void Flush();
 
     // False when the folder lives in memory only: on the web before Mount has loaded it from IndexedDB or
     // after that failed. Always true on the desktop.
