@@ -385,16 +385,12 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immuta
     if (!readOnly) {
 #ifdef __EMSCRIPTEN__
         // In a browser every commit is followed by a copy of the folder's changed files to IndexedDB. A WAL
-        // copies the growing journal and its 64 KB index each time (hundreds of KB to MB a find); a rollback
-        // journal truncated at each commit leaves only the database itself to copy, and the exclusive lock
-        // (only this page writes the file) saves re-reading the schema at every transaction.
-        static constexpr const char* kJournalMode = "truncate";
-        static constexpr const char* kJournalName = "TRUNCATE";
-        rc = sqlite3_exec(_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            return failed("setting up", rc);
-        }
-        rc = QueryText(_db, "PRAGMA journal_mode=TRUNCATE", text);
+        // is copied whole with its 64 KB index each time (hundreds of KB a find, growing until a
+        // checkpoint); with a rollback journal the copy is the database alone. An exclusive lock would save
+        // a fraction of a millisecond a commit but shut out a second store of this page.
+        static constexpr const char* kJournalMode = "delete";
+        static constexpr const char* kJournalName = "DELETE";
+        rc = QueryText(_db, "PRAGMA journal_mode=DELETE", text);
 #else
         static constexpr const char* kJournalMode = "wal";
         static constexpr const char* kJournalName = "WAL";

@@ -6,8 +6,8 @@
 // later ones (this process or another) open read-only, log an error and refuse every write. A folder this
 // process may read but not write (another user's, a read-only mount) opens read-only the same way.
 // In a browser (see web_storage.h) the folder is copied to IndexedDB after every committed set, the journal
-// is a rollback journal truncated at each commit (a WAL would be copied whole every time), and the page's
-// Web Lock stands in for the file lock, so a second tab opens read-only.
+// is a rollback journal deleted at each commit (a WAL would be copied whole every time), and the page's Web
+// Lock stands in for the file lock, so a second tab opens read-only.
 
 #include <cstdint>
 #include <filesystem>

@@ -31,6 +31,7 @@ constexpr Mode MODES[] = {
      "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL;"},
     {"delete-full-exclusive",
      "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"},
+    {"truncate-normal", "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=NORMAL;"},
     {"truncate-normal-exclusive",
      "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=NORMAL;"},
     {"persist-normal-exclusive",
@@ -141,6 +142,15 @@ EMSCRIPTEN_KEEPALIVE int probe_get(const char* key) {
     return store ? store->GetInt(key, -1) : -2;
 }
 
+// A second store over the folder in this page: read-only, as a second store of one desktop process.
+EMSCRIPTEN_KEEPALIVE int probe_second_store_state() {
+    if (!store) {
+        return -1;
+    }
+    engine::KeyValueStore second(store->Folder());
+    return second.SetInt("second", 1) ? 100 : static_cast<int>(second.State());
+}
+
 EMSCRIPTEN_KEEPALIVE int probe_save() {
     return store && store->Save() ? 1 : 0;
 }
@@ -223,6 +233,7 @@ EM_JS(void, probe_install, (), {
         setString: (key, value) => withText(key, (k) => withText(value, (v) => _probe_set_string(k, v))),
         get: (key) => withText(key, (p) => _probe_get(p)),
         save: () => _probe_save(),
+        secondStoreState: () => _probe_second_store_state(),
 }
 ;
 });
