@@ -148,9 +148,10 @@ EMSCRIPTEN_KEEPALIVE void peekaboo_web_storage_synced(int ok, char* error) {
 }  // extern "C"
 
 // The page's side. State lives in globalThis.peekabooStorage, which tests read (syncs, inFlight, queued,
-// lastCommitToDurableMs, ...). IDBFS compares a file's modification time in milliseconds with the stored
-// one; a file changed twice in one millisecond around a copy would look unchanged afterwards, so before a
-// copy every file changed since the previous copy began gets a fresh, strictly later time.
+// lastCommitToDurableMs, lastDurableAt on the performance.now() clock, ...). IDBFS compares a file's
+// modification time in milliseconds with the stored one; a file changed twice in one millisecond around a
+// copy would look unchanged afterwards, so before a copy every file changed since the previous copy began
+// gets a fresh, strictly later time.
 // clang-format off
 EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, const char* lockText), {
     const folder = UTF8ToString(folderText);
@@ -179,27 +180,24 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
         maxCommitToDurableMs : null,
         syncMs : [],
         previousStartWall : 0,
-        lastStamp : 0
+        lastStamp : 0,
+        known : {}
     };
     globalThis.peekabooStorage = s;
 
     const stamp = () => {
         const now = Date.now();
-        let names = [];
+        let local;
         try {
-            names = FS.readdir(folder);
+            local = listLocal();
         } catch (e) {
             return;
         }
-        for (const name of names) {
-            if (name === "." || name === "..")
-                continue;
-            const path = folder + "/" + name;
+        for (const path of Object.keys(local)) {
             try {
-                const st = FS.stat(path);
-                if (!FS.isFile(st.mode))
+                if (!FS.isFile(FS.stat(path).mode))
                     continue;
-                const m = st.mtime.getTime();
+                const m = local[path].timestamp.getTime();
                 if (m + 1 < s.previousStartWall)
                     continue;
                 const t = Math.max(now, m + 1, s.lastStamp + 1);
@@ -210,6 +208,93 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
         }
         s.previousStartWall = now;
     };
+    // The folder's files and folders with their modification times, as IDBFS lists them.
+    const listLocal = () => {
+        let entries = null;
+        IDBFS.getLocalSet(s.mountObj, (err, local) => {
+            if (err)
+                throw err;
+            entries = local.entries;
+        });
+        return entries;
+    };
+    // A copy in the records IDBFS reads back at load: one write transaction holding every file whose time
+    // differs from what this page last stored (only the owner writes, so that is what IndexedDB holds),
+    // committed at once. IDBFS's own copy first walks every stored record with a cursor, a round trip to
+    // the browser each, which a busy page pays for in frames.
+    s.copy = (done) => {
+        let finished = false;
+        const end = (err) => {
+            if (finished)
+                return;
+            finished = true;
+            done(err);
+        };
+        let local;
+        try {
+            local = listLocal();
+        } catch (e) {
+            end(e);
+            return;
+        }
+        const changed = [];
+        const removed = [];
+        for (const path of Object.keys(local))
+            if (s.known[path] !== local[path].timestamp.getTime())
+                changed.push(path);
+        for (const path of Object.keys(s.known))
+            if (!(path in local))
+                removed.push(path);
+        if (!changed.length && !removed.length) {
+            end(null);
+            return;
+        }
+        IDBFS.getDB(s.mountObj.mountpoint, (err, db) => {
+            if (err) {
+                end(err);
+                return;
+            }
+            const wrote = {};
+            let tx;
+            try {
+                tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+                const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+                changed.sort();
+                for (const path of changed) {
+                    IDBFS.loadLocalEntry(path, (e, entry) => {
+                        if (e)
+                            throw e;
+                        store.put(entry, path);
+                        wrote[path] = entry.timestamp.getTime();
+                    });
+                }
+                removed.sort().reverse();
+                for (const path of removed)
+                    store.delete(path);
+            } catch (e) {
+                try {
+                    if (tx)
+                        tx.abort();
+                } catch (ignored) {
+                }
+                end(e);
+                return;
+            }
+            tx.oncomplete = () => {
+                for (const path of removed)
+                    delete s.known[path];
+                Object.assign(s.known, wrote);
+                end(null);
+            };
+            tx.onabort = () => end(tx.error || new Error("the copy was aborted"));
+            tx.onerror = (e) => {
+                e.preventDefault();
+                end(tx.error || (e.target && e.target.error) || new Error("the copy failed"));
+            };
+            if (typeof tx.commit === "function")
+                tx.commit();
+        });
+    };
     s.start = () => {
         s.inFlight = true;
         s.queued = false;
@@ -219,31 +304,31 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
             stamp();
         s.dirty = false;
         const began = performance.now();
-        FS.syncfs(
-            false, (err) => {
-                const ended = performance.now();
-                s.inFlight = false;
-                if (err) {
-                    s.failures++;
-                    s.dirty = true;
-                    if (covers !== null && (s.oldestCommit === null || covers < s.oldestCommit))
-                        s.oldestCommit = covers;
-                    _peekaboo_web_storage_synced(0, toC(String(err && err.message ? err.message : err)));
-                } else {
-                    s.syncs++;
-                    s.lastSyncMs = ended - began;
-                    if (s.syncMs.length < 1000)
-                        s.syncMs.push(s.lastSyncMs);
-                    if (covers !== null) {
-                        s.lastCommitToDurableMs = ended - covers;
-                        s.maxCommitToDurableMs =
-                            Math.max(s.maxCommitToDurableMs || 0, s.lastCommitToDurableMs);
-                    }
-                    _peekaboo_web_storage_synced(1, 0);
+        s.copy((err) => {
+            const ended = performance.now();
+            s.inFlight = false;
+            if (err) {
+                s.failures++;
+                s.dirty = true;
+                if (covers !== null && (s.oldestCommit === null || covers < s.oldestCommit))
+                    s.oldestCommit = covers;
+                _peekaboo_web_storage_synced(0, toC(String(err && err.message ? err.message : err)));
+            } else {
+                s.syncs++;
+                s.lastSyncMs = ended - began;
+                if (s.syncMs.length < 1000)
+                    s.syncMs.push(s.lastSyncMs);
+                s.lastDurableAt = ended;
+                if (covers !== null) {
+                    s.lastCommitToDurableMs = ended - covers;
+                    s.maxCommitToDurableMs =
+                        Math.max(s.maxCommitToDurableMs || 0, s.lastCommitToDurableMs);
                 }
-                if (s.queued)
-                    s.start();
-            });
+                _peekaboo_web_storage_synced(1, 0);
+            }
+            if (s.queued)
+                s.start();
+        });
     };
     // A commit: copy now, or once the copy under way ends.
     s.persist = () => {
@@ -299,7 +384,8 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
             return;
         }
         try {
-            FS.mount(IDBFS, {}, folder);
+            const root = FS.mount(IDBFS, {}, folder);
+            s.mountObj = (root && root.mount) || FS.lookupPath(folder).node.mount;
         } catch (e) {
             finish(false, "mounting failed: " + e);
             return;
@@ -311,6 +397,16 @@ EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, c
                 s.loadMs = performance.now() - began;
                 if (err) {
                     finish(false, String(err && err.message ? err.message : err));
+                    return;
+                }
+                // Loaded: the folder now holds exactly what IndexedDB holds.
+                s.known = {};
+                try {
+                    const local = listLocal();
+                    for (const path of Object.keys(local))
+                        s.known[path] = local[path].timestamp.getTime();
+                } catch (e) {
+                    finish(false, "listing the loaded folder failed: " + e);
                     return;
                 }
                 s.persistent = true;
