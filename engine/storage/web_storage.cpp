@@ -148,10 +148,10 @@ EMSCRIPTEN_KEEPALIVE void peekaboo_web_storage_synced(int ok, char* error) {
 }  // extern "C"
 
 // The page's side. State lives in globalThis.peekabooStorage, which tests read (syncs, inFlight, queued,
-// lastCommitToDurableMs, lastDurableAt on the performance.now() clock, ...). IDBFS compares a file's
-// modification time in milliseconds with the stored one; a file changed twice in one millisecond around a
-// copy would look unchanged afterwards, so before a copy every file changed since the previous copy began
-// gets a fresh, strictly later time.
+// lastCommitToDurableMs, lastDurableAt on the performance.now() clock, ...). A copy tells changed files by
+// their modification time in milliseconds; a file changed twice in one millisecond around a copy would
+// look unchanged afterwards, so before a copy every file changed since the previous copy began gets a
+// fresh, strictly later time.
 // clang-format off
 EM_JS(void, peekaboo_web_storage_mount_js, (int token, const char* folderText, const char* lockText), {
     const folder = UTF8ToString(folderText);
