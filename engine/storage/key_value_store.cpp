@@ -19,6 +19,7 @@
 #include "engine/base/enum_names.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/storage/web_storage.h"
 
 namespace engine {
 namespace {
@@ -213,17 +214,25 @@ bool KeyValueStore::Open(const fs::path& folder) {
     }
     // flock locks belong to the open file description, so a second store in this same process conflicts
     // too (unlike fcntl record locks).
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
+    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    int err = locked ? 0 : errno;
+    std::string heldBy = Format("lock '{0}'", lockPath.string());
+    // In a browser flock always succeeds; the page's lock and this page's other stores decide there.
+    if (locked && !WebStorage::ClaimFolder(folder, this)) {
+        heldBy = WebStorage::ClaimRefusal(folder);
+        locked = false;
+        err = EWOULDBLOCK;
+    }
+    if (!locked) {
         ::close(fd);
         if (err != EWOULDBLOCK) {
             Fail(Format("KeyValueStore: cannot lock '{0}': {1}", lockPath.string(), std::strerror(err)));
             return false;
         }
         Fail(
-            Format("KeyValueStore: the store in '{0}' is already open in another instance (lock '{1}'); "
+            Format("KeyValueStore: the store in '{0}' is already open in another instance ({1}); "
                    "this instance is read-only and will not write",
-                   folder.string(), lockPath.string()));
+                   folder.string(), heldBy));
         std::string reason = _lastError;
         if (OpenDatabase(true) != OpenResult::Ok) {
             CloseDatabase();
@@ -232,6 +241,7 @@ bool KeyValueStore::Open(const fs::path& folder) {
         }
         _lastError = reason;
         _state = StoreState::ReadOnly;
+        WarnIfNotPersistent();
         return true;
     }
     _lockFd = fd;
@@ -245,11 +255,12 @@ bool KeyValueStore::Open(const fs::path& folder) {
         std::string why = _lastError;
         CloseDatabase();
         // A reader must not hold the lock: the folder's owner may start and needs it to write.
-        ::close(_lockFd);
-        _lockFd = -1;
+        ReleaseLock();
         return OpenReadOnlyFallback(why);
     }
+    bool created = !existed;
     if (result == OpenResult::Damaged) {
+        created = true;
         if (!MoveDamagedAside(std::string(_lastError))) {
             Close();
             _state = StoreState::Failed;
@@ -271,7 +282,28 @@ bool KeyValueStore::Open(const fs::path& folder) {
         return false;
     }
     _state = StoreState::ReadWrite;
+    WarnIfNotPersistent();
+    if (created) {
+        WebStorage::Persist();  // a reload must find the fresh database, not set it up again
+    }
     return true;
+}
+
+void KeyValueStore::WarnIfNotPersistent() const {
+    if (!WebStorage::IsPersistent(_folder)) {
+        Log::Warning(
+            Format("KeyValueStore: the store in '{0}' is not persistent: it lives in this page's "
+                   "memory only, and nothing written to it outlasts the page",
+                   _folder.string()));
+    }
+}
+
+void KeyValueStore::ReleaseLock() {
+    if (_lockFd >= 0) {
+        ::close(_lockFd);  // releases the lock
+        _lockFd = -1;
+        WebStorage::ReleaseFolder(_folder, this);
+    }
 }
 
 bool KeyValueStore::OpenReadOnlyFallback(std::string why) {
@@ -307,6 +339,7 @@ bool KeyValueStore::OpenReadOnlyFallback(std::string why) {
                "from '{2}' but will not be saved",
                _folder.string(), why, dbPath.string()));
     _state = StoreState::ReadOnly;
+    WarnIfNotPersistent();
     return true;
 }
 
@@ -350,13 +383,25 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immuta
 
     std::string text;
     if (!readOnly) {
+#ifdef __EMSCRIPTEN__
+        // In a browser every commit is followed by a copy of the folder's changed files to IndexedDB. A WAL
+        // is copied whole with its 64 KB index each time (hundreds of KB a find, growing until a
+        // checkpoint); with a rollback journal the copy is the database alone. An exclusive lock would save
+        // a fraction of a millisecond a commit but shut out a second store of this page.
+        static constexpr const char* kJournalMode = "delete";
+        static constexpr const char* kJournalName = "DELETE";
+        rc = QueryText(_db, "PRAGMA journal_mode=DELETE", text);
+#else
+        static constexpr const char* kJournalMode = "wal";
+        static constexpr const char* kJournalName = "WAL";
         rc = QueryText(_db, "PRAGMA journal_mode=WAL", text);
+#endif
         if (rc != SQLITE_OK) {
             return failed("setting up", rc);
         }
-        if (text != "wal") {
-            Log::Warning(Format("KeyValueStore: '{0}' stays in journal mode '{1}' instead of WAL",
-                                dbPath.string(), text));
+        if (text != kJournalMode) {
+            Log::Warning(Format("KeyValueStore: '{0}' stays in journal mode '{1}' instead of {2}",
+                                dbPath.string(), text, kJournalName));
         }
         rc = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
@@ -458,10 +503,7 @@ bool KeyValueStore::MoveDamagedAside(const std::string& reason) {
 
 void KeyValueStore::Close() {
     CloseDatabase();
-    if (_lockFd >= 0) {
-        ::close(_lockFd);  // releases the lock
-        _lockFd = -1;
-    }
+    ReleaseLock();
     _state = StoreState::Closed;
 }
 
@@ -540,6 +582,11 @@ bool KeyValueStore::StepWrite(sqlite3_stmt* stmt, std::string_view operation, st
     StatementReset reset(stmt);
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
+        // Committed. In a browser the commit is only in memory until the folder is copied out; a set that
+        // changed nothing needs no copy.
+        if (sqlite3_changes(_db) > 0) {
+            WebStorage::Persist();
+        }
         return true;
     }
     Fail(Format("KeyValueStore: could not {0} '{1}' in '{2}': {3}", operation, std::string(key),
@@ -601,6 +648,12 @@ bool KeyValueStore::Save() {
     if (_state != StoreState::ReadWrite) {
         return _state == StoreState::ReadOnly;  // nothing of ours to flush
     }
+#ifdef __EMSCRIPTEN__
+    // Every commit already scheduled its copy to IndexedDB; this retries one that failed. A folder kept in
+    // memory only has nowhere to go.
+    WebStorage::Flush();
+    return WebStorage::IsPersistent(_folder);
+#else
     fs::path dbPath = DatabasePath();
     // With synchronous=NORMAL a checkpoint syncs the journal before copying and the database after it.
     int logFrames = 0;
@@ -627,6 +680,7 @@ bool KeyValueStore::Save() {
     }
     ::close(fd);
     return true;
+#endif
 }
 
 }  // namespace engine

@@ -5,6 +5,9 @@
 // Only one instance may write a folder: the first takes an exclusive lock on a file beside the database,
 // later ones (this process or another) open read-only, log an error and refuse every write. A folder this
 // process may read but not write (another user's, a read-only mount) opens read-only the same way.
+// In a browser (see web_storage.h) the folder is copied to IndexedDB after every committed set, the journal
+// is a rollback journal deleted at each commit (a WAL would be copied whole every time), and the page's Web
+// Lock stands in for the file lock, so a second tab opens read-only.
 
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +84,9 @@ class KeyValueStore {
     // The folder or the database cannot be written: read the player's store without writing anything.
     bool OpenReadOnlyFallback(std::string why);
     void RemoveDatabaseFiles();
+    void ReleaseLock();
+    // In a browser whose folder could not be kept in IndexedDB, says so once at open.
+    void WarnIfNotPersistent() const;
     void CloseDatabase();
     bool MoveDamagedAside(const std::string& reason);
     bool Prepare(const char* sql, sqlite3_stmt** stmt);
