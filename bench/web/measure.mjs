@@ -14,13 +14,14 @@ const isolated = !args.includes('--single-thread');
 // Records, from the page's own clock, when the first frame was drawn and when the level was first listed.
 const RECORDER = () => {
   window.__marks = {};
-  const tick = () => {
+  const timer = setInterval(() => {
     const p = window.peekaboo;
-    if (p && !window.__marks.firstFrame && p.frames?.() > 0) window.__marks.firstFrame = performance.now();
-    if (p && !window.__marks.level && p.listItems?.()?.length) window.__marks.level = performance.now();
-    if (!window.__marks.level) requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
+    try {
+      if (p && !window.__marks.firstFrame && p.frames?.() > 0) window.__marks.firstFrame = performance.now();
+      if (p && !window.__marks.level && p.listItems?.()?.length) window.__marks.level = performance.now();
+    } catch { /* the game is not up yet */ }
+    if (window.__marks.level) clearInterval(timer);
+  }, 4);
 };
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
@@ -51,11 +52,12 @@ try {
     if (cat) {
       const t0 = await page.evaluate(() => performance.now());
       await page.touchscreen.tap(cat.x, cat.y);
-      const t1 = await until(page, 'the find to be durable', (name) => {
-        const p = window.peekaboo;
-        const found = p.listItems().find((i) => i.name === name)?.found;
-        return found && p.lastDurableAt?.() ? p.lastDurableAt() : null;
-      }, cat.name, 10000);
+      // The store's page side records when its last copy to IndexedDB completed.
+      const t1 = await until(page, 'the find to be durable', ({ name, since }) => {
+        const found = window.peekaboo.listItems().find((i) => i.name === name)?.found;
+        const at = globalThis.peekabooStorage?.lastDurableAt;
+        return found && at > since ? at : null;
+      }, { name: cat.name, since: t0 }, 10000);
       durable.push(t1 - t0);
     }
 

@@ -37,6 +37,12 @@ for (const isolated of [true, false]) {
     if (isolated) await screenshot(page, 'phone-found.png');
     if (!isolated) { assert.deepEqual(errors, []); return; }
 
+    // The find's copy to the browser's storage is handed over within the write; wait for it to complete.
+    await until(page, 'the copy to storage', () => {
+      const s = globalThis.peekabooStorage;
+      return s && s.syncs > 0 && !s.inFlight && !s.queued;
+    }, undefined, 10000);
+
     // A reload starts the game again from what the browser kept: no consent, the cat still found.
     await page.reload();
     await hook.ready(page);
