@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the include layering and the formatting, builds the Debug
 # (AddressSanitizer + UndefinedBehaviorSanitizer) configuration and runs the whole test suite, then the
-# bounded fuzz runs.
+# bounded fuzz runs, then builds the web version and plays it in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -15,3 +15,6 @@ ctest --preset debug -j "$jobs"
 if [ -x scripts/fuzz.sh ]; then
   ./scripts/fuzz.sh
 fi
+# The web version: built for the browser and played in Chromium (phone viewport, touch, reload, second tab,
+# offline).
+./scripts/web/test_web.sh
