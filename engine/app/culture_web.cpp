@@ -2,7 +2,7 @@
 // else navigator.language), a BCP 47 tag such as "ru-RU" that Culture reads as the desktop reads LANG.
 #ifdef __EMSCRIPTEN__
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include "engine/app/culture.h"
 

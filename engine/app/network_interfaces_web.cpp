@@ -3,7 +3,7 @@
 // a Network Information API that names a cellular link makes it the carrier network.
 #ifdef __EMSCRIPTEN__
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include "engine/app/network_interfaces.h"
 

@@ -4,7 +4,7 @@
 // fails as it should. Only a response with an HTTP status is an answer.
 #ifdef __EMSCRIPTEN__
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include "engine/app/ping.h"
 

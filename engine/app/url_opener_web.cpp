@@ -3,7 +3,7 @@
 // from tap handlers, which run in the frame right after the tap.
 #ifdef __EMSCRIPTEN__
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include "engine/app/url_opener.h"
 #include "engine/base/format.h"
