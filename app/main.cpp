@@ -12,6 +12,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "app/service_registry.h"
+#include "app/web_hooks.h"
 #include "core/program.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/base/log.h"
@@ -26,6 +27,47 @@ constexpr const char* kDeviceIdSalt = "peekaboo-device:";
 
 // Exit status of a script that failed or could not be read or parsed.
 constexpr int kScriptFailed = 3;
+
+// The running game: the program and the script played on it.
+struct Game {
+    Vant::Games::Core::Program program;
+    std::vector<ScriptCommand> script;
+    bool hasScript = false;
+    bool headless = false;
+    std::unique_ptr<ScriptRunner> runner;
+};
+
+// After a successful open: the game's templates and scenes, the host's start, the script.
+void Launch(Game& game) {
+    engine::Runtime& runtime = game.program.GetRuntime();
+    if (GameScenes::RegisterTemplates(runtime.GetTemplates()) == 0) {
+        engine::Log::Error("peekaboo: no compiled levels were found; the game has no pictures to show");
+    }
+    GameScenes::RegisterScenes(runtime);
+    game.program.Start(GameServiceRegistry());
+    if (game.hasScript) {
+        game.runner = std::make_unique<ScriptRunner>(runtime, std::move(game.script), std::cout);
+        game.runner->SetRenderer(game.program.Window().Renderer());
+        game.runner->SetQuitAtEnd(game.headless);
+        game.runner->SetItemsSource(&GameScenes::ListItems);
+        game.runner->Start();
+    }
+}
+
+#ifndef __EMSCRIPTEN__
+int ExitStatus(const Game& game) {
+    const ScriptRunner* runner = game.runner.get();
+    if (runner && runner->Error()) {
+        std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(*runner->Error()).c_str());
+        return kScriptFailed;
+    }
+    if (runner && !runner->Finished()) {
+        engine::Log::Warning("peekaboo: the run ended before the script did (at line " +
+                             std::to_string(runner->CurrentLine()) + ")");
+    }
+    return 0;
+}
+#endif
 
 // Reads and parses the script file; on failure prints the one error line and returns nothing.
 std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
@@ -66,7 +108,10 @@ int main(int argc, char** argv) {
     }
 
     // The framework's start: store, language, window, UI touches, then the host over the game's scenes.
-    Vant::Games::Core::Program program({"peekaboo", kGameTitle, kDataFolderName, kDeviceIdSalt, {}});
+    // Everything the frames use lives on the heap: in a browser main returns before the first frame.
+    auto* game =
+        new Game{Vant::Games::Core::Program({"peekaboo", kGameTitle, kDataFolderName, kDeviceIdSalt, {}}),
+                 std::move(script), !options->script.empty(), options->headless, nullptr};
     Vant::Games::Core::ProgramOptions programOptions;
     programOptions.headless = options->headless;
     programOptions.frames = options->frames;
@@ -76,32 +121,23 @@ int main(int argc, char** argv) {
     programOptions.language = options->language;
     programOptions.width = options->width;
     programOptions.height = options->height;
-    if (!program.Open(programOptions)) {
+#ifdef __EMSCRIPTEN__
+    // The page's storage loads first; the game starts when it has, and the page drives the frames.
+    game->program.OpenThen(programOptions, [game](bool opened) {
+        if (opened) {
+            Launch(*game);
+            WebHooks::Install(game->program.GetRuntime(), game->program.Window(), &GameScenes::ListItems);
+            game->program.Run();
+        }
+    });
+    return 0;
+#else
+    std::unique_ptr<Game> owned(game);
+    if (!game->program.Open(programOptions)) {
         return 1;
     }
-    engine::Runtime& runtime = program.GetRuntime();
-
-    if (GameScenes::RegisterTemplates(runtime.GetTemplates()) == 0) {
-        engine::Log::Error("peekaboo: no compiled levels were found; the game has no pictures to show");
-    }
-    GameScenes::RegisterScenes(runtime);
-    program.Start(GameServiceRegistry());
-    std::unique_ptr<ScriptRunner> runner;
-    if (!options->script.empty()) {
-        runner = std::make_unique<ScriptRunner>(runtime, std::move(script), std::cout);
-        runner->SetRenderer(program.Window().Renderer());
-        runner->SetQuitAtEnd(options->headless);
-        runner->SetItemsSource(&GameScenes::ListItems);
-        runner->Start();
-    }
-    program.Run();
-    int status = 0;
-    if (runner && runner->Error()) {
-        std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(*runner->Error()).c_str());
-        status = kScriptFailed;
-    } else if (runner && !runner->Finished()) {
-        engine::Log::Warning("peekaboo: the run ended before the script did (at line " +
-                             std::to_string(runner->CurrentLine()) + ")");
-    }
-    return status;
+    Launch(*game);
+    game->program.Run();
+    return ExitStatus(*game);
+#endif
 }

@@ -10,6 +10,11 @@
 #include "engine/storage/player_store.h"
 #include "engine/ui/ui_input.h"
 
+#if defined(__EMSCRIPTEN__) && __has_include("engine/storage/web_storage.h")
+#include "engine/storage/web_storage.h"
+#define PEEKABOO_WEB_STORAGE 1
+#endif
+
 namespace Vant::Games::Core {
 
 namespace {
@@ -52,6 +57,28 @@ void Program::OnInterrupt(int) {
 }
 
 bool Program::Open(const ProgramOptions& options) {
+    PrepareDataFolder(options);
+    return OpenStoreAndWindow();
+}
+
+void Program::OpenThen(const ProgramOptions& options, std::function<void(bool ok)> opened) {
+    PrepareDataFolder(options);
+#ifdef PEEKABOO_WEB_STORAGE
+    // The page's storage fills the data folder asynchronously; the store opens once it has.
+    engine::WebStorage::Mount(_dataFolder.string(), [this, opened = std::move(opened)](bool ok) {
+        if (!ok) {
+            engine::Log::Error(engine::Format(
+                "{0}: the page's storage could not be loaded; progress made now may not be kept",
+                _info.name));
+        }
+        opened(OpenStoreAndWindow());
+    });
+#else
+    opened(OpenStoreAndWindow());
+#endif
+}
+
+void Program::PrepareDataFolder(const ProgramOptions& options) {
     _options = options;
     if (_current == nullptr) {
         _current = this;
@@ -73,6 +100,10 @@ bool Program::Open(const ProgramOptions& options) {
     if (!_info.deviceIdSalt.empty()) {
         engine::Application::SetDeviceIdSalt(_info.deviceIdSalt);
     }
+}
+
+bool Program::OpenStoreAndWindow() {
+    const ProgramOptions& options = _options;
     engine::PlayerStore::Install(std::make_unique<engine::KeyValueStore>(_dataFolder));
     if (!options.language.empty()) {
         engine::Application::SetLanguageOverride(options.language);
@@ -121,12 +152,22 @@ std::uint64_t Program::RequestedFrames() const {
     return wanted >= 1e18 ? kMostFrames : static_cast<std::uint64_t>(wanted);
 }
 
+void Program::SaveStore() {
+    engine::PlayerStore::Get().Save();
+}
+
 void Program::Run() {
     if (!_window) {
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser may end the page at any moment after it is hidden: the end-of-run save happens then.
+    _window->PageHiding().Subscribe(engine::Delegate<void()>::Bind<&Program::SaveStore>(this));
+    _window->RunHosted([this] { SaveStore(); });
+#else
     _window->Run(RequestedFrames());
-    engine::PlayerStore::Get().Save();
+    SaveStore();
+#endif
 }
 
 void Program::RunFrames(std::uint64_t frames) {

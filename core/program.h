@@ -8,6 +8,10 @@
 //   program.Start(TapDotsServices());                    // the host's registry and automatic start
 //   program.Run();                                       // --frames / --seconds, screenshot, Save()
 //
+// In a browser the host drives the frames: OpenThen waits for the page's storage before it opens, Run
+// returns at once (the page's animation frames run the game; keep the program on the heap), and the store
+// is saved whenever the page is hidden or left, since nothing after the last frame is sure to run there.
+//
 // Open puts the player's store in the data folder (--data-dir, else $XDG_DATA_HOME/<dataFolderName>),
 // applies --language, points the resources at the program's assets, opens the window (offscreen with
 // --headless) and hands presses over UI controls to them. Ctrl+C and SIGTERM end the run after the frame
@@ -17,6 +21,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,10 +58,13 @@ class Program {
 
     // False with an error line when no window can be opened.
     bool Open(const ProgramOptions& options);
+    // Open for hosts that load the data folder first (the browser); `opened` gets Open's answer, at once
+    // where there is nothing to wait for.
+    void OpenThen(const ProgramOptions& options, std::function<void(bool ok)> opened);
     // Installs the service registry and the host's automatic start, then loads `firstScene`.
     void Start(std::vector<ServiceRegistration> registry, int firstScene = 0);
     // Runs the frames the options ask for (until a quit when they ask for none), writes the screenshot
-    // when one was asked for and saves the store.
+    // when one was asked for and saves the store. In a browser it returns before the first frame.
     void Run();
     // Runs `frames` more frames (headless: 1/60 s of game time each) without the screenshot; for tests and
     // scripted runs.
@@ -74,6 +82,10 @@ class Program {
 
   private:
     static void OnInterrupt(int);
+    // Open's halves: where the store lives, then the store, language, window and UI touches.
+    void PrepareDataFolder(const ProgramOptions& options);
+    bool OpenStoreAndWindow();
+    void SaveStore();
 
     ProgramInfo _info;
     ProgramOptions _options;

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <type_traits>
 
 namespace engine {
 
@@ -40,9 +43,13 @@ std::string Shortest(T v) {
     if (std::isinf(v)) {
         return v > 0 ? "Infinity" : "-Infinity";
     }
+#ifdef PEEKABOO_NO_FLOAT_TO_CHARS
+    std::string s = ShortestRoundTripText(v);
+#else
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof(buf), v);
     std::string s(buf, res.ptr);
+#endif
     if (s == "-0") {
         s = "0";
     }
@@ -54,7 +61,83 @@ std::string Shortest(T v) {
     }
     return s;
 }
+
+template <typename T>
+T ParseBack(const char* text) {
+    if constexpr (std::is_same_v<T, float>) {
+        return std::strtof(text, nullptr);
+    } else {
+        return std::strtod(text, nullptr);
+    }
+}
+
+// The shortest digits that read back as `v`, found by asking printf for one more digit at a time, then laid
+// out in fixed or exponent form, whichever is shorter (fixed on a tie), as std::to_chars does.
+template <typename T>
+std::string ShortestByPrintf(T v) {
+    constexpr int kMostDigits = std::numeric_limits<T>::max_digits10;
+    char buf[64];
+    for (int digits = 1; digits <= kMostDigits; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(v));
+        if (ParseBack<T>(buf) == v) {
+            break;
+        }
+    }
+    // buf is "[-]d[.ddd]e(+|-)xx".
+    std::string_view text(buf);
+    std::string sign;
+    if (!text.empty() && text.front() == '-') {
+        sign = "-";
+        text.remove_prefix(1);
+    }
+    const auto e = text.find('e');
+    std::string mantissa;
+    for (char c : text.substr(0, e)) {
+        if (c != '.') {
+            mantissa += c;
+        }
+    }
+    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    while (mantissa.size() > 1 && mantissa.back() == '0') {
+        mantissa.pop_back();
+    }
+    const auto count = static_cast<int>(mantissa.size());
+
+    std::string scientific = sign + mantissa.substr(0, 1);
+    if (count > 1) {
+        scientific += "." + mantissa.substr(1);
+    }
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    scientific += exponent < 0 ? "e-" : "e+";
+    if (magnitude < 10) {
+        scientific += '0';
+    }
+    scientific += std::to_string(magnitude);
+
+    std::string fixed = sign;
+    if (exponent >= 0) {
+        const int whole = exponent + 1;
+        if (count <= whole) {
+            // A whole number prints every digit of its exact value, as std::to_chars does, not zeros.
+            std::snprintf(buf, sizeof buf, "%.0f", std::fabs(static_cast<double>(v)));
+            fixed += buf;
+        } else {
+            fixed += mantissa.substr(0, static_cast<std::size_t>(whole)) + "." +
+                     mantissa.substr(static_cast<std::size_t>(whole));
+        }
+    } else {
+        fixed += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+    }
+    return fixed.size() <= scientific.size() ? fixed : scientific;
+}
 }  // namespace
+
+std::string ShortestRoundTripText(float v) {
+    return ShortestByPrintf(v);
+}
+std::string ShortestRoundTripText(double v) {
+    return ShortestByPrintf(v);
+}
 
 std::string ToText(float v) {
     return Shortest(v);

@@ -21,6 +21,10 @@ std::string ToText(unsigned long long v);
 std::string ToText(float v);
 std::string ToText(double v);
 std::string ToText(char v);
+// The shortest text that reads back as `v`, in std::to_chars' layout ("0.1", "1e+20", "-2.5"), built with
+// printf: the float texts where the standard library has no floating-point std::to_chars.
+std::string ShortestRoundTripText(float v);
+std::string ShortestRoundTripText(double v);
 inline std::string ToText(const char* v) {
     return v ? std::string(v) : std::string();
 }

@@ -47,7 +47,10 @@ fs::path Resources::DefaultRoot() {
     if (const char* env = std::getenv(ROOT_ENVIRONMENT_VARIABLE); env && *env) {
         return fs::path(env);
     }
-#ifdef ENGINE_SOURCE_DIR
+#if defined(ENGINE_ASSETS_ROOT)
+    // A packaged build (the browser's) reads its assets under the package's own root.
+    return fs::path(ENGINE_ASSETS_ROOT);
+#elif defined(ENGINE_SOURCE_DIR)
     return fs::path(ENGINE_SOURCE_DIR) / "assets";
 #else
     return fs::path("assets");

@@ -23,7 +23,7 @@ class Resources {
 
     // The instance the engine and the game share.
     static Resources& Shared();
-    // $PEEKABOO_ASSETS when set, else the repository's assets folder.
+    // $PEEKABOO_ASSETS when set, else the repository's assets folder (in the browser, the package's /assets).
     static std::filesystem::path DefaultRoot();
 
     Resources() : _root(DefaultRoot()) {}

@@ -52,8 +52,14 @@ class GlyphAtlas {
 
 class Font {
   public:
+#ifdef __EMSCRIPTEN__
+    // The browser's package carries the fonts under its own folder.
+    static constexpr const char* kDefaultPath = "/fonts/DejaVuSans.ttf";
+    static constexpr const char* kDefaultBoldPath = "/fonts/DejaVuSans-Bold.ttf";
+#else
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* kDefaultBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+#endif
     // Null with an error line when the file is missing or not a font.
     static std::shared_ptr<Font> Load(const std::string& path);
     // Loaded once and shared.

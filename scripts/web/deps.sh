@@ -30,8 +30,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 export NODE_PATH=/usr/share/nodejs
-export EM_CACHE="$ROOT/em-cache"
-mkdir -p "$EM_CACHE"
+# Debian's emscripten ships its system libraries prebuilt in a frozen cache: never point EM_CACHE elsewhere.
 
 # Source packages: fetched once into the cache (needs deb-src entries; added as root when absent).
 SRC="$ROOT/src"
@@ -82,9 +81,10 @@ if [ ! -f "$SRC/sqlite3.c" ]; then
 fi
 
 JOBS=$(nproc)
-for variant in st mt; do
-  PREFIX="$ROOT/$variant"
-  flags=""
+# Builds one variant's prefix; the two variants build side by side (SDL's configure is most of the time).
+build_variant() {
+  local variant=$1
+  local PREFIX="$ROOT/$variant" flags="" sqlite_threads
   sqlite_threads="-DSQLITE_THREADSAFE=0"
   if [ "$variant" = mt ]; then
     flags="-pthread"
@@ -126,5 +126,13 @@ CFG
     printf 'prefix=%s\nName: stb\nDescription: stb headers\nVersion: 0\nCflags: -I%s/include/stb\n' "$PREFIX" "$PREFIX" \
       >"$PREFIX/lib/pkgconfig/stb.pc"
   fi
-done
+}
+build_variant st >"$ROOT/build-st.log" 2>&1 &
+st_pid=$!
+build_variant mt >"$ROOT/build-mt.log" 2>&1 &
+mt_pid=$!
+status=0
+wait $st_pid || { status=1; cat "$ROOT/build-st.log"; }
+wait $mt_pid || { status=1; cat "$ROOT/build-mt.log"; }
+[ $status -eq 0 ] || { echo "building the web dependencies failed"; exit 1; }
 echo "web dependencies ready in $ROOT"

@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "engine/base/format.h"
+
 namespace sdk::analytics {
 namespace {
 
@@ -13,12 +15,16 @@ std::string FloatText(float value) {
     if (!std::isfinite(value)) {
         return "null";
     }
+#ifdef PEEKABOO_NO_FLOAT_TO_CHARS
+    return engine::ShortestRoundTripText(value);
+#else
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     if (ec != std::errc()) {
         return "null";
     }
     return std::string(buffer, end);
+#endif
 }
 
 std::string ValueText(const ParamValue& value) {

@@ -5,6 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/input/pointer_events.h"
@@ -35,11 +39,37 @@ bool EnsureVideo(bool headless) {
     started = true;
     return true;
 }
+#ifdef __EMSCRIPTEN__
+// The one hosted app of the page; the page's listeners reach it through peekaboo_page_lifecycle.
+SdlApp* g_hosted = nullptr;
+
+// visibilitychange (hidden or visible) and pagehide; installed once per page.
+// clang-format off
+EM_JS(void, ListenToPageLifecycle, (), {
+    document.addEventListener('visibilitychange', function() { _peekaboo_page_lifecycle(document.hidden ? 1 : 0); });
+    window.addEventListener('pagehide', function() { _peekaboo_page_lifecycle(2); });
+});
+// clang-format on
+#endif
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+extern "C" EMSCRIPTEN_KEEPALIVE void peekaboo_page_lifecycle(int state) {
+    if (g_hosted != nullptr) {
+        g_hosted->OnPageLifecycle(state);
+    }
+}
+#endif
 
 SdlApp::SdlApp(Runtime& runtime) : _runtime(runtime) {}
 
 SdlApp::~SdlApp() {
+#ifdef __EMSCRIPTEN__
+    if (g_hosted == this) {
+        emscripten_cancel_main_loop();
+        g_hosted = nullptr;
+    }
+#endif
     Close();
 }
 
@@ -130,6 +160,13 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
                         loop.SetInBackground(false);
                     }
                     break;
+#ifdef __EMSCRIPTEN__
+                // A page's blur (another tab's devtools, the address bar) is not the player leaving; the
+                // page's visibility is, and OnPageLifecycle handles it as it happens.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    break;
+#else
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     _focused = false;
                     loop.FocusChanged().Raise(false);
@@ -142,6 +179,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
                         loop.SetInBackground(false);
                     }
                     break;
+#endif
                 default:
                     break;
             }
@@ -242,6 +280,83 @@ void SdlApp::Run(std::uint64_t frames) {
     if (wantShot) {
         SaveScreenshot(_screenshotPath);
     }
+}
+
+bool SdlApp::StepFrame() {
+    MainLoop& loop = _runtime.Loop();
+    const auto now = std::chrono::steady_clock::now();
+    double dt = 1.0 / std::max(1, loop.TargetFrameRate());
+    if (_options.headless) {
+        dt = kHeadlessFrame;
+    } else if (_stepped) {
+        dt = std::min(kLongestStep, std::chrono::duration<double>(now - _lastStep).count());
+    }
+    _lastStep = now;
+    _stepped = true;
+    PumpEvents();
+    loop.Step(dt);
+    ++_framesRun;
+    return !loop.QuitRequested();
+}
+
+void SdlApp::HostFrame(void* app) {
+    auto* self = static_cast<SdlApp*>(app);
+    if (!self->StepFrame()) {
+        self->EndHosted();
+    }
+}
+
+void SdlApp::EndHosted() {
+#ifdef __EMSCRIPTEN__
+    emscripten_cancel_main_loop();
+    if (g_hosted == this) {
+        g_hosted = nullptr;
+    }
+#endif
+    auto ended = std::move(_ended);
+    _ended = nullptr;
+    if (ended) {
+        ended();
+    }
+}
+
+void SdlApp::RunHosted(std::function<void()> ended) {
+#ifdef __EMSCRIPTEN__
+    static bool listening = false;
+    if (!listening) {
+        ListenToPageLifecycle();
+        listening = true;
+    }
+    g_hosted = this;
+    _ended = std::move(ended);
+    _stepped = false;
+    // 0: the browser's animation frames, one frame each; false: return to the caller, whose stack is gone
+    // once main returns (nothing the loop uses may live there).
+    emscripten_set_main_loop_arg(&SdlApp::HostFrame, this, 0, false);
+#else
+    _ended = std::move(ended);
+    Run(0);
+    EndHosted();
+#endif
+}
+
+void SdlApp::OnPageLifecycle(int state) {
+    MainLoop& loop = _runtime.Loop();
+    if (state == 0) {
+        if (_pageHidden) {
+            _pageHidden = false;
+            _stepped = false;  // the time away is not one long frame
+            loop.FocusChanged().Raise(true);
+            loop.SetInBackground(false);
+        }
+        return;
+    }
+    if (state == 1 && !_pageHidden) {
+        _pageHidden = true;
+        loop.FocusChanged().Raise(false);
+        loop.SetInBackground(true);
+    }
+    _pageHiding.Raise();
 }
 
 bool SdlApp::SaveScreenshot(const std::string& path) {

@@ -7,12 +7,21 @@
 //   Mouse and touch input go to PointerEvents (render pixels, origin bottom-left).
 // Events are pumped before every frame, outside the loop's stages, so the queue is full when the Input
 // stage runs and notices keep arriving while the loop is in the background (when it runs no stages).
+//
+// Two drivers of the same frame: Run loops and paces itself (desktop, tests, --frames); RunHosted hands
+// the frames to the host, which in a browser calls StepFrame once per animation frame and gets control back
+// in between. In a browser the page's visibility stands for focus (hidden: focus lost and background;
+// visible: back), window blur is ignored, and PageHiding is raised when the page is hidden or left, the
+// last moment anything is sure to run.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/backends/sdl/render_system.h"
+#include "engine/base/event.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -50,6 +59,16 @@ class SdlApp {
     // run as fast as they can; windowed frames follow the real clock at the loop's target frame rate.
     // With a screenshot path set, the last frame is written there when the run ends.
     void Run(std::uint64_t frames = 0);
+    // One frame: pending events, then the loop's stages with the real time since the previous frame (capped;
+    // 1/60 s headless). False once a quit has been requested.
+    bool StepFrame();
+    // Runs frames until a quit is requested, then calls `ended`. In a browser it returns at once and the
+    // page's animation frames drive StepFrame; desktop runs them here (as Run(0)).
+    void RunHosted(std::function<void()> ended);
+    // The page is being hidden or left (browser only): save what must survive.
+    Event<>& PageHiding() { return _pageHiding; }
+    // What the page's lifecycle listeners call: 0 visible, 1 hidden, 2 left (pagehide).
+    void OnPageLifecycle(int state);
     void SetScreenshotPath(std::string path) { _screenshotPath = std::move(path); }
     // Writes the last captured frame; false with an error line.
     bool SaveScreenshot(const std::string& path);
@@ -63,6 +82,10 @@ class SdlApp {
     void HandleEvent(const SDL_Event& e);
 
   private:
+    // The browser's per-frame callback, and what runs after the last hosted frame.
+    static void HostFrame(void* app);
+    void EndHosted();
+
     Runtime& _runtime;
     SdlAppOptions _options;
     SDL_Window* _window = nullptr;
@@ -72,6 +95,12 @@ class SdlApp {
     std::uint64_t _framesRun = 0;
     bool _minimised = false;
     bool _focused = true;
+    // StepFrame's clock: when the previous frame began.
+    std::chrono::steady_clock::time_point _lastStep;
+    bool _stepped = false;
+    std::function<void()> _ended;
+    Event<> _pageHiding;
+    bool _pageHidden = false;
 };
 
 }  // namespace engine

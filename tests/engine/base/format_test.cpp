@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "engine/base/log.h"
 #include "engine/base/type_name.h"
 
@@ -26,6 +31,79 @@ TEST(Format, PositionalPlaceholders) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.got, c.want);
+    }
+}
+
+// The printf-built texts stand in for std::to_chars where the browser's library lacks it; they must read
+// exactly as the desktop's for every value, whole numbers beyond 2^53 and denormals included.
+template <typename T>
+std::string StandardShortest(T v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+TEST(Format, PrintfShortestTextMatchesStandardLibrary) {
+    const double table[] = {0,
+                            1,
+                            -1,
+                            0.5,
+                            0.1,
+                            33.3,
+                            2,
+                            1e5,
+                            123456,
+                            1e20,
+                            1e21,
+                            1e-5,
+                            1e-7,
+                            0.0001,
+                            1234500000,
+                            1e15,
+                            1e16,
+                            1e22,
+                            1e23,
+                            5e-324,
+                            1.7976931348623157e308,
+                            2.2250738585072014e-308,
+                            9007199254740993.0,
+                            1.0 / 3,
+                            2.0 / 3,
+                            99999,
+                            123456789012,
+                            0.000123,
+                            -1.5e-10};
+    for (double d : table) {
+        EXPECT_EQ(ShortestRoundTripText(d), StandardShortest(d)) << d;
+        if (std::isfinite(static_cast<float>(d))) {
+            EXPECT_EQ(ShortestRoundTripText(static_cast<float>(d)), StandardShortest(static_cast<float>(d)))
+                << d;
+        }
+    }
+    std::mt19937_64 random(7);
+    int differences = 0;
+    for (int i = 0; i < 100000 && differences < 5; ++i) {
+        const std::uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        float f;
+        const auto low = static_cast<std::uint32_t>(bits);
+        std::memcpy(&f, &low, sizeof f);
+        // Values a game prints: a few digits after the point.
+        const double played =
+            static_cast<double>(static_cast<int>(bits % 2000000) - 1000000) / std::pow(10, bits % 7);
+        for (double v : {d, played}) {
+            if (std::isfinite(v) && ShortestRoundTripText(v) != StandardShortest(v)) {
+                ADD_FAILURE() << StandardShortest(v) << " read " << ShortestRoundTripText(v);
+                ++differences;
+            }
+        }
+        for (float v : {f, static_cast<float>(played)}) {
+            if (std::isfinite(v) && ShortestRoundTripText(v) != StandardShortest(v)) {
+                ADD_FAILURE() << StandardShortest(v) << " read " << ShortestRoundTripText(v);
+                ++differences;
+            }
+        }
     }
 }
 

@@ -1,0 +1,125 @@
+#include "app/web_hooks.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/backends/sdl/sdl_app.h"
+#include "engine/render/camera.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "engine/storage/player_store.h"
+#include "engine/ui/ui_rect.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace WebHooks {
+namespace {
+
+engine::Vector2 TargetSize(engine::SdlApp& window) {
+    engine::RenderSystem* renderer = window.Renderer();
+    return renderer != nullptr ? renderer->TargetSize() : engine::Vector2{};
+}
+
+// Screen pixels (origin bottom-left) to drawing-buffer pixels from the top left, as the page measures.
+nlohmann::json TopLeft(engine::Vector2 screen, engine::Vector2 size) {
+    return {{"x", screen.x}, {"y", size.y - screen.y}};
+}
+
+}  // namespace
+
+std::string ItemsJson(engine::SdlApp& window, const ScriptItemsSource& items) {
+    std::vector<ScriptItem> list;
+    std::string why;
+    if (!items || !items(list, why)) {
+        return "[]";
+    }
+    engine::Camera* camera = engine::Camera::Main();
+    const engine::Vector2 size = TargetSize(window);
+    nlohmann::json out = nlohmann::json::array();
+    for (const ScriptItem& item : list) {
+        nlohmann::json entry = camera != nullptr ? TopLeft(camera->WorldToScreen(item.world), size)
+                                                 : nlohmann::json{{"x", nullptr}, {"y", nullptr}};
+        entry["name"] = item.name;
+        entry["found"] = item.found;
+        out.push_back(std::move(entry));
+    }
+    return out.dump();
+}
+
+std::string NodeCenterJson(engine::Runtime& runtime, engine::SdlApp& window, const std::string& name) {
+    const engine::Vector2 size = TargetSize(window);
+    engine::SceneObject* node = ScriptRunner::FindVisibleNode(runtime, name, size);
+    if (node == nullptr) {
+        return "null";
+    }
+    return TopLeft(node->GetComponent<engine::UIRect>()->ScreenRect().Center(), size).dump();
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+struct Hooked {
+    engine::Runtime* runtime = nullptr;
+    engine::SdlApp* window = nullptr;
+    ScriptItemsSource items;
+    std::string answer;  // the last answer; the page copies it out before asking again
+    bool toldFirstFrame = false;
+    engine::Delegate<void()> endOfFrame;
+    void OnEndOfFrame();
+};
+Hooked g_hooked;
+
+EM_JS(void, TellFirstFrame, (), {
+    if (Module['onFirstFrame'])
+        Module['onFirstFrame']();
+});
+
+void Hooked::OnEndOfFrame() {
+    if (!toldFirstFrame) {
+        toldFirstFrame = true;
+        TellFirstFrame();
+    }
+}
+}  // namespace
+
+void Install(engine::Runtime& runtime, engine::SdlApp& window, ScriptItemsSource items) {
+    g_hooked.runtime = &runtime;
+    g_hooked.window = &window;
+    g_hooked.items = std::move(items);
+    g_hooked.endOfFrame = engine::Delegate<void()>::Bind<&Hooked::OnEndOfFrame>(&g_hooked);
+    runtime.Loop().Stage(engine::FrameStage::EndOfFrame).Subscribe(g_hooked.endOfFrame);
+}
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE double peekaboo_frames() {
+    return g_hooked.window != nullptr ? static_cast<double>(g_hooked.window->FramesRun()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* peekaboo_list_items() {
+    if (g_hooked.runtime == nullptr) {
+        return "[]";
+    }
+    g_hooked.answer = ItemsJson(*g_hooked.window, g_hooked.items);
+    return g_hooked.answer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* peekaboo_node_center(const char* name) {
+    if (g_hooked.runtime == nullptr || name == nullptr) {
+        return "null";
+    }
+    g_hooked.answer = NodeCenterJson(*g_hooked.runtime, *g_hooked.window, name);
+    return g_hooked.answer.c_str();
+}
+// 1 when this page's store takes writes, 0 when it is read-only (another tab owns the progress).
+EMSCRIPTEN_KEEPALIVE int peekaboo_store_writable() {
+    return engine::PlayerStore::IsInstalled() && engine::PlayerStore::Get().IsWritable() ? 1 : 0;
+}
+// The level camera's orthographic size (smaller is closer); 0 without a camera.
+EMSCRIPTEN_KEEPALIVE double peekaboo_camera_zoom() {
+    engine::Camera* camera = engine::Camera::Main();
+    return camera != nullptr ? camera->OrthographicSize() : 0;
+}
+}
+#else
+void Install(engine::Runtime&, engine::SdlApp&, ScriptItemsSource) {}
+#endif
+
+}  // namespace WebHooks

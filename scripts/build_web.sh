@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build/web/site, a folder any static file server can serve:
+#
+#   scripts/build_web.sh
+#   python3 scripts/web/serve.py build/web/site      # then open http://127.0.0.1:8000/
+#
+# First use installs what is missing and builds SDL2 and SQLite for the browser (scripts/web/deps.sh, cached
+# in build/web-deps; PEEKABOO_WEB_DEPS points at another ready root). The compiled levels and sounds come
+# from a desktop Release build (build/release), made first. Two builds go into the site: st/ (one thread,
+# any server) and mt/ (threads, used where the page is served cross-origin isolated). Re-runs rebuild only
+# what changed. PEEKABOO_JOBS sets the parallel jobs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+DEPS=$(realpath -m "${PEEKABOO_WEB_DEPS:-build/web-deps}")
+SITE="$ROOT/build/web/site"
+JOBS=${PEEKABOO_JOBS:-$(nproc)}
+
+deps_ready() {
+  local v
+  for v in st mt; do
+    [ -f "$DEPS/$v/lib/libSDL2.a" ] && [ -f "$DEPS/$v/lib/libsqlite3.a" ] && \
+      [ -f "$DEPS/$v/lib/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ] || return 1
+  done
+}
+if ! deps_ready; then
+  echo "== web dependencies into $DEPS"
+  scripts/web/deps.sh "$DEPS"
+fi
+
+# Debian's emscripten uses its own prebuilt, read-only library cache (every variant we link is in it).
+export NODE_PATH=/usr/share/nodejs
+
+echo "== desktop build of the compiled levels and sounds (build/release)"
+if [ ! -f build/release/CMakeCache.txt ]; then
+  cmake --preset release >/dev/null
+fi
+cmake --build build/release -j"$JOBS" --target levels game_sounds
+
+for variant in st mt; do
+  prefix="$DEPS/$variant"
+  dir="build/web-$variant"
+  echo "== browser build ($variant) in $dir"
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    threads=OFF
+    [ "$variant" = mt ] && threads=ON
+    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+      -DPEEKABOO_WEB_THREADS=$threads -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+      -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.a" >/dev/null
+  fi
+  PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" cmake --build "$dir" -j"$JOBS" --target peekaboo
+done
+
+echo "== site in $SITE"
+mkdir -p "$SITE/st" "$SITE/mt"
+cp -p web/index.html web/loader.js web/style.css "$SITE/"
+for variant in st mt; do
+  for f in peekaboo.js peekaboo.wasm peekaboo.data peekaboo.worker.js; do
+    if [ -f "build/web-$variant/$f" ]; then
+      cp -p "build/web-$variant/$f" "$SITE/$variant/"
+    fi
+  done
+done
+if [ -f scripts/web/package_offline.sh ]; then
+  bash scripts/web/package_offline.sh "$SITE"
+fi
+echo "web build ready in $SITE (serve it: python3 scripts/web/serve.py build/web/site)"
