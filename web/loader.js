@@ -160,7 +160,7 @@
 
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (error) {
+      navigator.serviceWorker.register('sw.js?variant=' + variant).catch(function (error) {
         console.warn('peekaboo: no offline copy: ' + error.message);
       });
     });

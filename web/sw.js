@@ -5,8 +5,13 @@
 // content hash, followed by this file. The hash names the cache, so a changed site installs a new cache and
 // the old one is deleted once the new worker takes over.
 //
-// Served from the cache: the site's listed files, first from the cache, from the network when the cache has
-// lost one. Never served from the cache: anything that asks for no cache (the game's connectivity probe
+// The site holds two builds of the game, st/ (one thread) and mt/ (threads); a page runs one of them. The
+// page registers the worker as "sw.js?variant=st" or "?variant=mt", and the worker installs only that
+// build and the shared files (without the parameter it installs both). A listed file it did not install is
+// kept the first time the page fetches it.
+//
+// Served from the cache: the site's listed files, first from the cache, from the network when the cache
+// lacks one. Never served from the cache: anything that asks for no cache (the game's connectivity probe
 // does, and must fail when the network is gone), other methods than GET, files the list does not name and
 // other origins; those go to the network untouched.
 
@@ -16,6 +21,14 @@ const CACHE_NAME = CACHE_PREFIX + PRECACHE.version;
 const SCOPE = new URL(self.registration.scope);
 const FILES = new Set(PRECACHE.files);
 const UNCACHED = new Set(PRECACHE.uncached || []);
+const VARIANTS = ['st', 'mt'];
+const VARIANT = new URL(self.location.href).searchParams.get('variant');
+
+// Installed at once: the shared files and the page's build (both builds when the page did not say).
+function installs(path) {
+  const top = path.split('/')[0];
+  return !VARIANTS.includes(VARIANT) || !VARIANTS.includes(top) || top === VARIANT;
+}
 
 function urlOf(path) {
   return new URL(path.split('/').map(encodeURIComponent).join('/'), SCOPE).href;
@@ -43,7 +56,8 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(CACHE_NAME);
     // From the network, not the HTTP cache: the hash is of exactly these bytes. One missing file fails the
     // whole install, and the worker already installed stays in charge.
-    await cache.addAll(PRECACHE.files.map((path) => new Request(urlOf(path), { cache: 'reload' })));
+    const files = PRECACHE.files.filter((path) => !UNCACHED.has(path) && installs(path));
+    await cache.addAll(files.map((path) => new Request(urlOf(path), { cache: 'reload' })));
     // The game reads all its files when it starts, so a page that is already running loses nothing when
     // the new files take over.
     await self.skipWaiting();
@@ -73,6 +87,13 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(CACHE_NAME);
     const cached = await cache.match(urlOf(path));
-    return cached || fetch(request);
+    if (cached) {
+      return cached;
+    }
+    const response = await fetch(request);
+    if (response.ok && response.status === 200 && response.type === 'basic') {
+      event.waitUntil(cache.put(urlOf(path), response.clone()));
+    }
+    return response;
   })());
 });

@@ -39,6 +39,8 @@ EM_JS(int, peekaboo_probe_start, (const char* url, int timeoutMs), {
         fetch(UTF8ToString(url), options).then(function(response) {
             // An opaque or error response carries no status: nothing says the server answered.
             settle(response.type !== "error" && response.type !== "opaque" && response.status > 0 ? 1 : -1);
+            /* A HEAD has no body, but a response left unread is counted as an aborted request. */
+            response.arrayBuffer().catch(function() {});
         }, function() { settle(-1); });
     } catch (e) {
         settle(-1);
