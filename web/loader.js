@@ -23,7 +23,7 @@
     setStatus(text);
   }
 
-  // Progress over the two big downloads, the code and the asset package.
+  // Progress over the two big downloads, the code and the asset package (one for both builds).
   var parts = { wasm: { loaded: 0, total: 0 }, data: { loaded: 0, total: 0 } };
   function showProgress() {
     var loaded = parts.wasm.loaded + parts.data.loaded;
@@ -148,7 +148,7 @@
     if (!window.peekaboo.firstFrameMs) fail('The game could not start: ' + event.message);
   });
 
-  Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download(variant + '/peekaboo.data', parts.data)])
+  Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download('peekaboo.data', parts.data)])
     .then(function (downloads) {
       window.peekaboo.downloadedMs = performance.now();
       Module.wasmBinary = downloads[0];
