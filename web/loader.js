@@ -161,9 +161,10 @@
     })
     .catch(function (error) { fail('The game could not be loaded: ' + error.message); });
 
+  // The offline copy: the worker keeps the shared files and this page's build.
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (error) {
+      navigator.serviceWorker.register('sw.js?variant=' + variant).catch(function (error) {
         console.warn('peekaboo: no offline copy: ' + error.message);
       });
     });
