@@ -1,5 +1,7 @@
 #include "app/web_hooks.h"
 
+#include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/backends/sdl/sdl_app.h"
@@ -7,6 +9,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/player_store.h"
+#include "engine/ui/opacity_group.h"
 #include "engine/ui/ui_rect.h"
 
 #ifdef __EMSCRIPTEN__
@@ -53,7 +56,9 @@ std::string NodeCenterJson(engine::Runtime& runtime, engine::SdlApp& window, con
     if (node == nullptr) {
         return "null";
     }
-    return TopLeft(node->GetComponent<engine::UIRect>()->ScreenRect().Center(), size).dump();
+    nlohmann::json out = TopLeft(node->GetComponent<engine::UIRect>()->ScreenRect().Center(), size);
+    out["opacity"] = engine::OpacityGroup::Effective(*node).opacity;
+    return out.dump();
 }
 
 #ifdef __EMSCRIPTEN__
@@ -63,6 +68,12 @@ struct Hooked {
     engine::SdlApp* window = nullptr;
     ScriptItemsSource items;
     std::string answer;  // the last answer; the page copies it out before asking again
+    // Each asked node's last answer (its centre and opacity) and the frame it first gave it.
+    struct Seen {
+        std::string answer;
+        std::uint64_t frame = 0;
+    };
+    std::map<std::string, Seen> seen;
     bool toldFirstFrame = false;
     engine::Delegate<void()> endOfFrame;
     void OnEndOfFrame();
@@ -101,11 +112,21 @@ EMSCRIPTEN_KEEPALIVE const char* peekaboo_list_items() {
     g_hooked.answer = ItemsJson(*g_hooked.window, g_hooked.items);
     return g_hooked.answer.c_str();
 }
+// A node still sliding or fading in answers null: a tap aimed at where it was would miss it, or land
+// while the interface still ignores taps. It answers once it has stayed put over at least one frame.
 EMSCRIPTEN_KEEPALIVE const char* peekaboo_node_center(const char* name) {
     if (g_hooked.runtime == nullptr || name == nullptr) {
         return "null";
     }
-    g_hooked.answer = NodeCenterJson(*g_hooked.runtime, *g_hooked.window, name);
+    std::string answer = NodeCenterJson(*g_hooked.runtime, *g_hooked.window, name);
+    const std::uint64_t frame = g_hooked.window->FramesRun();
+    Hooked::Seen& seen = g_hooked.seen[name];
+    const bool settled = answer != "null" && answer == seen.answer && frame > seen.frame;
+    if (answer != seen.answer) {
+        seen.answer = answer;
+        seen.frame = frame;
+    }
+    g_hooked.answer = settled ? answer : "null";
     return g_hooked.answer.c_str();
 }
 // 1 when this page's store takes writes, 0 when it is read-only (another tab owns the progress).

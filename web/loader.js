@@ -23,7 +23,7 @@
     setStatus(text);
   }
 
-  // Progress over the two big downloads, the code and the asset package.
+  // Progress over the two big downloads, the code and the asset package (one for both builds).
   var parts = { wasm: { loaded: 0, total: 0 }, data: { loaded: 0, total: 0 } };
   function showProgress() {
     var loaded = parts.wasm.loaded + parts.data.loaded;
@@ -129,6 +129,8 @@
     ready: ready,
     readyFlag: false,
     isReady: function () { return window.peekaboo.readyFlag; },
+    // Milliseconds since navigation when the downloads were done and when the first frame was drawn.
+    downloadedMs: null,
     firstFrameMs: null,
     // Frames the game has drawn.
     frames: function () { return Module._peekaboo_frames ? Module._peekaboo_frames() : 0; },
@@ -146,8 +148,9 @@
     if (!window.peekaboo.firstFrameMs) fail('The game could not start: ' + event.message);
   });
 
-  Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download(variant + '/peekaboo.data', parts.data)])
+  Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download('peekaboo.data', parts.data)])
     .then(function (downloads) {
+      window.peekaboo.downloadedMs = performance.now();
       Module.wasmBinary = downloads[0];
       data = downloads[1];
       setStatus('Starting…');
@@ -158,6 +161,7 @@
     })
     .catch(function (error) { fail('The game could not be loaded: ' + error.message); });
 
+  // The offline copy: the worker keeps the shared files and this page's build.
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', function () {
       navigator.serviceWorker.register('sw.js?variant=' + variant).catch(function (error) {
