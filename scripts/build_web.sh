@@ -7,8 +7,8 @@
 # First use installs what is missing and builds SDL2 and SQLite for the browser (scripts/web/deps.sh, cached
 # in build/web-deps; PEEKABOO_WEB_DEPS points at another ready root). The compiled levels and sounds come
 # from a desktop Release build (build/release), made first. Two builds go into the site: st/ (one thread,
-# any server) and mt/ (threads, used where the page is served cross-origin isolated). Re-runs rebuild only
-# what changed. PEEKABOO_JOBS sets the parallel jobs.
+# any server) and mt/ (threads, used where the page is served cross-origin isolated), sharing one asset
+# package (peekaboo.data). Re-runs rebuild only what changed. PEEKABOO_JOBS sets the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -55,12 +55,20 @@ echo "== site in $SITE"
 mkdir -p "$SITE/st" "$SITE/mt"
 cp -p web/index.html web/loader.js web/style.css "$SITE/"
 for variant in st mt; do
-  for f in peekaboo.js peekaboo.wasm peekaboo.data peekaboo.worker.js; do
+  for f in peekaboo.js peekaboo.wasm peekaboo.worker.js; do
     if [ -f "build/web-$variant/$f" ]; then
       cp -p "build/web-$variant/$f" "$SITE/$variant/"
     fi
   done
+  rm -f "$SITE/$variant/peekaboo.data"
 done
+# Both builds package the same files in the same order: one asset package serves both (the page fetches
+# it once, and an offline copy holds it once).
+if ! cmp -s build/web-st/peekaboo.data build/web-mt/peekaboo.data; then
+  echo "build_web.sh: the two builds packaged different assets; rebuild both" >&2
+  exit 1
+fi
+cp -p build/web-st/peekaboo.data "$SITE/peekaboo.data"
 if [ -f scripts/web/package_offline.sh ]; then
   bash scripts/web/package_offline.sh "$SITE"
 fi

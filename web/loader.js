@@ -23,7 +23,7 @@
     setStatus(text);
   }
 
-  // Progress over the two big downloads, the code and the asset package.
+  // Progress over the two big downloads, the code and the asset package (one for both builds).
   var parts = { wasm: { loaded: 0, total: 0 }, data: { loaded: 0, total: 0 } };
   function showProgress() {
     var loaded = parts.wasm.loaded + parts.data.loaded;
@@ -148,7 +148,7 @@
     if (!window.peekaboo.firstFrameMs) fail('The game could not start: ' + event.message);
   });
 
-  Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download(variant + '/peekaboo.data', parts.data)])
+  Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download('peekaboo.data', parts.data)])
     .then(function (downloads) {
       window.peekaboo.downloadedMs = performance.now();
       Module.wasmBinary = downloads[0];
@@ -161,9 +161,10 @@
     })
     .catch(function (error) { fail('The game could not be loaded: ' + error.message); });
 
+  // The offline copy: the worker keeps the shared files and this page's build.
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (error) {
+      navigator.serviceWorker.register('sw.js?variant=' + variant).catch(function (error) {
         console.warn('peekaboo: no offline copy: ' + error.message);
       });
     });

@@ -55,8 +55,8 @@ class Application {
         return Platform() == PlatformKind::Android || Platform() == PlatformKind::IOS;
     }
 
-    // "English", "Russian", ... from the process locale (LC_ALL, LC_MESSAGES, LANG); "English" when the
-    // locale names no known language.
+    // "English", "Russian", ... from the process locale (LC_ALL, LC_MESSAGES, LANG; in a browser its first
+    // preferred language); "English" when the locale names no known language.
     static std::string SystemLanguage();
     // "English (United States)", "Russian (Russia)", ... from the same locale.
     static std::string CultureDisplayName();
@@ -65,11 +65,13 @@ class Application {
     // A language chosen by the player or a flag; the culture then reads as that language's usual one.
     static void SetLanguageOverride(std::optional<std::string> languageName);
 
+    // From the network interfaces; in a browser from its online state.
     static NetworkReachability InternetReachability();
     static void SetReachabilityOverride(std::optional<NetworkReachability> reachability);
 
     // Opens an http, https or mailto link in the system's handler, started directly (no shell) with the
-    // link as its one argument. Anything else is logged and refused. Returns whether it was handed on.
+    // link as its one argument; in a browser in a new tab without access to the game's page. Anything else
+    // is logged and refused. Returns whether it was handed on.
     static bool OpenURL(std::string_view url);
     static bool IsAllowedURL(std::string_view url);
     // The last link OpenURL accepted, whether or not launching is enabled.

@@ -101,6 +101,7 @@ std::optional<Culture::Parts> Culture::Parse(std::string_view locale) {
     return parts;
 }
 
+#ifndef __EMSCRIPTEN__
 std::string Culture::LocaleFromEnvironment() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (const char* value = std::getenv(name); value && *value) {
@@ -109,6 +110,7 @@ std::string Culture::LocaleFromEnvironment() {
     }
     return {};
 }
+#endif
 
 std::string Culture::LanguageName(std::string_view locale) {
     auto parts = Parse(locale);

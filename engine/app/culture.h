@@ -1,5 +1,6 @@
 #pragma once
-// Language and culture names from POSIX locale strings such as "ru_RU.UTF-8", "en-US" or "de".
+// Language and culture names from POSIX locale strings such as "ru_RU.UTF-8", browser language tags such as
+// "en-US", or "de".
 // Names are the English ones the game's data uses: "Russian", "Russian (Russia)".
 
 #include <optional>
@@ -20,7 +21,8 @@ class Culture {
     // None for "", "C", "POSIX" and anything that does not start with a 2-3 letter language code.
     static std::optional<Parts> Parse(std::string_view locale);
 
-    // The first non-empty of LC_ALL, LC_MESSAGES and LANG, the order the C library uses for messages.
+    // The first non-empty of LC_ALL, LC_MESSAGES and LANG, the order the C library uses for messages. In a
+    // browser, the player's first preferred language ("ru-RU"; culture_web.cpp): a page has no environment.
     static std::string LocaleFromEnvironment();
 
     // "English" when the language is unknown.

@@ -1,15 +1,19 @@
 #include "engine/app/network_interfaces.h"
 
+#include "engine/base/enum_names.h"
+
+#ifndef __EMSCRIPTEN__
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 
 #include <cstring>
 #include <map>
-
-#include "engine/base/enum_names.h"
+#endif
 
 namespace engine {
+
+#ifndef __EMSCRIPTEN__
 namespace {
 
 bool IsRoutable(const sockaddr* address) {
@@ -30,6 +34,7 @@ bool IsRoutable(const sockaddr* address) {
 }
 
 }  // namespace
+#endif
 
 const char* NetworkReachabilityName(NetworkReachability reachability) {
     static constexpr EnumName<NetworkReachability> NAMES[] = {
@@ -40,6 +45,7 @@ const char* NetworkReachabilityName(NetworkReachability reachability) {
     return NameOf(reachability, NAMES);
 }
 
+#ifndef __EMSCRIPTEN__
 std::vector<NetworkInterface> NetworkInterfaces::List() {
     std::map<std::string, NetworkInterface> byName;
     ifaddrs* list = nullptr;
@@ -63,6 +69,11 @@ std::vector<NetworkInterface> NetworkInterfaces::List() {
     }
     return result;
 }
+
+NetworkReachability Reachability::Platform() {
+    return NetworkInterfaces::Classify(NetworkInterfaces::List());
+}
+#endif
 
 bool NetworkInterfaces::IsCarrierName(const std::string& name) {
     for (const char* prefix : {"rmnet", "wwan", "ccmni", "pdp_ip"}) {

@@ -2,12 +2,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+
+#include <cstring>
+
+#ifndef __EMSCRIPTEN__
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#endif
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -42,6 +46,7 @@ bool ParseAddress(const std::string& text, sockaddr_storage& address, socklen_t&
     return false;
 }
 
+#ifndef __EMSCRIPTEN__
 void SetPort(sockaddr_storage& address, std::uint16_t port) {
     if (address.ss_family == AF_INET) {
         reinterpret_cast<sockaddr_in*>(&address)->sin_port = htons(port);
@@ -50,14 +55,39 @@ void SetPort(sockaddr_storage& address, std::uint16_t port) {
     }
 }
 
+#endif
+
 }  // namespace
 
 void Ping::SetResponder(Responder responder) {
     CurrentResponder() = std::move(responder);
 }
 
+Ping::Responder Ping::InstalledResponder() {
+    return CurrentResponder();
+}
+
+std::string Ping::ProbeUrl(const std::string& address) {
+    sockaddr_storage numeric{};
+    socklen_t length = 0;
+    if (!ParseAddress(address, numeric, length)) {
+        return address;
+    }
+    bool bracketed = address.size() > 2 && address.front() == '[';
+    if (numeric.ss_family == AF_INET6 && !bracketed) {
+        return "http://[" + address + "]/";
+    }
+    return "http://" + address + "/";
+}
+
+std::chrono::steady_clock::time_point Ping::Now() const {
+    return _options.clock ? _options.clock() : std::chrono::steady_clock::now();
+}
+
+#ifndef __EMSCRIPTEN__
+
 Ping::Ping(std::string address, PingOptions options)
-    : _address(std::move(address)), _options(std::move(options)), _responder(CurrentResponder()) {
+    : _address(std::move(address)), _options(std::move(options)), _responder(InstalledResponder()) {
     _start = Now();
     if (_responder) {
         return;
@@ -93,14 +123,10 @@ Ping::Ping(std::string address, PingOptions options)
 }
 
 Ping::~Ping() {
-    CloseSockets();
+    Release();
 }
 
-std::chrono::steady_clock::time_point Ping::Now() const {
-    return _options.clock ? _options.clock() : std::chrono::steady_clock::now();
-}
-
-void Ping::CloseSockets() {
+void Ping::Release() {
     for (int fd : _sockets) {
         ::close(fd);
     }
@@ -108,7 +134,7 @@ void Ping::CloseSockets() {
 }
 
 void Ping::Finish(int time) {
-    CloseSockets();
+    Release();
     _done = true;
     _time = time < 0 ? -1 : time;
 }
@@ -157,5 +183,7 @@ bool Ping::IsDone() {
     }
     return _done;
 }
+
+#endif  // !__EMSCRIPTEN__
 
 }  // namespace engine

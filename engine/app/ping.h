@@ -1,8 +1,13 @@
 #pragma once
-// A ping-like probe that never blocks: non-blocking TCP connects to a numeric address on a few ports,
-// looked at again on every IsDone() call. An accepted connection or a refusal both mean the host answered.
-// Time() is the milliseconds until the answer was seen (so it includes up to one polling interval), or -1
-// while waiting and after a failure or timeout.
+// A ping-like probe that never blocks, looked at again on every IsDone() call. Time() is the milliseconds
+// until the answer was seen (so it includes up to one polling interval), or -1 while waiting and after a
+// failure or timeout.
+//
+// On a desktop: non-blocking TCP connects to a numeric address on a few ports; an accepted connection or a
+// refusal both mean the host answered. In a browser (ping_web.cpp), where a page has no sockets: an HTTP
+// HEAD request to the address (a URL, or a path resolved against the page; a bare numeric address becomes
+// "http://ADDRESS/"), bypassing every cache; only an HTTP response, whatever its status, is an answer. A
+// network error, a refusal, a blocked request and the timeout are not.
 
 #include <chrono>
 #include <cstdint>
@@ -27,7 +32,8 @@ class Ping {
     using Responder = std::function<std::optional<int>(const std::string& address)>;
     static void SetResponder(Responder responder);
 
-    // Starts at once. Host names are not resolved (that would block): a non-numeric address fails.
+    // Starts at once. On a desktop host names are not resolved (that would block): a non-numeric address
+    // fails.
     explicit Ping(std::string address, PingOptions options = {});
     ~Ping();
     Ping(const Ping&) = delete;
@@ -38,16 +44,24 @@ class Ping {
     int Time() const { return _time; }
     bool Succeeded() const { return _done && _time >= 0; }
 
+    // What a browser's probe asks for: the address itself, or "http://ADDRESS/" for a numeric one.
+    static std::string ProbeUrl(const std::string& address);
+
   private:
+    static Responder InstalledResponder();
     std::chrono::steady_clock::time_point Now() const;
     void Finish(int time);
-    void CloseSockets();
+    void Release();
 
     std::string _address;
     PingOptions _options;
     Responder _responder;
     std::chrono::steady_clock::time_point _start;
+#ifdef __EMSCRIPTEN__
+    int _request = 0;  // the page's fetch, 0 when none is in flight
+#else
     std::vector<int> _sockets;
+#endif
     bool _done = false;
     int _time = -1;
 };

@@ -11,6 +11,25 @@
 
 namespace engine {
 
+int TileStreamingSettings::DefaultWorkerThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;  // a page without shared memory has no threads
+#elif defined(__EMSCRIPTEN__)
+    // The page's worker pool is small and shared with the browser's own work: one or two decoders.
+    return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+#else
+    return 1;
+#endif
+}
+
+bool TileStreamingSettings::DefaultReadOnMainThread() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
 TileCache::Picture::Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyramid, std::string name)
     : _cache(&cache),
       _pyramid(std::move(pyramid)),
@@ -160,6 +179,14 @@ void TileCache::Configure(const TileStreamingSettings& settings) {
         StopWorkers();
         // Jobs left in the list are taken by the new workers or the main thread.
     }
+    if (!MainThreadReads() && !_unread.empty()) {
+        // Whoever decodes now reads too.
+        std::lock_guard lock(_mutex);
+        for (Job& job : _unread) {
+            PushJob(std::move(job));
+        }
+        _unread.clear();
+    }
     EvictOver(_settings.budgetBytes);
 }
 
@@ -215,6 +242,7 @@ void TileCache::Remove(const std::shared_ptr<Picture>& picture) {
             }
         }
     }
+    std::erase_if(_unread, [&](const Job& j) { return j.picture == picture; });
     std::erase_if(_ready, [&](const Done& d) { return d.picture == picture; });
     std::erase(_pictures, picture);
 }
@@ -234,17 +262,65 @@ void TileCache::Enqueue(Picture& picture, int tile) {
     }
     ++_stats.pendingTiles;
     picture._slots[static_cast<std::size_t>(tile)].queued = true;
+    if (MainThreadReads()) {
+        _unread.push_back({std::move(owner), tile, false, {}});  // read at the next Update
+        return;
+    }
     {
         std::lock_guard lock(_mutex);
-        if (_jobHead > 0 && _jobHead == _jobs.size()) {
-            _jobs.clear();
-            _jobHead = 0;
-        }
-        _jobs.push_back({std::move(owner), tile});
+        PushJob({std::move(owner), tile, false, {}});
     }
     if (_settings.workerThreads > 0) {
         StartWorkers();
         _wake.notify_one();
+    }
+}
+
+void TileCache::PushJob(Job&& job) {
+    if (_jobHead > 0 && _jobHead == _jobs.size()) {
+        _jobs.clear();
+        _jobHead = 0;
+    }
+    _jobs.push_back(std::move(job));
+}
+
+void TileCache::ReadForWorkers(double seconds) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    std::size_t taken = 0;
+    int handed = 0;
+    while (taken < _unread.size()) {
+        Job& job = _unread[taken++];
+        if (!job.picture) {
+            continue;  // dropped
+        }
+        const TilePyramid& pyramid = job.picture->Pyramid();
+        std::string error;
+        if (pyramid.Source().Read(pyramid.Layout().KeyOf(job.tile), job.bytes, error)) {
+            job.read = true;
+            std::lock_guard lock(_mutex);
+            PushJob(std::move(job));
+            ++handed;
+        } else {
+            // Fails the way a failed decode does, without a worker's help.
+            Done failed;
+            failed.picture = std::move(job.picture);
+            failed.tile = job.tile;
+            failed.error = std::move(error);
+            _arrived.push_back(std::move(failed));
+        }
+        if (std::chrono::duration<double>(clock::now() - start).count() >= seconds) {
+            break;
+        }
+    }
+    _unread.erase(_unread.begin(), _unread.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (handed > 0) {
+        StartWorkers();
+        if (handed > 1) {
+            _wake.notify_all();
+        } else {
+            _wake.notify_one();
+        }
     }
 }
 
@@ -295,6 +371,8 @@ void TileCache::WorkerLoop() {
             Job& job = _jobs[_jobHead++];
             work.picture = std::move(job.picture);
             work.tile = job.tile;
+            work.read = job.read;
+            work.bytes = std::move(job.bytes);
         }
         if (!work.picture) {
             continue;  // cancelled
@@ -307,7 +385,11 @@ void TileCache::WorkerLoop() {
 
 void TileCache::Decode(Done& done) {
     const TilePyramid& p = done.picture->Pyramid();
-    done.ok = p.Source().Load(p.Layout().KeyOf(done.tile), done.image, done.error);
+    const TileKey key = p.Layout().KeyOf(done.tile);
+    const ITileSource& source = p.Source();
+    done.ok = (done.read || source.Read(key, done.bytes, done.error)) &&
+              source.Decode(key, done.bytes, done.image, done.error);
+    done.bytes = {};
     done.opaque = done.ok;
     for (std::size_t i = 3; done.opaque && i < done.image.rgba.size(); i += 4) {
         done.opaque = done.image.rgba[i] == 255;
@@ -377,6 +459,21 @@ void TileCache::Update() {
         }
         _arrived.swap(_done);
     }
+    for (Job& j : _unread) {
+        if (!j.picture) {
+            continue;
+        }
+        Picture::Slot& s = j.picture->_slots[static_cast<std::size_t>(j.tile)];
+        if (s.requested + 1 < frame) {
+            s.state = Picture::kEmpty;
+            s.queued = false;
+            --_stats.pendingTiles;
+            j.picture.reset();
+        }
+    }
+    if (MainThreadReads()) {
+        ReadForWorkers(_settings.mainThreadSeconds);
+    }
     if (_settings.workerThreads == 0) {
         auto start = clock::now();
         for (;;) {
@@ -393,6 +490,8 @@ void TileCache::Update() {
             }
             _local.picture = std::move(job.picture);
             _local.tile = job.tile;
+            _local.read = job.read;
+            _local.bytes = std::move(job.bytes);
             Decode(_local);
             _arrived.push_back(std::move(_local));
             _local = Done{};

@@ -1,7 +1,8 @@
 #pragma once
 // The runtime's tiles of big pictures on the GPU, within a memory budget. Pictures ask for the tiles they
 // want to draw; a worker thread decodes them (or, with no worker, the main thread within a small budget
-// per frame, as a browser build must), and a few decoded tiles a frame go up to the GPU, so a frame never
+// per frame, as a browser build without threads must; a browser's workers get the tiles' bytes read for
+// them on the main thread), and a few decoded tiles a frame go up to the GPU, so a frame never
 // waits for a tile and never uploads more than it can afford. A picture's tiles share a few GPU-only page
 // textures of 4 x 4 cells (no CPU copy), so the tiles of a frame draw as one or two batches rather than
 // one texture switch per tile. When the budget is reached, a new tile takes the cell of the tile drawn
@@ -34,9 +35,18 @@ struct TileStreamingSettings {
     double uploadSeconds = 0.002;  // seconds
     int uploadsPerFrame = 2;
     // Decoding threads; 0 decodes on the main thread, at most `mainThreadSeconds` of it a frame (at least
-    // one tile a frame while any is wanted).
-    int workerThreads = 1;
+    // one tile a frame while any is wanted). The default is the platform's (DefaultWorkerThreads).
+    int workerThreads = DefaultWorkerThreads();
     double mainThreadSeconds = 0.002;  // seconds
+    // With workers: the main thread reads each tile's bytes (within `mainThreadSeconds` a frame, at least
+    // one tile) and the workers only decode them. A browser's workers reach files through the main thread,
+    // so a worker reading one would wait for the main thread; this way a worker never needs the main
+    // thread and joining one never deadlocks. On by default in a browser.
+    bool readOnMainThread = DefaultReadOnMainThread();
+
+    // One on a desktop; in a browser none in a build without threads, else one, or two with four cores.
+    static int DefaultWorkerThreads();
+    static bool DefaultReadOnMainThread();
 };
 
 struct TileCacheStats {
@@ -121,20 +131,30 @@ class TileCache {
     struct Job {
         std::shared_ptr<Picture> picture;
         int tile = 0;
+        bool read = false;  // `bytes` hold what the source's Read gave
+        std::vector<std::uint8_t> bytes;
     };
     struct Done {
         std::shared_ptr<Picture> picture;
         int tile = 0;
         bool ok = false;
         bool opaque = false;
+        bool read = false;
+        std::vector<std::uint8_t> bytes;
         TileImage image;
         std::string error;
     };
 
     void Enqueue(Picture& picture, int tile);
+    // Under _mutex.
+    void PushJob(Job&& job);
     void StartWorkers();
     void StopWorkers();
     void WorkerLoop();
+    // Reads the tiles waiting in `_unread` (main thread) and hands them to the workers.
+    void ReadForWorkers(double seconds);
+    bool MainThreadReads() const { return _settings.workerThreads > 0 && _settings.readOnMainThread; }
+    // Reads (unless already read) and decodes.
     static void Decode(Done& done);
     void Accept(Done& done);
     void EvictOver(std::size_t budget);
@@ -162,6 +182,7 @@ class TileCache {
     std::vector<std::thread> _workers;
 
     // Main thread only, reused every frame.
+    std::vector<Job> _unread;  // waiting for the main thread to read them for the workers
     std::vector<Done> _arrived;
     std::vector<Done> _ready;  // decoded, waiting for their upload slot
     Done _local;               // the main-thread decoder's scratch

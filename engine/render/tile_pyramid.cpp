@@ -272,7 +272,23 @@ std::filesystem::path FolderTileSource::TilePath(const std::filesystem::path& fo
            (std::to_string(key.column) + "_" + std::to_string(key.row) + ".png");
 }
 
+bool ITileSource::Read(const TileKey&, std::vector<std::uint8_t>& bytes, std::string&) const {
+    bytes.clear();
+    return true;
+}
+
+bool ITileSource::Decode(const TileKey& key, std::vector<std::uint8_t>&, TileImage& out,
+                         std::string& error) const {
+    return Load(key, out, error);
+}
+
 bool FolderTileSource::Load(const TileKey& key, TileImage& out, std::string& error) const {
+    std::vector<std::uint8_t> bytes;
+    return Read(key, bytes, error) && Decode(key, bytes, out, error);
+}
+
+bool FolderTileSource::Read(const TileKey& key, std::vector<std::uint8_t>& bytes, std::string& error) const {
+    bytes.clear();
     if (!_layout.Contains(key)) {
         error = Format("no tile {0}/{1}_{2}", key.level, key.column, key.row);
         return false;
@@ -283,7 +299,22 @@ bool FolderTileSource::Load(const TileKey& key, TileImage& out, std::string& err
         error = Format("cannot open '{0}'", path.string());
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        error = Format("'{0}' is empty or too large", path.string());
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool FolderTileSource::Decode(const TileKey& key, std::vector<std::uint8_t>& bytes, TileImage& out,
+                              std::string& error) const {
+    auto path = TilePath(_folder, key);
+    if (!_layout.Contains(key)) {
+        error = Format("no tile {0}/{1}_{2}", key.level, key.column, key.row);
+        return false;
+    }
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         error = Format("'{0}' is empty or too large", path.string());
         return false;

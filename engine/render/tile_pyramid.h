@@ -71,11 +71,19 @@ class TilePyramidLayout {
 };
 
 // Where a pyramid's tiles come from. Load may be called from a worker thread, for different tiles at once.
+// Read and Decode are Load in two steps, for a cache whose workers must not touch files (in a browser a
+// worker's file access waits for the main thread): Read, on the main thread, fetches what Decode needs;
+// Decode, on any thread, makes the image of it. A source that does not split leaves both alone: Read then
+// fetches nothing and Decode is Load.
 class ITileSource {
   public:
     virtual ~ITileSource() = default;
     // False with `error` set when the tile cannot be read or is not the size the layout says.
     virtual bool Load(const TileKey& key, TileImage& out, std::string& error) const = 0;
+    virtual bool Read(const TileKey& key, std::vector<std::uint8_t>& bytes, std::string& error) const;
+    // `bytes` are what Read gave; they may be consumed.
+    virtual bool Decode(const TileKey& key, std::vector<std::uint8_t>& bytes, TileImage& out,
+                        std::string& error) const;
 };
 
 // A pyramid: its layout and the source of its tiles.
@@ -123,6 +131,11 @@ class FolderTileSource final : public ITileSource {
     FolderTileSource(std::filesystem::path folder, TilePyramidLayout layout)
         : _folder(std::move(folder)), _layout(std::move(layout)) {}
     bool Load(const TileKey& key, TileImage& out, std::string& error) const override;
+    // The file's bytes.
+    bool Read(const TileKey& key, std::vector<std::uint8_t>& bytes, std::string& error) const override;
+    // The PNG in `bytes`, checked against the layout before and after decoding.
+    bool Decode(const TileKey& key, std::vector<std::uint8_t>& bytes, TileImage& out,
+                std::string& error) const override;
     static std::filesystem::path TilePath(const std::filesystem::path& folder, const TileKey& key);
 
   private:

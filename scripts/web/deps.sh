@@ -10,7 +10,8 @@ ROOT=$(realpath -m "${1:-build/web-deps}")
 mkdir -p "$ROOT"
 
 # Node.js and npm come with the machine (the browser tests install their tools with npm).
-PACKAGES=(emscripten chromium dpkg-dev fonts-dejavu-core nlohmann-json3-dev libstb-dev)
+# librsvg2-bin: rsvg-convert renders the site's icons (scripts/web/package_offline.sh).
+PACKAGES=(emscripten chromium dpkg-dev fonts-dejavu-core nlohmann-json3-dev libstb-dev librsvg2-bin)
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

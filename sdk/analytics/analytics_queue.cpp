@@ -166,9 +166,10 @@ AnalyticsQueue::AnalyticsQueue(const fs::path& dataFolder) : AnalyticsQueue(data
 
 AnalyticsQueue::AnalyticsQueue(const fs::path& dataFolder, Options options)
     : _dataFolder(dataFolder), _folder(dataFolder / FOLDER_NAME), _options(options) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#ifdef __EMSCRIPTEN__
     _options.threaded = false;
 #endif
+    _lastFlush = std::chrono::steady_clock::now();
     if (_options.batchSize < 1) {
         _options.batchSize = 1;
     }
@@ -450,9 +451,14 @@ std::int64_t AnalyticsQueue::Enqueue(AnalyticsChannel channel, const std::string
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (_flushPending) {
+    if (!_options.threaded && IsExporter()) {
         const auto now = std::chrono::steady_clock::now();
-        if (now - _lastStep >= std::chrono::duration<double>(STEP_SPACING)) {
+        if (!_flushPending &&
+            now - _lastFlush >= std::chrono::duration<double>(_options.flushIntervalSeconds)) {
+            _flushPending = true;  // the flush a worker would have made by now
+            _lastFlush = now;
+        }
+        if (_flushPending && now - _lastStep >= std::chrono::duration<double>(STEP_SPACING)) {
             _lastStep = now;
             _flushPending = ExportAll(1);
         }
@@ -466,7 +472,7 @@ void AnalyticsQueue::RequestFlush() {
     }
     if (!_options.threaded) {
         // No worker: one batch per channel now, the rest with the next reports (a bounded step each).
-        _lastStep = std::chrono::steady_clock::now();
+        _lastStep = _lastFlush = std::chrono::steady_clock::now();
         _flushPending = ExportAll(1);
         TrimExported();
         return;

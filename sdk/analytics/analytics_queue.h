@@ -14,10 +14,12 @@
 // Flushes run on a worker thread of their own with their own, read-only use of the database (every few
 // seconds, and when asked); the reporting connection is the only writer, so a report never waits for the
 // worker: a frame pays for the insert of its own reports and for deleting one bounded batch of exported
-// rows. Without threads (a browser build) there is no worker: a flush asked for exports one batch per SDK
-// at once and one more with a later report (a tenth of a second apart) until it is done, so no call does more
-// than a batch. Only one instance exports a folder (a lock file beside the database); a second one still
-// queues its reports, and the owner exports them.
+// rows. In a browser there is no worker, with threads or without: a worker's file access there waits for
+// the main thread, which must never wait for the worker. Without a worker a flush asked for exports one
+// batch per SDK at once and one more with a later report (a tenth of a second apart) until it is done, so no
+// call does more than a batch; and a report starts such a flush when the last one began an interval ago, as
+// the worker's own flushes would. Only one instance exports a folder (a lock file beside the database); a
+// second one still queues its reports, and the owner exports them.
 
 #include <atomic>
 #include <chrono>
@@ -44,9 +46,9 @@ class AnalyticsQueue {
     static constexpr const char* LOCK_FILE_NAME = "queue.lock";
 
     struct Options {
-        double flushIntervalSeconds = 5;  // seconds between the worker's own flushes
+        double flushIntervalSeconds = 5;  // seconds between the worker's own flushes (or the reports')
         int batchSize = 256;              // rows read, written and deleted per step of a flush
-        bool threaded = true;             // false: flushes run in the caller
+        bool threaded = true;             // false: flushes run in the caller (always in a browser)
     };
 
     // The export file of a channel in a data folder.
@@ -113,6 +115,7 @@ class AnalyticsQueue {
     bool _reportedWriteError = false;
     bool _flushPending = false;  // without a worker: a flush goes on with the next calls
     std::chrono::steady_clock::time_point _lastStep;
+    std::chrono::steady_clock::time_point _lastFlush;  // without a worker: when the last flush began
 
     std::mutex _mutex;
     std::condition_variable _wake;

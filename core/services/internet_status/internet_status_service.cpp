@@ -12,6 +12,7 @@ namespace Vant::Games::Core::Settings {
 void from_json(const nlohmann::json& j, InternetStatusSettings& s) {
     s.PingAddress = j.value("PingAddress", s.PingAddress);
     s.PoolingRate = j.value("PoolingRate", s.PoolingRate);
+    s.WebPingAddress = j.value("WebPingAddress", s.WebPingAddress);
 }
 VANT_SETTINGS_RECORD(InternetStatusSettings, "InternetStatusSettings");
 }  // namespace Vant::Games::Core::Settings
@@ -55,7 +56,9 @@ void InternetStatusService::SetProbeFactory(ConnectionProbeFactory factory) {
 
 void InternetStatusService::Run() {
     if (_settings) {
-        _pingAddress = _settings->PingAddress;
+        _pingAddress = engine::Application::Platform() == engine::PlatformKind::Web
+                           ? _settings->WebPingAddress
+                           : _settings->PingAddress;
         _poolingRate = _settings->PoolingRate;
     }
     if (!(_poolingRate >= MIN_POOLING_RATE)) {

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps "is the device online" up to date: a check every PoolingRate seconds of game clock, each a probe
-// of PingAddress that must answer within PoolingRate seconds. A change is logged
+// of PingAddress (WebPingAddress in a browser) that must answer within PoolingRate seconds. A change is
+// logged
 // ("Connection Status Changed: True") and raised with OnConnectionStatusChange; the flag is false until a
 // check has succeeded.
 
@@ -11,6 +12,7 @@
 #include "core/services/contracts/i_internet_status_service.h"
 #include "core/services/internet_status/connection_probe.h"
 #include "core/services/internet_status/internet_status_settings.h"
+#include "engine/app/application.h"
 
 namespace Vant::Games::Core::Services {
 
@@ -34,7 +36,9 @@ class InternetStatusService : public Service, public IInternetStatusService {
     void SetConnected(bool connected);
 
     Settings::InternetStatusSettings* _settings = nullptr;
-    std::string _pingAddress = Settings::InternetStatusSettings::DEFAULT_PING_ADDRESS;
+    std::string _pingAddress = engine::Application::Platform() == engine::PlatformKind::Web
+                                   ? Settings::InternetStatusSettings::DEFAULT_WEB_PING_ADDRESS
+                                   : Settings::InternetStatusSettings::DEFAULT_PING_ADDRESS;
     float _poolingRate = Settings::InternetStatusSettings::DEFAULT_POOLING_RATE;
     double _pingStartTime = 0;  // game clock, seconds
     bool _isConnected = false;

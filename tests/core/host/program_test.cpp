@@ -153,4 +153,19 @@ TEST_F(ProgramTest, WithoutAnyFrameLimitAQuitEndsTheRun) {
     EXPECT_EQ(program.Window().FramesRun(), 1u);
 }
 
+// Where nothing has to load first (the desktop), OpenThen opens at once, the same way Open does.
+TEST_F(ProgramTest, OpenThenAnswersAtOnceWhereThereIsNothingToWaitFor) {
+    Program program(_info);
+    int answers = 0;
+    bool opened = false;
+    program.OpenThen(Headless(), [&](bool ok) {
+        ++answers;
+        opened = ok;
+    });
+    EXPECT_EQ(answers, 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(engine::PlayerStore::Get().Folder(), _data.Path());
+    EXPECT_TRUE(program.Window().IsOpen());
+}
+
 }  // namespace

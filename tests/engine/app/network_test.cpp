@@ -154,5 +154,22 @@ TEST(Ping, ResponderStandsInForTheNetwork) {
     Ping::SetResponder({});
 }
 
+// A page cannot ping a numeric address, only ask it over HTTP; anything else is already a URL or a path of
+// the site.
+TEST(Ping, TheBrowsersProbeAsksNumericAddressesOverHttpAndLeavesUrlsAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"8.8.8.8", "http://8.8.8.8/"},
+        {"2001:4860:4860::8888", "http://[2001:4860:4860::8888]/"},
+        {"[::1]", "http://[::1]/"},
+        {"connectivity.txt", "connectivity.txt"},
+        {"/probe", "/probe"},
+        {"https://example.org/ping", "https://example.org/ping"},
+        {"8.8.8.8.nip.io", "8.8.8.8.nip.io"},
+    };
+    for (const auto& [address, url] : cases) {
+        EXPECT_EQ(Ping::ProbeUrl(address), url) << address;
+    }
+}
+
 }  // namespace
 }  // namespace engine

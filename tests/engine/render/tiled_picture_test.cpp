@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -63,6 +65,58 @@ class RefusingSource final : public engine::ITileSource {
   private:
     const TilePyramid& _inner;
     std::set<int> _refused;
+};
+
+// Wraps a source and notes on which thread each step ran, and whether every decode got the bytes read for
+// it. Read fails for tiles listed in `unreadable`.
+class RecordingSource final : public engine::ITileSource {
+  public:
+    RecordingSource(const TilePyramid& inner, std::set<int> unreadable = {})
+        : _inner(inner), _unreadable(std::move(unreadable)) {}
+    bool Load(const TileKey& key, TileImage& out, std::string& error) const override {
+        Note(_loads);
+        return _inner.Source().Load(key, out, error);
+    }
+    bool Read(const TileKey& key, std::vector<std::uint8_t>& bytes, std::string& error) const override {
+        Note(_reads);
+        if (_unreadable.count(_inner.Layout().IndexOf(key)) != 0) {
+            error = "unreadable in the test";
+            return false;
+        }
+        return _inner.Source().Read(key, bytes, error);
+    }
+    bool Decode(const TileKey& key, std::vector<std::uint8_t>& bytes, TileImage& out,
+                std::string& error) const override {
+        Note(_decodes);
+        if (bytes.empty()) {
+            ++_decodesWithoutBytes;
+        }
+        return _inner.Source().Decode(key, bytes, out, error);
+    }
+    struct Calls {
+        int onMain = 0;
+        int elsewhere = 0;
+    };
+    Calls Reads() const { return Get(_reads); }
+    Calls Decodes() const { return Get(_decodes); }
+    Calls Loads() const { return Get(_loads); }
+    int DecodesWithoutBytes() const { return _decodesWithoutBytes; }
+
+  private:
+    void Note(Calls& calls) const {
+        std::lock_guard lock(_mutex);
+        (std::this_thread::get_id() == _main ? calls.onMain : calls.elsewhere)++;
+    }
+    Calls Get(const Calls& calls) const {
+        std::lock_guard lock(_mutex);
+        return calls;
+    }
+    const TilePyramid& _inner;
+    std::set<int> _unreadable;
+    std::thread::id _main = std::this_thread::get_id();
+    mutable std::mutex _mutex;
+    mutable Calls _reads, _decodes, _loads;
+    mutable std::atomic<int> _decodesWithoutBytes{0};
 };
 
 class TiledPictureTest : public testsupport::RenderTest {
@@ -290,6 +344,85 @@ TEST_F(TiledPictureTest, AWorkerThreadStreamsTilesWithoutTheFrameWaiting) {
     EXPECT_EQ(picture.LastStandIns(), 0);
     EXPECT_EQ(picture.LastLevel(), 0);
     EXPECT_EQ(cache.Stats().pendingTiles, 0);
+}
+
+// A browser's workers must never touch a file (their file access waits for the main thread): the main thread
+// reads, the workers only decode, and the picture still streams in full.
+TEST_F(TiledPictureTest, WorkersGivenTheBytesReadOnTheMainThreadOnlyDecode) {
+    Image img = LineArt(1024, 1024);
+    testsupport::TempDir dir("peekaboo-tiles");
+    std::string error;
+    ASSERT_TRUE(engine::TilePyramidBuilder::WriteFolder(dir.Path() / "pyramid", img.width, img.height,
+                                                        img.rgba, 128, 2, error))
+        << error;
+    auto inner = TilePyramid::Open(dir.Path() / "pyramid");
+    ASSERT_TRUE(inner);
+    // One level-0 tile in view (the screen shows columns 3-4, rows 2-5 at 1:1) cannot be read.
+    int unreadable = inner->Layout().IndexOf({0, 3, 4});
+    auto recording = std::make_unique<RecordingSource>(*inner, std::set<int>{unreadable});
+    const RecordingSource& source = *recording;
+    auto pyramid = std::make_shared<TilePyramid>(inner->Layout(), std::move(recording));
+
+    auto& cache = TileCache::Of(Rt());
+    TileStreamingSettings s;
+    s.workerThreads = 2;
+    s.readOnMainThread = true;
+    s.mainThreadSeconds = 0.0;  // one read a frame: the budget still lets every tile through
+    cache.Configure(s);
+    auto& picture = MakePicture(pyramid);
+    MakeCamera(200);
+    StepFrame();
+    EXPECT_GT(picture.LastStandIns(), 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (cache.Stats().pendingTiles > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        StepFrame();
+    }
+    StepFrames(3);
+    EXPECT_EQ(cache.Stats().pendingTiles, 0);
+    EXPECT_EQ(picture.LastLevel(), 0);
+    EXPECT_EQ(picture.LastStandIns(), 1);  // the unreadable tile, its coarser level in its place
+    EXPECT_EQ(cache.Stats().failed, 1u);
+    EXPECT_TRUE(Logs().Contains(
+        "TileCache: tile 0/3_4 of 'picture': unreadable in the test; a coarser level stands in"));
+
+    EXPECT_EQ(source.Reads().elsewhere, 0);
+    EXPECT_GT(source.Reads().onMain, 8);
+    // The coarsest tile is decoded on the main thread when the picture is added; every other on a worker.
+    EXPECT_EQ(source.Decodes().onMain, 1);
+    // Every tile read was decoded once, but for the coarsest and the unreadable one.
+    EXPECT_EQ(source.Decodes().elsewhere + 2, source.Reads().onMain);
+    EXPECT_EQ(source.Loads().onMain + source.Loads().elsewhere, 0);
+    EXPECT_EQ(source.DecodesWithoutBytes(), 0);
+}
+
+// Tiles waiting for the main thread to read them for the workers are not lost when the cache drops its
+// workers (as a browser build without threads runs): the main thread then reads and decodes them itself.
+TEST_F(TiledPictureTest, SwitchingFromWorkersThatGetBytesToTheMainThreadLosesNoTile) {
+    Image img = LineArt(1024, 1024);
+    auto inner = TilePyramid::FromImage(img.width, img.height, img.rgba, 128);
+    auto recording = std::make_unique<RecordingSource>(*inner);
+    const RecordingSource& source = *recording;
+    auto pyramid = std::make_shared<TilePyramid>(inner->Layout(), std::move(recording));
+    auto& cache = TileCache::Of(Rt());
+    TileStreamingSettings s;
+    s.workerThreads = 1;
+    s.readOnMainThread = true;
+    cache.Configure(s);
+    auto& picture = MakePicture(pyramid);
+    MakeCamera(200);
+    StepFrame();  // the tiles in view are asked for while drawing; they wait to be read at the next update
+    EXPECT_GT(cache.Stats().pendingTiles, 0);
+    s.workerThreads = 0;
+    s.mainThreadSeconds = 10;
+    s.uploadsPerFrame = 1000;
+    s.uploadSeconds = 10;
+    cache.Configure(s);
+    StepFrames(3);
+    EXPECT_EQ(cache.Stats().pendingTiles, 0);
+    EXPECT_EQ(picture.LastStandIns(), 0);
+    EXPECT_EQ(picture.LastLevel(), 0);
+    EXPECT_EQ(source.Reads().elsewhere, 0);
 }
 
 }  // namespace

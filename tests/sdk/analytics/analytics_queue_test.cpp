@@ -231,6 +231,23 @@ TEST_F(AnalyticsQueueTest, WithoutAWorkerAFlushGoesOnABatchAtATime) {
     EXPECT_EQ(ReadLines(MetricaFile()).size(), 7u);
 }
 
+// As a browser build runs it: no worker, so the reports themselves export once an interval has passed.
+TEST_F(AnalyticsQueueTest, WithoutAWorkerReportsFlushOnceAnIntervalHasPassed) {
+    auto options = Unthreaded();
+    options.flushIntervalSeconds = 0.2;
+    AnalyticsQueue queue(Dir(), options);
+    queue.Enqueue(AnalyticsChannel::AppMetrica, "first", "{}");
+    queue.Enqueue(AnalyticsChannel::AppsFlyer, "first", "{}");
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 0);
+    usleep(220000);
+    queue.Enqueue(AnalyticsChannel::AppMetrica, "second", "{}");  // its own insert, then the flush
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 2);
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppsFlyer), 1);
+    queue.Enqueue(AnalyticsChannel::AppMetrica, "third", "{}");  // the next interval has not passed
+    EXPECT_EQ(queue.LastExportedSeq(AnalyticsChannel::AppMetrica), 2);
+    EXPECT_EQ(ReadLines(MetricaFile()).size(), 2u);
+}
+
 TEST_F(AnalyticsQueueTest, TheWorkerFlushesOnItsOwnEveryInterval) {
     AnalyticsQueue::Options options;
     options.flushIntervalSeconds = 0.02;

@@ -197,4 +197,46 @@ TEST_F(SdlAppTest, QuitEndsAnOpenEndedRunAndTheButtonTakesATap) {
     EXPECT_EQ(frames, 4);
 }
 
+// The host-driven frame: each StepFrame is one whole frame (1/60 s headless); RunHosted hands the end of the
+// run to its callback once.
+TEST_F(SdlAppTest, OneHostedFrameAtATimeAndTheRunsEndIsHandedOver) {
+    engine::SdlApp app(Rt());
+    engine::SdlAppOptions options;
+    options.headless = true;
+    options.softwareRenderer = true;
+    ASSERT_TRUE(app.Open(options));
+    BuildButtonScene();
+    EXPECT_TRUE(app.StepFrame());
+    EXPECT_TRUE(app.StepFrame());
+    EXPECT_EQ(app.FramesRun(), 2u);
+    EXPECT_EQ(Rt().GetClock().FrameCount(), 2u);
+    EXPECT_NEAR(Rt().GetClock().GameTime(), 2.0 / 60, 1e-9);
+
+    int frames = 0;
+    Rt().Loop().Stage(engine::FrameStage::Tick).Subscribe([&] {
+        if (++frames == 3) {
+            Rt().Loop().RequestQuit();
+        }
+    });
+    int ended = 0;
+    app.RunHosted([&] { ++ended; });  // the desktop runs the hosted frames itself
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(SdlAppTest, AHostedFrameHandlesThePlatformsEventsFirst) {
+    engine::SdlApp app(Rt());
+    engine::SdlAppOptions options;
+    options.headless = true;
+    options.softwareRenderer = true;
+    ASSERT_TRUE(app.Open(options));
+    BuildButtonScene();
+    EXPECT_TRUE(app.StepFrame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(app.StepFrame());  // the window asked to close: the host stops calling
+    EXPECT_EQ(app.FramesRun(), 2u);
+}
+
 }  // namespace
