@@ -16,17 +16,9 @@ DEPS=$(realpath -m "${PEEKABOO_WEB_DEPS:-build/web-deps}")
 SITE="$ROOT/build/web/site"
 JOBS=${PEEKABOO_JOBS:-$(nproc)}
 
-deps_ready() {
-  local v
-  for v in st mt; do
-    [ -f "$DEPS/$v/lib/libSDL2.a" ] && [ -f "$DEPS/$v/lib/libsqlite3.a" ] && \
-      [ -f "$DEPS/$v/lib/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ] || return 1
-  done
-}
-if ! deps_ready; then
-  echo "== web dependencies into $DEPS"
-  scripts/web/deps.sh "$DEPS"
-fi
+# Every run: installs what is missing (packages such as the icon renderer may be new) and builds only the
+# dependencies not yet in the cache, so a ready cache costs a second.
+scripts/web/deps.sh "$DEPS"
 
 # Debian's emscripten uses its own prebuilt, read-only library cache (every variant we link is in it).
 export NODE_PATH=/usr/share/nodejs
