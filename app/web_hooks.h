@@ -3,7 +3,8 @@
 // frames drawn, the current level's items and a UI node's centre in drawing-buffer pixels from the top left,
 // the level camera's zoom, and whether this page's store takes writes. The answers come from the lookups the
 // script runner uses, so a browser test taps where a script would; a UI node answers only once it has
-// stopped moving and fading, so a tap lands where the node is. The page is told when the first frame is drawn.
+// stopped moving and fading, so a tap lands where the node is. The page is told when the first frame is
+// drawn.
 
 #include "app/script_runner.h"
 

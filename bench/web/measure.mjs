@@ -2,7 +2,7 @@
 // frame and to the first interactive frame of level 1, frame times while panning, and the time from a tap to
 // the find being durable. Run after scripts/build_web.sh:
 //
-//   node bench/web/measure.mjs [--runs N] [--single-thread]
+//   node bench/web/measure.mjs [--runs N] [--single-thread] [--dpr R]
 //
 // It needs the browser tests' tools: `cd tests/web && npm ci` (scripts/web/test_web.sh does it).
 import { serve, launch, PHONE, hook, until, visibleHiddenCat, tapNode } from '../../tests/web/support.mjs';
@@ -10,6 +10,7 @@ import { serve, launch, PHONE, hook, until, visibleHiddenCat, tapNode } from '..
 const args = process.argv.slice(2);
 const runs = Number(args[args.indexOf('--runs') + 1]) || 5;
 const isolated = !args.includes('--single-thread');
+const dpr = args.includes('--dpr') ? Number(args[args.indexOf('--dpr') + 1]) : PHONE.deviceScaleFactor;
 
 // Records, from the page's own clock, when the first frame was drawn and when the level was first listed.
 const RECORDER = () => {
@@ -33,7 +34,7 @@ const firstFrames = [], levels = [], durable = [];
 let pan = null;
 try {
   for (let run = 0; run < runs; run++) {
-    const context = await browser.newContext(PHONE);
+    const context = await browser.newContext({ ...PHONE, deviceScaleFactor: dpr });
     await context.addInitScript(RECORDER);
     const page = await context.newPage();
     await page.goto(server.url);
@@ -89,7 +90,7 @@ try {
   await server.close();
 }
 const fmt = (x) => (x === undefined ? 'n/a' : `${x.toFixed(1)} ms`);
-console.log(`variant: ${isolated ? 'threaded (cross-origin isolated)' : 'single-thread'}; ${runs} runs`);
+console.log(`variant: ${isolated ? 'threaded (cross-origin isolated)' : 'single-thread'}; pixel ratio ${dpr}; ${runs} runs`);
 console.log(`first frame after navigation: median ${fmt(median(firstFrames))} (min ${fmt(Math.min(...firstFrames))})`);
 console.log(`first interactive frame of level 1 (second start): median ${fmt(median(levels))}`);
 if (pan) console.log(`pan: ${pan.frames} frames, p50 ${fmt(pan.p50)}, p99 ${fmt(pan.p99)}, max ${fmt(pan.max)}`);

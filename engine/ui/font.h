@@ -50,16 +50,17 @@ class GlyphAtlas {
     bool _warnedFull = false;
 };
 
+// Where the default fonts are: Debian's folder on the desktop; the browser's package carries them in its own.
+#ifdef __EMSCRIPTEN__
+#define ENGINE_FONT_DIR "/fonts/"
+#else
+#define ENGINE_FONT_DIR "/usr/share/fonts/truetype/dejavu/"
+#endif
+
 class Font {
   public:
-#ifdef __EMSCRIPTEN__
-    // The browser's package carries the fonts under its own folder.
-    static constexpr const char* kDefaultPath = "/fonts/DejaVuSans.ttf";
-    static constexpr const char* kDefaultBoldPath = "/fonts/DejaVuSans-Bold.ttf";
-#else
-    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    static constexpr const char* kDefaultBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-#endif
+    static constexpr const char* kDefaultPath = ENGINE_FONT_DIR "DejaVuSans.ttf";
+    static constexpr const char* kDefaultBoldPath = ENGINE_FONT_DIR "DejaVuSans-Bold.ttf";
     // Null with an error line when the file is missing or not a font.
     static std::shared_ptr<Font> Load(const std::string& path);
     // Loaded once and shared.
