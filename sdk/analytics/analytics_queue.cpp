@@ -207,8 +207,15 @@ bool AnalyticsQueue::OpenDatabase(sqlite3** db, bool forWorker) {
     }
     sqlite3_extended_result_codes(*db, 1);
     sqlite3_busy_timeout(*db, BUSY_TIMEOUT);
+#ifdef __EMSCRIPTEN__
+    // A browser has no worker to read beside the reports, and the whole data folder is copied to the page's
+    // storage after each of the player's saves: a rollback journal keeps that copy to the changed database
+    // pages instead of a log that grows until the next export.
+    const char* setup = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL;";
+#else
     // WAL lets the worker read while reports are inserted; NORMAL keeps every commit across a process kill.
     const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+#endif
     if (sqlite3_exec(*db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         Log::Error(Format("AnalyticsQueue: cannot set up '{0}': {1}", path.string(), Describe(*db)));
         return false;
