@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/game_scenes.h"
@@ -15,6 +16,7 @@
 #include "core/program.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/base/log.h"
+#include "engine/loop/main_loop.h"
 #include "engine/scene/runtime.h"
 
 namespace {
@@ -23,6 +25,39 @@ constexpr const char* kGameTitle = "Peekaboo Cats";
 constexpr const char* kDataFolderName = "peekaboo";
 // Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
 constexpr const char* kDeviceIdSalt = "peekaboo-device:";
+
+// Counts the log's warnings and errors for --frame-stats, keeping the first error.
+class LogCounter final : public engine::ILogSink {
+  public:
+    void Write(engine::LogLevel level, std::string_view message) override {
+        if (level == engine::LogLevel::Warning) {
+            ++warnings;
+        } else if (level == engine::LogLevel::Error || level == engine::LogLevel::Exception) {
+            if (errors++ == 0) {
+                firstError = message;
+            }
+        }
+    }
+    int warnings = 0, errors = 0;
+    std::string firstError;
+};
+
+// One line a soak run can read: "frame stats: 216000 frames, worst 9.8 ms CPU (frame 812), mean 1.2 ms, 0
+// over 50 ms; log: 0 errors, 3 warnings".
+void PrintFrameStats(const engine::FrameCpuStats& stats, const LogCounter& log) {
+    const double mean = stats.frames > 0 ? stats.totalSeconds / static_cast<double>(stats.frames) : 0;
+    std::printf(
+        "frame stats: %llu frames, worst %.1f ms CPU (frame %llu), mean %.2f ms, %llu over %.0f ms; "
+        "log: %d errors, %d warnings\n",
+        static_cast<unsigned long long>(stats.frames), stats.worstSeconds * 1000,
+        static_cast<unsigned long long>(stats.worstFrame), mean * 1000,
+        static_cast<unsigned long long>(stats.slowFrames), engine::FrameCpuStats::SLOW_FRAME_SECONDS * 1000,
+        log.errors, log.warnings);
+    if (log.errors > 0) {
+        std::printf("frame stats: first error: %s\n", log.firstError.c_str());
+    }
+    std::fflush(stdout);
+}
 
 // Exit status of a script that failed or could not be read or parsed.
 constexpr int kScriptFailed = 3;
@@ -65,6 +100,11 @@ int main(int argc, char** argv) {
         script = std::move(*loaded);
     }
 
+    auto logCounter = std::make_shared<LogCounter>();
+    if (options->frameStats) {
+        engine::Log::AddSink(logCounter);
+    }
+
     // The framework's start: store, language, window, UI touches, then the host over the game's scenes.
     Vant::Games::Core::Program program({"peekaboo", kGameTitle, kDataFolderName, kDeviceIdSalt, {}});
     Vant::Games::Core::ProgramOptions programOptions;
@@ -95,6 +135,10 @@ int main(int argc, char** argv) {
         runner->Start();
     }
     program.Run();
+    if (options->frameStats) {
+        PrintFrameStats(runtime.Loop().CpuStats(), *logCounter);
+        engine::Log::RemoveSink(logCounter);
+    }
     int status = 0;
     if (runner && runner->Error()) {
         std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(*runner->Error()).c_str());

@@ -17,6 +17,17 @@ namespace engine {
 
 enum class FrameStage { Input, Start, Tick, Routines, LateTick, Render, EndOfFrame, Destroy, Count };
 
+// What the frames cost the thread that ran them, in CPU seconds: a loaded machine or a paced loop does not
+// inflate it, so the worst frame is the program's own.
+struct FrameCpuStats {
+    static constexpr double SLOW_FRAME_SECONDS = 0.050;
+    std::uint64_t frames = 0;
+    double totalSeconds = 0;
+    double worstSeconds = 0;
+    std::uint64_t worstFrame = 0;  // 1-based
+    std::uint64_t slowFrames = 0;  // over SLOW_FRAME_SECONDS
+};
+
 class MainLoop {
   public:
     MainLoop();
@@ -34,6 +45,7 @@ class MainLoop {
 
     Event<>& Stage(FrameStage stage) { return _stages[static_cast<int>(stage)]; }
     const Clock& GetClock() const { return _clock; }
+    const FrameCpuStats& CpuStats() const { return _cpuStats; }
     RoutineScheduler& Routines() { return _routines; }
 
     // Background / foreground notices: raised with true when the app goes to the background.
@@ -57,6 +69,7 @@ class MainLoop {
     void RunStage(FrameStage s);
 
     Clock _clock;
+    FrameCpuStats _cpuStats;
     RoutineScheduler _routines;
     Event<> _stages[static_cast<int>(FrameStage::Count)];
     Event<bool> _backgroundChanged;
