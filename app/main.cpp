@@ -53,6 +53,11 @@ void PrintFrameStats(const engine::FrameCpuStats& stats, const LogCounter& log) 
         static_cast<unsigned long long>(stats.worstFrame), mean * 1000,
         static_cast<unsigned long long>(stats.slowFrames), engine::FrameCpuStats::SLOW_FRAME_SECONDS * 1000,
         log.errors, log.warnings);
+    for (std::size_t k = 0; k < stats.slowFrames && k < engine::FrameCpuStats::KEPT_SLOW_FRAMES; ++k) {
+        std::printf("frame stats: slow frame %llu (game time %.2f s): %.1f ms CPU\n",
+                    static_cast<unsigned long long>(stats.slowFrame[k]), stats.slowGameTime[k],
+                    stats.slowSeconds[k] * 1000);
+    }
     if (log.errors > 0) {
         std::printf("frame stats: first error: %s\n", log.firstError.c_str());
     }

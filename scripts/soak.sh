@@ -18,6 +18,6 @@ start=$(date +%s)
 status=0
 "$build/tests/app_tests" --gtest_filter='SoakTest.*' >"$log" 2>&1 || status=$?
 end=$(date +%s)
-grep -E '^soak:|Failure|FAILED|Expected|Which is|the worst|memory grew' "$log" || true
+grep -E "^(soak:|frame stats:)|Failure|FAILED|Expected|Which is|the worst|memory grew" "$log" || true
 echo "soak: wall time $((end - start)) s (log: $log, memory samples: $PEEKABOO_SOAK_SAMPLES)"
 exit "$status"

@@ -47,7 +47,14 @@ void MainLoop::Step(double dt) {
         _cpuStats.worstSeconds = spent;
         _cpuStats.worstFrame = _cpuStats.frames;
     }
-    _cpuStats.slowFrames += spent > FrameCpuStats::SLOW_FRAME_SECONDS;
+    if (spent > FrameCpuStats::SLOW_FRAME_SECONDS) {
+        if (_cpuStats.slowFrames < FrameCpuStats::KEPT_SLOW_FRAMES) {
+            _cpuStats.slowFrame[_cpuStats.slowFrames] = _cpuStats.frames;
+            _cpuStats.slowGameTime[_cpuStats.slowFrames] = _clock.GameTime();
+            _cpuStats.slowSeconds[_cpuStats.slowFrames] = spent;
+        }
+        ++_cpuStats.slowFrames;
+    }
 }
 
 void MainLoop::SetInBackground(bool background) {

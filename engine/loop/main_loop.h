@@ -6,6 +6,7 @@
 // target frame rate on the real clock.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +27,11 @@ struct FrameCpuStats {
     double worstSeconds = 0;
     std::uint64_t worstFrame = 0;  // 1-based
     std::uint64_t slowFrames = 0;  // over SLOW_FRAME_SECONDS
+    // The first slow frames: which (1-based), at what game time, and what each cost.
+    static constexpr std::size_t KEPT_SLOW_FRAMES = 16;
+    std::uint64_t slowFrame[KEPT_SLOW_FRAMES] = {};
+    double slowGameTime[KEPT_SLOW_FRAMES] = {};
+    double slowSeconds[KEPT_SLOW_FRAMES] = {};
 };
 
 class MainLoop {

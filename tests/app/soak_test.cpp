@@ -1,9 +1,9 @@
 // The soak: one game process plays level after level through every level of the catalogue (all cats found,
-// the finish dialog, the next level, the settings panel opened and a switch flipped twice on every level) for
-// PEEKABOO_SOAK_MINUTES of game time. Headless, the controlled clock runs as fast as the machine allows, so
-// the wall time is shorter. Its resident memory is sampled all along and must stay flat once warm, no frame
-// may cost its thread over 50 ms of CPU, and the log must hold no error. Not part of CI: without
-// PEEKABOO_SOAK_MINUTES it is skipped (scripts/soak.sh runs it).
+// the finish dialog, the next level, the settings panel opened and a switch flipped twice on every level, a
+// hint where the HUD covers a cat) for PEEKABOO_SOAK_MINUTES of game time. Headless, the controlled clock
+// runs as fast as the machine allows, so the wall time is shorter. Its resident memory is sampled all along
+// and must stay flat once warm, no frame may cost its thread over 50 ms of CPU, and the log must hold no
+// error. Not part of CI: without PEEKABOO_SOAK_MINUTES it is skipped (scripts/soak.sh runs it).
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@ struct SurveyedLevel {
     std::string name;
     std::vector<std::string> cats;
     std::map<std::string, GameSession::Place> plan;
+    std::vector<std::string> hinted;  // found after a hint
 };
 
 long ResidentKb(pid_t pid) {
@@ -108,12 +109,16 @@ TEST(SoakTest, PlayForAnHourAcrossEveryLevelWithFlatMemoryShortFramesAndACleanLo
         if (!levels.empty() && name == levels.front().name) {
             break;
         }
-        SurveyedLevel level{name, {}, GameSession::PlanTaps(places)};
+        SurveyedLevel level{name, {}, GameSession::PlanTaps(places), {}};
         for (const auto& item : places.front()) {
             level.cats.push_back(item.name);
         }
-        ASSERT_EQ(level.plan.size(), level.cats.size())
-            << "level " << name << " has a cat that cannot be tapped clear of the HUD at any place";
+        // Cats the HUD covers at every place are found last, each after a hint has flown the camera onto it.
+        for (const std::string& cat : level.cats) {
+            if (!level.plan.count(cat)) {
+                level.hinted.push_back(cat);
+            }
+        }
         levels.push_back(level);
     }
     ASSERT_FALSE(levels.empty());
@@ -128,6 +133,9 @@ TEST(SoakTest, PlayForAnHourAcrossEveryLevelWithFlatMemoryShortFramesAndACleanLo
             "tap-node SettingsButton\nwait 1\nexpect-node MusicToggle\ntap-node MusicToggle\nwait 0.3\n"
             "tap-node MusicToggle\nwait 0.3\ntap-node SettingsButton\nwait 1\n";
         script += GameSession::TapScript(level.plan, level.cats);
+        for (std::size_t k = 0; k < level.hinted.size(); ++k) {
+            script += "tap-node HelpButton\nwait 3\ntap-hidden\nwait 0.15\n";
+        }
         script += "wait 1.5\nexpect-node FinishDialog\ntap-node GoButton\nwait 2\n";
         if (played == 0) {
             script += "expect-node RateUsDialog\ntap-node MaybeLaterButton\nwait 1\n";
@@ -214,7 +222,15 @@ TEST(SoakTest, PlayForAnHourAcrossEveryLevelWithFlatMemoryShortFramesAndACleanLo
     RecordProperty("memory_growth_kb", std::to_string(lastKb - warmKb));
     EXPECT_GE(static_cast<double>(frames) / 60, minutes * 60 * 0.95) << "the run ended early";
     EXPECT_LT(lastKb - warmKb, 16 * 1024) << "the memory grew while playing";
-    EXPECT_EQ(slow, 0u) << "frames over 50 ms of CPU; the worst " << worstMs << " ms at frame " << worstFrame;
+    std::string slowFrames;
+    for (std::size_t at = r.out.find("frame stats: slow frame"); at != std::string::npos;
+         at = r.out.find("frame stats: slow frame", at + 1)) {
+        slowFrames += r.out.substr(at, r.out.find('\n', at) - at) + "\n";
+    }
+    std::printf("%s", slowFrames.c_str());
+    EXPECT_EQ(slow, 0u) << "frames over 50 ms of CPU; the worst " << worstMs << " ms at frame " << worstFrame
+                        << "\n"
+                        << slowFrames;
     EXPECT_EQ(errors, 0) << statsLine << "\n" << r.out.substr(stats);
 }
 
