@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/game_scenes.h"
@@ -16,6 +17,7 @@
 #include "core/program.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/base/log.h"
+#include "engine/loop/main_loop.h"
 #include "engine/scene/runtime.h"
 
 namespace {
@@ -24,6 +26,46 @@ constexpr const char* kGameTitle = "Peekaboo Cats";
 constexpr const char* kDataFolderName = "peekaboo";
 // Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
 constexpr const char* kDeviceIdSalt = "peekaboo-device:";
+
+// Counts the log's warnings and errors for --frame-stats, keeping the first error.
+class LogCounter final : public engine::ILogSink {
+  public:
+    void Write(engine::LogLevel level, std::string_view message) override {
+        if (level == engine::LogLevel::Warning) {
+            ++warnings;
+        } else if (level == engine::LogLevel::Error || level == engine::LogLevel::Exception) {
+            if (errors++ == 0) {
+                firstError = message;
+            }
+        }
+    }
+    int warnings = 0, errors = 0;
+    std::string firstError;
+};
+
+#ifndef __EMSCRIPTEN__
+// One line a soak run can read: "frame stats: 216000 frames, worst 9.8 ms CPU (frame 812), mean 1.2 ms, 0
+// over 50 ms; log: 0 errors, 3 warnings".
+void PrintFrameStats(const engine::FrameCpuStats& stats, const LogCounter& log) {
+    const double mean = stats.frames > 0 ? stats.totalSeconds / static_cast<double>(stats.frames) : 0;
+    std::printf(
+        "frame stats: %llu frames, worst %.1f ms CPU (frame %llu), mean %.2f ms, %llu over %.0f ms; "
+        "log: %d errors, %d warnings\n",
+        static_cast<unsigned long long>(stats.frames), stats.worstSeconds * 1000,
+        static_cast<unsigned long long>(stats.worstFrame), mean * 1000,
+        static_cast<unsigned long long>(stats.slowFrames), engine::FrameCpuStats::SLOW_FRAME_SECONDS * 1000,
+        log.errors, log.warnings);
+    for (std::size_t k = 0; k < stats.slowFrames && k < engine::FrameCpuStats::KEPT_SLOW_FRAMES; ++k) {
+        std::printf("frame stats: slow frame %llu (game time %.2f s): %.1f ms CPU\n",
+                    static_cast<unsigned long long>(stats.slowFrame[k]), stats.slowGameTime[k],
+                    stats.slowSeconds[k] * 1000);
+    }
+    if (log.errors > 0) {
+        std::printf("frame stats: first error: %s\n", log.firstError.c_str());
+    }
+    std::fflush(stdout);
+}
+#endif
 
 // Exit status of a script that failed or could not be read or parsed.
 constexpr int kScriptFailed = 3;
@@ -107,6 +149,11 @@ int main(int argc, char** argv) {
         script = std::move(*loaded);
     }
 
+    auto logCounter = std::make_shared<LogCounter>();
+    if (options->frameStats) {
+        engine::Log::AddSink(logCounter);
+    }
+
     // The framework's start: store, language, window, UI touches, then the host over the game's scenes.
     // Everything the frames use lives on the heap: in a browser main returns before the first frame.
     auto* game =
@@ -138,6 +185,10 @@ int main(int argc, char** argv) {
     }
     Launch(*game);
     game->program.Run();
+    if (options->frameStats) {
+        PrintFrameStats(game->program.GetRuntime().Loop().CpuStats(), *logCounter);
+        engine::Log::RemoveSink(logCounter);
+    }
     return ExitStatus(*game);
 #endif
 }

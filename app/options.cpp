@@ -35,7 +35,7 @@ std::string LanguageNameFor(std::string text) {
 const char* UsageText() {
     return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
            "FILE.png]\n"
-           "                [--language NAME] [--script FILE] [--size WxH]\n";
+           "                [--language NAME] [--script FILE] [--size WxH] [--frame-stats]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -53,6 +53,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

@@ -16,6 +16,7 @@ struct Options {
     std::string script;    // a file of scripted play (see app/script.h)
     int width = 540;       // window size in points
     int height = 960;
+    bool frameStats = false;  // print what the frames cost and how many log lines were errors, at exit
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 //   wait S                 frames N              tap X Y               tap-node NAME
 //   tap-item NAME          drag X1 Y1 X2 Y2 S    pinch X Y D1 D2 S     list-items
 //   expect-node NAME       expect-no-node NAME   screenshot FILE.png   quit
+//   tap-hidden             (the hidden item nearest the screen's centre: after a hint, the one it shows)
 
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ enum class ScriptVerb {
     Tap,
     TapNode,
     TapItem,
+    TapHidden,
     Drag,
     Pinch,
     ListItems,

@@ -147,6 +147,40 @@ bool ScriptRunner::FindItem(const ScriptCommand& c, Vector2& screen) {
     return false;
 }
 
+bool ScriptRunner::FindHiddenItem(const ScriptCommand& c, Vector2& screen) {
+    std::vector<ScriptItem> items;
+    std::string why;
+    if (!_items || !_items(items, why)) {
+        Fail(c, why.empty() ? "no level is being played" : why);
+        return false;
+    }
+    engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr) {
+        Fail(c, "there is no main camera");
+        return false;
+    }
+    const Vector2 size = ScreenSize();
+    const Vector2 centre = size * 0.5f;
+    bool any = false;
+    float nearest = 0;
+    for (const ScriptItem& item : items) {
+        const Vector2 at = camera->WorldToScreen(item.world);
+        if (item.found || at.x < 0 || at.y < 0 || at.x > size.x || at.y > size.y) {
+            continue;
+        }
+        const float distance = Vector2::Distance(at, centre);
+        if (!any || distance < nearest) {
+            any = true;
+            nearest = distance;
+            screen = at;
+        }
+    }
+    if (!any) {
+        Fail(c, "no hidden item is on screen");
+    }
+    return any;
+}
+
 void ScriptRunner::ListItems(const ScriptCommand& c) {
     std::vector<ScriptItem> items;
     std::string why;
@@ -189,6 +223,12 @@ bool ScriptRunner::Begin(const ScriptCommand& c) {
         }
         case ScriptVerb::TapItem:
             if (!FindItem(c, _from)) {
+                return true;
+            }
+            PushDown(kFirstFinger, _from);
+            return false;
+        case ScriptVerb::TapHidden:
+            if (!FindHiddenItem(c, _from)) {
                 return true;
             }
             PushDown(kFirstFinger, _from);
@@ -246,6 +286,7 @@ bool ScriptRunner::Step(const ScriptCommand& c) {
         case ScriptVerb::Tap:
         case ScriptVerb::TapNode:
         case ScriptVerb::TapItem:
+        case ScriptVerb::TapHidden:
             // The down was seen by the frame that just ended; lift the finger in the next one.
             if (_frame == 1) {
                 PushUp(kFirstFinger, _from);

@@ -75,6 +75,9 @@ class ScriptRunner {
     void PushUp(int finger, engine::Vector2 screen);
     bool FindItem(const ScriptCommand& c, engine::Vector2& screen);
     void ListItems(const ScriptCommand& c);
+    // The on-screen point of the hidden item nearest the screen's centre; fails the script when none is on
+    // screen.
+    bool FindHiddenItem(const ScriptCommand& c, engine::Vector2& screen);
 
     engine::Runtime& _runtime;
     std::vector<ScriptCommand> _commands;

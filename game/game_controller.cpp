@@ -174,6 +174,11 @@ void GameController::StartLevel() {
     ParameterMap map = LevelParams();
     map.Add("start_type", _levelStartType);
     _analyticService->LevelStart(map, kSendType);
+    // A process ended between a level's last find and its stored completion leaves a record with nothing
+    // left to find: the completion runs now rather than leaving the player a level that cannot end.
+    if (_gamePlayDataService->CurrentLevelProgress().IsCompleted()) {
+        CompleteLevel();
+    }
 }
 
 void GameController::BuildPicture() {
@@ -437,12 +442,8 @@ void GameController::CompleteLevel() {
     ParameterMap finish = FinishParams("win");
     _analyticService->LevelFinish(finish, kSendType);
 
-    _gamePlayDataService->ResetLevelProgress(_gamePlayDataService->LevelId());
-    _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1);
-    _gamePlayDataService->SetLevelNumber(_gamePlayDataService->LevelNumber() + 1);
-    _gamePlayDataService->SetGradientNumber(_gamePlayDataService->GradientNumber() + 1);
-    _gamePlayDataService->SetHelpCount(_gamePlayDataService->HelpCount() +
-                                       _gamePlaySettings->helpsCountOnFinish);
+    // One stored change: a crash part way must not clear the level's finds without counting it done.
+    _gamePlayDataService->CompleteCurrentLevel(_gamePlaySettings->helpsCountOnFinish);
 
     engine::Camera* camera = mainCamera ? mainCamera.Get() : engine::Camera::Main();
     if (!finishEffectTemplate.empty() && camera != nullptr) {

@@ -168,6 +168,21 @@ void GamePlayDataService::ResetLevelProgress(std::int32_t levelId) {
     SaveLevelProgress(record);
 }
 
+bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
+    Prefs().BeginBatch();
+    ResetLevelProgress(_levelId);
+    _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1);
+    SetLevelNumber(LevelNumber() + 1);
+    SetGradientNumber(GradientNumber() + 1);
+    SetHelpCount(HelpCount() + helpsReward);
+    if (!Prefs().EndBatch()) {
+        LogError("The completion of level {0} could not be stored; it is played again on the next start",
+                 _levelId);
+        return false;
+    }
+    return true;
+}
+
 void GamePlayDataService::SaveCurrentLevelProgress() {
     SaveLevelProgress(_currentLevelProgress);
 }

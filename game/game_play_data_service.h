@@ -40,6 +40,7 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     void SetHelpCount(std::int32_t value) override;
     LevelProgressData LoadLevelProgress(std::int32_t levelId) override;
     void ResetLevelProgress(std::int32_t levelId) override;
+    bool CompleteCurrentLevel(std::int32_t helpsReward) override;
     const std::string& OpenTabReason() const override { return _openTabReason; }
     void SetOpenTabReason(std::string value) override { _openTabReason = std::move(value); }
     void SaveCurrentLevelProgress() override;

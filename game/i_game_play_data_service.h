@@ -47,6 +47,10 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     virtual LevelProgressData LoadLevelProgress(std::int32_t levelId) = 0;
     // Clears the found items and hints used, keeping the time spent, and stores the record.
     virtual void ResetLevelProgress(std::int32_t levelId) = 0;
+    // The current level's completion, stored as one: its record cleared, the completed count, the level and
+    // gradient numbers advanced, `helpsReward` hints added. A crash or a failed write part way stores none of
+    // it, so a level's finds are never cleared without the level counted as done. False when not stored.
+    virtual bool CompleteCurrentLevel(std::int32_t helpsReward) = 0;
     virtual const std::string& OpenTabReason() const = 0;
     virtual void SetOpenTabReason(std::string value) = 0;
     virtual void SaveCurrentLevelProgress() = 0;

@@ -8,7 +8,8 @@
 # breaking input, and reports how many it found. Each target's log is <build dir>/campaign/<target>.log.
 #   scripts/fuzz_campaign.sh [target...]
 #   FUZZ_RUNS      inputs per target (default 10000000)
-#   FUZZ_JOBS      targets run at once (default: the cores, at most the number of targets)
+#   FUZZ_MAX_SECONDS stop a target after this long even if it has not run FUZZ_RUNS inputs (default: no limit)
+#   FUZZ_JOBS      targets run at once (default 4, or fewer cores)
 #   FUZZ_KEEP_GOING 1: do not stop at the first broken invariant
 #   FUZZ_BUILD_DIR build folder (default: the preset's build/fuzz)
 set -euo pipefail
@@ -29,7 +30,8 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets+=("$(basename "$src" .cpp)")
   done
 fi
-jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+cores=$(nproc 2>/dev/null || echo 2)
+jobs="${FUZZ_JOBS:-$((cores > 4 ? 4 : cores))}"  # the machine is shared
 build_jobs=$((jobs > 6 ? 6 : jobs))  # the machine is shared
 cmake --build "$build" -j "$build_jobs" --target "${targets[@]}"
 
@@ -40,8 +42,11 @@ run_one() {
   mkdir -p "$artifacts" "fuzz/corpus/$target"
   local log="$build/campaign/$target.log"
   local mode=()
+  if [ -n "${FUZZ_MAX_SECONDS:-}" ]; then
+    mode+=(-max_total_time="$FUZZ_MAX_SECONDS")
+  fi
   if [ "${FUZZ_KEEP_GOING:-0}" = 1 ]; then
-    mode=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
+    mode+=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
   fi
   local start end
   start=$(date +%s)

@@ -24,6 +24,10 @@ class IPlayerPrefsService : public virtual IService {
     virtual void SetInt(std::string_view key, std::int32_t value) = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual void SetBool(std::string_view key, bool value) = 0;
+    // The writes between BeginBatch() and EndBatch() are stored as one: all of them or, after a crash or a
+    // failed write, none. Batches nest. EndBatch() is false when nothing was stored.
+    virtual bool BeginBatch() = 0;
+    virtual bool EndBatch() = 0;
 };
 
 }  // namespace Vant::Games::Core::Services

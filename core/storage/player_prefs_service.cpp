@@ -47,4 +47,12 @@ void PlayerPrefsService::SetBool(std::string_view key, bool value) {
     SetInt(key, value ? 1 : 0);
 }
 
+bool PlayerPrefsService::BeginBatch() {
+    return PlayerStore::Get().BeginBatch();
+}
+
+bool PlayerPrefsService::EndBatch() {
+    return PlayerStore::Get().EndBatch();
+}
+
 }  // namespace Vant::Games::Core::Services

@@ -23,6 +23,8 @@ class PlayerPrefsService : public Service, public IPlayerPrefsService {
     void SetInt(std::string_view key, std::int32_t value) override;
     void SetString(std::string_view key, std::string_view value) override;
     void SetBool(std::string_view key, bool value) override;
+    bool BeginBatch() override;
+    bool EndBatch() override;
 };
 
 }  // namespace Vant::Games::Core::Services

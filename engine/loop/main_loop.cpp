@@ -1,9 +1,20 @@
 #include "engine/loop/main_loop.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
 namespace engine {
+namespace {
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
 
 MainLoop::MainLoop() : _routines(_clock) {}
 
@@ -23,11 +34,27 @@ void MainLoop::Step(double dt) {
         return;
     }
     _clock.AdvanceFrame(dt);
+    const double cpuBefore = ThreadCpuSeconds();
     _inFrame = true;
     for (int s = 0; s < static_cast<int>(FrameStage::Count); ++s) {
         RunStage(static_cast<FrameStage>(s));
     }
     _inFrame = false;
+    const double spent = ThreadCpuSeconds() - cpuBefore;
+    ++_cpuStats.frames;
+    _cpuStats.totalSeconds += spent;
+    if (spent > _cpuStats.worstSeconds) {
+        _cpuStats.worstSeconds = spent;
+        _cpuStats.worstFrame = _cpuStats.frames;
+    }
+    if (spent > FrameCpuStats::SLOW_FRAME_SECONDS) {
+        if (_cpuStats.slowFrames < FrameCpuStats::KEPT_SLOW_FRAMES) {
+            _cpuStats.slowFrame[_cpuStats.slowFrames] = _cpuStats.frames;
+            _cpuStats.slowGameTime[_cpuStats.slowFrames] = _clock.GameTime();
+            _cpuStats.slowSeconds[_cpuStats.slowFrames] = spent;
+        }
+        ++_cpuStats.slowFrames;
+    }
 }
 
 void MainLoop::SetInBackground(bool background) {

@@ -6,6 +6,7 @@
 // target frame rate on the real clock.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -16,6 +17,22 @@
 namespace engine {
 
 enum class FrameStage { Input, Start, Tick, Routines, LateTick, Render, EndOfFrame, Destroy, Count };
+
+// What the frames cost the thread that ran them, in CPU seconds: a loaded machine or a paced loop does not
+// inflate it, so the worst frame is the program's own.
+struct FrameCpuStats {
+    static constexpr double SLOW_FRAME_SECONDS = 0.050;
+    std::uint64_t frames = 0;
+    double totalSeconds = 0;
+    double worstSeconds = 0;
+    std::uint64_t worstFrame = 0;  // 1-based
+    std::uint64_t slowFrames = 0;  // over SLOW_FRAME_SECONDS
+    // The first slow frames: which (1-based), at what game time, and what each cost.
+    static constexpr std::size_t KEPT_SLOW_FRAMES = 16;
+    std::uint64_t slowFrame[KEPT_SLOW_FRAMES] = {};
+    double slowGameTime[KEPT_SLOW_FRAMES] = {};
+    double slowSeconds[KEPT_SLOW_FRAMES] = {};
+};
 
 class MainLoop {
   public:
@@ -34,6 +51,7 @@ class MainLoop {
 
     Event<>& Stage(FrameStage stage) { return _stages[static_cast<int>(stage)]; }
     const Clock& GetClock() const { return _clock; }
+    const FrameCpuStats& CpuStats() const { return _cpuStats; }
     RoutineScheduler& Routines() { return _routines; }
 
     // Background / foreground notices: raised with true when the app goes to the background.
@@ -57,6 +75,7 @@ class MainLoop {
     void RunStage(FrameStage s);
 
     Clock _clock;
+    FrameCpuStats _cpuStats;
     RoutineScheduler _routines;
     Event<> _stages[static_cast<int>(FrameStage::Count)];
     Event<bool> _backgroundChanged;

@@ -459,6 +459,9 @@ bool KeyValueStore::Prepare(const char* sql, sqlite3_stmt** stmt) {
 }
 
 void KeyValueStore::CloseDatabase() {
+    // Closing rolls an open batch back, as a killed process would lose it.
+    _batchDepth = 0;
+    _batchFailed = false;
     for (sqlite3_stmt** stmt : {&_select, &_upsert, &_delete, &_deleteAll}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
@@ -589,6 +592,7 @@ bool KeyValueStore::StepWrite(sqlite3_stmt* stmt, std::string_view operation, st
         }
         return true;
     }
+    _batchFailed = _batchDepth > 0;
     Fail(Format("KeyValueStore: could not {0} '{1}' in '{2}': {3}", operation, std::string(key),
                 DatabasePath().string(), Describe(_db, rc)));
     return false;
@@ -642,6 +646,54 @@ bool KeyValueStore::DeleteAll() {
         return false;
     }
     return StepWrite(_deleteAll, "delete", "*");
+}
+
+bool KeyValueStore::BeginBatch() {
+    if (!CheckWritable("begin a batch of", "*")) {
+        return false;
+    }
+    if (_batchDepth++ > 0) {
+        return true;
+    }
+    _batchFailed = false;
+    const int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        _batchDepth = 0;
+        Fail(Format("KeyValueStore: could not begin a batch in '{0}': {1}", DatabasePath().string(),
+                    Describe(_db, rc)));
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::EndBatch() {
+    if (_batchDepth == 0) {
+        return false;
+    }
+    if (--_batchDepth > 0) {
+        return !_batchFailed;
+    }
+    if (sqlite3_get_autocommit(_db) != 0) {
+        // A failed write inside rolled the whole batch back already.
+        Fail(Format("KeyValueStore: a batch in '{0}' was rolled back by a failed write; none of it is stored",
+                    DatabasePath().string()));
+        return false;
+    }
+    if (_batchFailed) {
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Fail(Format("KeyValueStore: a batch in '{0}' held a failed write; none of it is stored",
+                    DatabasePath().string()));
+        return false;
+    }
+    const int rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = Describe(_db, rc);
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Fail(Format("KeyValueStore: could not commit a batch in '{0}': {1}; none of it is stored",
+                    DatabasePath().string(), why));
+        return false;
+    }
+    return true;
 }
 
 bool KeyValueStore::Save() {

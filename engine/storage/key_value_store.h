@@ -75,6 +75,13 @@ class KeyValueStore {
     // Makes every committed set durable against power loss, not only against a process crash.
     bool Save();
 
+    // The sets, deletes between BeginBatch() and EndBatch() commit as one: a process killed (or a write
+    // failing) before EndBatch() returns keeps none of them. Reads inside see them. Batches nest; the
+    // outermost EndBatch() commits. EndBatch() is false (with an error line) when nothing was committed.
+    bool BeginBatch();
+    bool EndBatch();
+    bool InBatch() const { return _batchDepth > 0; }
+
   private:
     enum class ValueType : int { Int = 1, Float = 2, String = 3 };
     enum class OpenResult { Ok, Damaged, Failed };
@@ -107,6 +114,8 @@ class KeyValueStore {
     sqlite3_stmt* _deleteAll = nullptr;
     mutable std::string _lastError;
     int _lastCode = 0;  // SQLite's code of the last failed open step
+    int _batchDepth = 0;
+    bool _batchFailed = false;
 };
 
 }  // namespace engine

@@ -64,11 +64,16 @@ GameSession::GameSession(const std::filesystem::path& folder) : _folder(folder),
     std::filesystem::create_directories(_folder);
 }
 
+std::vector<std::string> GameSession::Args(const std::filesystem::path& script) const {
+    std::vector<std::string> args{"--headless", "--data-dir", _data.string(), "--script", script.string()};
+    args.insert(args.end(), _extraArgs.begin(), _extraArgs.end());
+    return args;
+}
+
 RunResult GameSession::Play(const std::string& script, double timeoutSeconds) {
     auto path = _folder / ("script-" + std::to_string(++_runs) + ".txt");
     WriteText(path, script);
-    RunResult r = RunPeekaboo({"--headless", "--data-dir", _data.string(), "--script", path.string()},
-                              _folder, timeoutSeconds);
+    RunResult r = RunPeekaboo(Args(path), _folder, timeoutSeconds);
     // The debug build runs the game under the sanitizers: any report fails the test that played it.
     for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
         EXPECT_EQ(r.err.find(report), std::string::npos) << r.err;
@@ -79,9 +84,7 @@ RunResult GameSession::Play(const std::string& script, double timeoutSeconds) {
 std::unique_ptr<PeekabooProcess> GameSession::Start(const std::string& script) {
     auto path = _folder / ("script-" + std::to_string(++_runs) + ".txt");
     WriteText(path, script);
-    return std::make_unique<PeekabooProcess>(
-        std::vector<std::string>{"--headless", "--data-dir", _data.string(), "--script", path.string()},
-        _folder);
+    return std::make_unique<PeekabooProcess>(Args(path), _folder);
 }
 
 std::vector<ExportedEvent> GameSession::Events() const {
@@ -101,26 +104,34 @@ std::vector<ExportedEvent> GameSession::Events() const {
     return out;
 }
 
-std::optional<nlohmann::json> GameSession::StoredProgress(int levelId) const {
+std::optional<std::string> GameSession::Stored(const std::string& key) const {
     sqlite3* db = nullptr;
-    std::optional<nlohmann::json> result;
+    std::optional<std::string> result;
     if (sqlite3_open_v2((_data / "prefs.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-            std::string key = "level_progress_data_" + std::to_string(levelId);
             sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                auto j = nlohmann::json::parse(text ? text : "", nullptr, false);
-                if (!j.is_discarded()) {
-                    result = j;
-                }
+                result = text ? text : "";
             }
         }
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
     return result;
+}
+
+std::optional<nlohmann::json> GameSession::StoredProgress(int levelId) const {
+    auto text = Stored("level_progress_data_" + std::to_string(levelId));
+    if (!text) {
+        return std::nullopt;
+    }
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded()) {
+        return std::nullopt;
+    }
+    return j;
 }
 
 // Opened for writing, as the game's next start opens it, so a kill's write-ahead log is read too.

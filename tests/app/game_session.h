@@ -58,6 +58,8 @@ class GameSession {
     std::unique_ptr<PeekabooProcess> Start(const std::string& script);
 
     std::vector<ExportedEvent> Events() const;
+    // A key's stored value as text, if the key is stored.
+    std::optional<std::string> Stored(const std::string& key) const;
     // The level's stored record (as JSON), if any.
     std::optional<nlohmann::json> StoredProgress(int levelId) const;
     // "ok" when SQLite's integrity check passes.
@@ -73,6 +75,8 @@ class GameSession {
                                  const std::vector<std::string>& names, double pause = 0.15);
 
   private:
+    std::vector<std::string> Args(const std::filesystem::path& script) const;
+
     std::filesystem::path _folder, _data;
     int _runs = 0;
     std::vector<std::string> _extraArgs;

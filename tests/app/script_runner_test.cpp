@@ -233,6 +233,19 @@ TEST_F(ScriptRunnerTest, ItemsAreListedAndTappedWhereTheyAreOnScreen) {
     Play("tap-item Cat_9\n");
     ASSERT_TRUE(_runner->Error());
     EXPECT_EQ(_runner->Error()->why, "the current level has no item named Cat_9");
+
+    // The hidden item nearest the centre: not the found one, not the one off screen.
+    tapped = {};
+    Play("tap-hidden\n");
+    EXPECT_FALSE(_runner->Error());
+    EXPECT_EQ(tapped, (Vector2{540, 960}));
+    _items = [](std::vector<ScriptItem>& items, std::string&) {
+        items = {{"Cat_2", true, {0, 0, 0}}, {"Cat_3", false, {0, 30, 0}}};
+        return true;
+    };
+    Play("tap-hidden\n");
+    ASSERT_TRUE(_runner->Error());
+    EXPECT_EQ(_runner->Error()->why, "no hidden item is on screen");
 }
 
 TEST_F(ScriptRunnerTest, AScreenshotHoldsTheFrameJustDrawn) {

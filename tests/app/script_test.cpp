@@ -71,6 +71,7 @@ TEST(ScriptParse, TheFirstBadLineIsNamedWithItsCommandAndWhy) {
         {"drag 0 0 2000 0 1", 1, "drag 0 0 2000 0 1", "a point is outside the 1080x1920 screen"},
         {"quit now", 1, "quit now", "quit takes nothing after it"},
         {"list-items all", 1, "list-items all", "list-items takes nothing after it"},
+        {"tap-hidden Cat", 1, "tap-hidden Cat", "tap-hidden takes nothing after it"},
         {"Wait 1", 1, "Wait 1", "unknown command 'Wait'"},
     };
     for (const Case& c : cases) {

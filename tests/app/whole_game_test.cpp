@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "engine/storage/key_value_store.h"
 #include "game_session.h"
 #include "support/test_env.h"
 
@@ -316,6 +317,31 @@ TEST_F(WholeGame, FindsSurviveARestartAndTheLevelContinues) {
     auto stored = session.StoredProgress(1);
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["founded"], 2);
+}
+
+TEST_F(WholeGame, ALevelStoredWithEveryCatFoundButNotCompletedCompletesOnTheNextStart) {
+    // What a process ended between the last find and the completion leaves.
+    GameSession session(dir.Path());
+    ASSERT_EQ(session.Play(std::string(GameSession::FirstLaunch()) + "quit\n").exitStatus, 0);
+    auto record = session.StoredProgress(1);
+    ASSERT_TRUE(record);
+    const int n = static_cast<int>(_names.size());
+    for (int k = 0; k < n; ++k) {
+        (*record)["sequence"][static_cast<std::size_t>(k)] = k + 1;
+    }
+    (*record)["founded"] = n;
+    {
+        engine::KeyValueStore store(session.DataDir());
+        ASSERT_TRUE(store.SetString("level_progress_data_1", record->dump()));
+    }
+    auto r =
+        session.Play(std::string(GameSession::LaterLaunch()) + "wait 1.5\nexpect-node FinishDialog\nquit\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(session.Stored("player_level"), "2");
+    EXPECT_EQ(session.Stored("level_completed_count"), "1");
+    auto stored = session.StoredProgress(1);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["founded"], 0);
 }
 
 }  // namespace

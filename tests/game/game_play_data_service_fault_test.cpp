@@ -133,4 +133,47 @@ TEST_F(GamePlayDataServiceFaultTest, AFindTheDiskRefusesIsReportedAndTheNextFind
     }
 }
 
+// A completion the disk refuses part way stores none of it: the finds stay, the level is not counted done.
+TEST_F(GamePlayDataServiceFaultTest, ACompletionTheDiskRefusesStoresNoneOfIt) {
+    for (const auto& [nth, code] : std::vector<std::pair<int, int>>{{1, SQLITE_IOERR}, {1, SQLITE_FULL}}) {
+        SCOPED_TRACE(std::string("write ") + std::to_string(nth) + " fails with " + sqlite3_errstr(code));
+        PlayerStore::Install(nullptr);
+        std::filesystem::remove_all(DataDir());
+        {
+            FaultVfs vfs;
+            auto& s = Launch();
+            s.SetLevelId(3);
+            s.LoadCurrentLevelProgress();
+            s.SetHelpCount(5);
+            for (std::int32_t item : {2, 4, 1, 3}) {
+                Find(s, item);
+            }
+            ASSERT_TRUE(s.CurrentLevelProgress().IsCompleted());
+            Logs().Clear();
+            vfs.Arm(FaultOp::Write, nth, code);
+            EXPECT_FALSE(s.CompleteCurrentLevel(1));
+            EXPECT_EQ(vfs.Injected(), 1);
+            EXPECT_FALSE(Logs().Lines(LogLevel::Error).empty());
+            engine::SceneObject::Destroy(_app);
+            _app = nullptr;
+            PlayerStore::Install(nullptr);
+        }
+        auto& again = Launch();
+        EXPECT_EQ(again.LoadLevelProgress(3).founded, 4) << "the finds stay";
+        EXPECT_EQ(again.LevelNumber(), 1);
+        EXPECT_EQ(again.HelpCount(), 5);
+        EXPECT_EQ(PlayerStore::Get().GetInt("level_completed_count", 0), 0);
+        // Without a fault the whole completion is stored.
+        again.SetLevelId(3);
+        again.LoadCurrentLevelProgress();
+        EXPECT_TRUE(again.CompleteCurrentLevel(1));
+        EXPECT_EQ(again.LoadLevelProgress(3).founded, 0);
+        EXPECT_EQ(again.LevelNumber(), 2);
+        EXPECT_EQ(again.HelpCount(), 6);
+        EXPECT_EQ(PlayerStore::Get().GetInt("level_completed_count", 0), 1);
+        engine::SceneObject::Destroy(_app);
+        _app = nullptr;
+    }
+}
+
 }  // namespace

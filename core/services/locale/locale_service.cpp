@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/locale/locale_settings.h"
+#include "core/services/locale/locale_table.h"
 #include "core/settings/settings_registry.h"
 #include "engine/app/application.h"
 #include "engine/resources/resources.h"
@@ -60,37 +61,25 @@ bool LocaleService::ReadTable(const std::string& code, Table& table) {
     if (code.empty() || !resources.Exists(path)) {
         return false;
     }
-    // Malformed JSON has been logged by the resources with its path; such a table adds nothing.
-    auto json = resources.LoadJson(path);
-    if (!json) {
+    auto text = resources.LoadText(path);
+    if (!text) {
+        LogError("Text table \"{0}\" cannot be read; it adds nothing", path);
         return true;
     }
-    if (!json->is_array()) {
-        LogError("Text table \"{0}\" is not a JSON array; it adds nothing", path);
+    // Read whole before anything is merged: a table that cannot be read leaves the texts as they were.
+    std::string error;
+    auto read = ReadLocaleTable(*text, error);
+    if (!read) {
+        LogError("Text table \"{0}\": {1}; it adds nothing", path, error);
         return true;
     }
-    std::size_t skipped = 0;
-    for (const auto& element : *json) {
-        if (!element.is_object()) {
-            ++skipped;
-            continue;
-        }
-        auto id = element.find(ID_KEY);
-        auto text = element.find(TEXT_KEY);
-        if (id == element.end()) {
-            continue;  // an entry without an id names nothing
-        }
-        if (!id->is_string() || (text != element.end() && !text->is_string())) {
-            ++skipped;
-            continue;
-        }
-        Store(table,
-              LocaleData(id->get<std::string>(), text == element.end() ? " " : text->get<std::string>()));
+    for (const auto& [id, entry] : read->texts) {
+        Store(table, LocaleData(id, entry));
     }
-    if (skipped > 0) {
+    if (read->leftOut > 0) {
         LogWarning(
             "Text table \"{0}\": {1} entries are not objects of text \"id\" and \"text\"; they were left out",
-            path, skipped);
+            path, read->leftOut);
     }
     return true;
 }

@@ -107,6 +107,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Many faults at random moments of a burst of sets and saves: every acknowledged set is read back, during
 // the burst and after reopening; every refused one left the value before it; the file stays sound.
+// A batch is all or nothing: ended, all of it is stored; closed before its end (a killed process) or with a
+// write that fails at its commit, none of it, and the store goes on working.
+TEST(KeyValueStoreBatch, CommitsWholeOrNotAtAll) {
+    testsupport::TempDir dir("kvstore-batch");
+    ScopedLogCapture log;
+    {
+        KeyValueStore store(dir.Path());
+        ASSERT_TRUE(store.SetInt("kept", 1));
+        ASSERT_TRUE(store.BeginBatch());
+        ASSERT_TRUE(store.SetInt("a", 1));
+        ASSERT_TRUE(store.BeginBatch());  // nested: only the outer end commits
+        ASSERT_TRUE(store.SetString("b", "two"));
+        ASSERT_TRUE(store.EndBatch());
+        EXPECT_EQ(store.GetString("b"), "two");  // seen inside the batch
+        store.Close();                           // before the outer end
+    }
+    {
+        KeyValueStore store(dir.Path());
+        EXPECT_FALSE(store.HasKey("a"));
+        EXPECT_FALSE(store.HasKey("b"));
+        EXPECT_EQ(store.GetInt("kept"), 1);
+        ASSERT_TRUE(store.BeginBatch());
+        ASSERT_TRUE(store.SetInt("a", 1));
+        ASSERT_TRUE(store.SetString("b", "two"));
+        EXPECT_TRUE(store.EndBatch());
+        EXPECT_FALSE(store.EndBatch()) << "no batch is open";
+    }
+    {
+        KeyValueStore store(dir.Path());
+        EXPECT_EQ(store.GetInt("a"), 1);
+        EXPECT_EQ(store.GetString("b"), "two");
+    }
+    for (const auto& [op, code] : std::vector<std::pair<FaultOp, int>>{
+             {FaultOp::Write, SQLITE_IOERR}, {FaultOp::Write, SQLITE_FULL}, {FaultOp::Lock, SQLITE_IOERR}}) {
+        SCOPED_TRACE(std::string(testsupport::FaultOpName(op)) + " fails with " + sqlite3_errstr(code));
+        log.Clear();
+        {
+            FaultVfs vfs;
+            KeyValueStore store(dir.Path());
+            ASSERT_TRUE(store.BeginBatch());
+            vfs.Arm(op, 1, code);
+            store.SetInt("a", 10);
+            store.SetString("b", "twenty");
+            EXPECT_FALSE(store.EndBatch());
+            EXPECT_EQ(vfs.Injected(), 1);
+            EXPECT_FALSE(log.Lines(LogLevel::Error).empty());
+            EXPECT_EQ(store.GetInt("a"), 1);
+            EXPECT_EQ(store.GetString("b"), "two");
+            EXPECT_TRUE(store.SetInt("after", 3)) << "the store goes on working";
+        }
+        KeyValueStore store(dir.Path());
+        EXPECT_EQ(store.GetInt("a"), 1);
+        EXPECT_EQ(store.GetString("b"), "two");
+        EXPECT_EQ(store.GetInt("after"), 3);
+        EXPECT_EQ(IntegrityCheck(store.DatabasePath()), "ok");
+    }
+}
+
 TEST(KeyValueStoreFaultCampaign, EveryAcknowledgedSetSurvivesRandomFaults) {
     constexpr int kOperations = 600;
     testsupport::TempDir dir{"kvstore-fault-campaign"};

@@ -90,8 +90,10 @@ MenuTest::~MenuTest() {
 void MenuTest::WriteLevels(int count) {
     std::string levels;
     for (int i = 1; i <= count; ++i) {
-        levels += (i > 1 ? "," : "") + std::string(R"({"class":"LevelConfig","id":)") + std::to_string(i) +
-                  R"(,"name":"level)" + std::to_string(i) + R"(","itemsCount":5,"preview":"Levels/none"})";
+        // Appended piece by piece: GCC 12's optimiser warns (-Wrestrict, falsely) on the chained form.
+        levels.append(i > 1 ? "," : "").append(R"({"class":"LevelConfig","id":)").append(std::to_string(i));
+        levels.append(R"(,"name":"level)").append(std::to_string(i));
+        levels.append(R"(","itemsCount":5,"preview":"Levels/none"})");
     }
     WriteAsset("Settings/GamePlaySettings.json",
                R"({"class":"GamePlaySettings","coinsFromAds":40,"levelsAll":[)" + levels + "]}");

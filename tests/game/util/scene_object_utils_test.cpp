@@ -87,10 +87,11 @@ TEST_F(SceneObjectUtilsTest, ChildrenOfTypeComeInReadingOrderOfTheirWorldPositio
         auto& parent = SceneObject::Create("parent");
         parent.GetTransform().SetLocalPosition({100, 100, 0});  // world positions, not local ones
         for (auto p : c.positions) {
-            ImageChild(parent,
-                       "(" + std::to_string(static_cast<int>(p.x)) + "," +
-                           std::to_string(static_cast<int>(p.y)) + ")",
-                       p);
+            // Appended piece by piece: GCC 12's optimiser warns (-Wrestrict, falsely) on "(" + ... .
+            std::string name("(");
+            name.append(std::to_string(static_cast<int>(p.x))).append(",");
+            name.append(std::to_string(static_cast<int>(p.y))).append(")");
+            ImageChild(parent, name, p);
         }
         EXPECT_EQ(Names(SceneObjectUtils::GetChildsOfType<Image>(&parent)), c.expected);
         SceneObject::Destroy(&parent);

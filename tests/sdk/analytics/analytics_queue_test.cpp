@@ -91,11 +91,18 @@ TEST_F(AnalyticsQueueTest, ExportsEachChannelInReportOrderWithTypedParamsAndSeqF
               std::vector<std::string>{R"({"seq":1,"event":"find_item","params":{"ok":"True"}})"});
 }
 
+// Built with append: GCC 12's optimiser warns (-Wrestrict, falsely) on "e" + std::to_string(n).
+std::string EventName(int run) {
+    std::string name("e");
+    name.append(std::to_string(run));
+    return name;
+}
+
 TEST_F(AnalyticsQueueTest, SeqGoesOnAcrossRunsAndNothingIsExportedTwice) {
     for (int run = 0; run < 3; ++run) {
         AnalyticsQueue queue(Dir(), Unthreaded());
         for (int i = 0; i < 4; ++i) {
-            queue.Enqueue(AnalyticsChannel::AppMetrica, "e" + std::to_string(run), ParamsToJson({{"i", i}}));
+            queue.Enqueue(AnalyticsChannel::AppMetrica, EventName(run), ParamsToJson({{"i", i}}));
         }
         if (run == 1) {
             queue.FlushNow();
@@ -106,7 +113,7 @@ TEST_F(AnalyticsQueueTest, SeqGoesOnAcrossRunsAndNothingIsExportedTwice) {
     ASSERT_EQ(events.size(), 12u);
     for (std::size_t k = 0; k < events.size(); ++k) {
         EXPECT_EQ(events[k]["seq"], k + 1);
-        EXPECT_EQ(events[k]["event"], "e" + std::to_string(k / 4));
+        EXPECT_EQ(events[k]["event"], EventName(static_cast<int>(k / 4)));
         EXPECT_EQ(events[k]["params"]["i"], k % 4);
     }
 }

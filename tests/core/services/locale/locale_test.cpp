@@ -135,9 +135,25 @@ TEST_F(LocaleTest, AMalformedTableAddsNothingAndTheGameGoesOn) {
         std::vector<std::string>{std::string(PREFIX) +
                                  "Text table \"Localization/text_RU\": 3 entries are not objects of text "
                                  "\"id\" and \"text\"; they were left out"});
-    WriteTable("RU", "[{\"id\":");
-    Locale().SetLanguage("Russian");
-    EXPECT_EQ(Locale().GetString("hello"), "Привет");  // kept from before
+    // A table that cannot be read is refused whole, with the reason, and the texts stay as they were.
+    struct Refused {
+        const char* table;
+        const char* why;
+    };
+    for (const Refused& c : std::vector<Refused>{
+             {"[{\"id\":\"hello\",\"text\":\"Half\"},\n{\"id\":",
+              "malformed JSON: [json.exception.parse_error.101] parse error at line 2, column 7"},
+             {R"({"id":"hello","text":"Object"})", "not a JSON array"},
+         }) {
+        WriteTable("RU", c.table);
+        Locale().SetLanguage("Russian");
+        EXPECT_EQ(Locale().GetString("hello"), "Привет") << c.table;  // kept from before
+        auto errors = Logs().Lines(engine::LogLevel::Error);
+        ASSERT_FALSE(errors.empty()) << c.table;
+        EXPECT_NE(errors.back().find(std::string("Text table \"Localization/text_RU\": ") + c.why),
+                  std::string::npos)
+            << errors.back();
+    }
 }
 
 TEST_F(LocaleTest, EveryLoadDispatchesLanguageChangedAndLocalizedItemsFollow) {
