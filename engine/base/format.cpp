@@ -105,7 +105,9 @@ std::string ShortestByPrintf(T v) {
 
     std::string scientific = sign + mantissa.substr(0, 1);
     if (count > 1) {
-        scientific += "." + mantissa.substr(1);
+        // Appended in two steps: g++ 12 at -O2 reports a false overlap in "." + std::string.
+        scientific += '.';
+        scientific.append(mantissa, 1, std::string::npos);
     }
     const int magnitude = exponent < 0 ? -exponent : exponent;
     scientific += exponent < 0 ? "e-" : "e+";

@@ -24,7 +24,8 @@ class TapDotsSettings : public Vant::Games::Core::ISettings {
     float dotLifetime = 2.2f;    // seconds a dot waits to be tapped
     std::int32_t maxDots = 4;    // dots on the field at once
     float dotRadius = 0.8f;      // world units
-    std::vector<engine::Color> colors{engine::Color::FromBytes(242, 95, 92)};
+    // One colour, built without a braced list (g++ 12 at -O2 misreads its temporary as uninitialised).
+    std::vector<engine::Color> colors = std::vector<engine::Color>(1, engine::Color::FromBytes(242, 95, 92));
     // 0: a new placement every round; anything else repeats the same one (for demos and tests).
     std::uint32_t seed = 0;
 };
