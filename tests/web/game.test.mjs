@@ -48,7 +48,9 @@ for (const isolated of [true, false]) {
     await hook.ready(page);
     const after = await hook.items(page);
     assert.ok(after.find((i) => i.name === cat.name)?.found, `${cat.name} is still found after a reload`);
-    assert.equal(await page.evaluate(() => window.peekaboo.nodeCenter('AcceptButton')), null, 'consent is kept');
+    // A node answers once it has settled, so look for the consent dialog over a while, not once.
+    const askedAgain = await hook.node(page, 'AcceptButton', 2000).then(() => true, () => false);
+    assert.equal(askedAgain, false, 'consent is kept');
     assert.equal(await hook.writable(page), true, 'the first tab owns the store');
 
     // Two fingers apart zoom in: the camera shows less of the picture.
@@ -97,7 +99,7 @@ test('offline: the page loaded once plays again with the network off', { timeout
   await until(page, `${cat.name} found offline`, (name) => window.peekaboo.listItems().find((i) => i.name === name)?.found, cat.name, 10000);
 });
 
-test('a large screen: 1080x1920 fits without cropping', { timeout: 300000 }, async (t) => {
+test('a large screen: 1080x1920 fits without cropping, and resizes follow', { timeout: 300000 }, async (t) => {
   const server = await serve({ isolated: true });
   const browser = await launch();
   t.after(async () => { await browser.close(); await server.close(); });
@@ -112,4 +114,17 @@ test('a large screen: 1080x1920 fits without cropping', { timeout: 300000 }, asy
   assert.deepEqual(size, { w: 1080, h: 1920, cw: 1080, ch: 1920 });
   await hook.node(page, 'AcceptButton');
   await screenshot(page, 'large-consent.png');
+
+  // A resize (a rotated phone, a resized window) reaches the drawing buffer, and the game draws on.
+  for (const [w, h] of [[1920, 1080], [720, 1280]]) {
+    await page.setViewportSize({ width: w, height: h });
+    await until(page, `the canvas at ${w}x${h}`, ([cw, ch]) => {
+      const c = document.querySelector('canvas');
+      return c.width === cw && c.height === ch;
+    }, [w, h], 10000);
+  }
+  const frames = await page.evaluate(() => window.peekaboo.frames());
+  await until(page, 'frames after the resizes', (f) => window.peekaboo.frames() > f + 10, frames, 10000);
+  const accept = await hook.node(page, 'AcceptButton', 10000);
+  assert.ok(accept.x > 0 && accept.x < 720 && accept.y > 0 && accept.y < 1280, 'the dialog is on the resized screen');
 });
