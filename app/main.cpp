@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
                  std::move(script), !options->script.empty(), options->headless, nullptr};
     Vant::Games::Core::ProgramOptions programOptions;
     programOptions.headless = options->headless;
+    programOptions.softwareRenderer = options->softwareRenderer;
     programOptions.frames = options->frames;
     programOptions.seconds = options->seconds;
     programOptions.dataDir = options->dataDir;

@@ -1,5 +1,5 @@
 #pragma once
-// Command-line options of the game.
+// Command-line options of the game: the framework's common flags plus the game's own.
 
 #include <cstdint>
 #include <optional>
@@ -8,8 +8,9 @@
 
 struct Options {
     bool headless = false;
-    std::uint64_t frames = 0;  // 0: run until quit
-    double seconds = 0;        // 0: no limit
+    bool softwareRenderer = false;  // SDL's software renderer (the same pixels on every machine)
+    std::uint64_t frames = 0;       // 0: run until quit
+    double seconds = 0;             // 0: no limit
     std::string dataDir;
     std::string screenshot;
     std::string language;  // a language name ("Russian"); empty: the system's
@@ -20,7 +21,8 @@ struct Options {
     bool help = false;
 };
 
-// Parses argv; on a bad argument returns nothing and fills `error`.
+// Parses argv (the common flags through ParseProgramOptions); on a bad argument returns nothing and fills
+// `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* UsageText();
 // The language a --language value names: codes ("ru", "ru_RU") become their language's name, names take
