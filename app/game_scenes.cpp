@@ -3,11 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "core/app.h"
 #include "core/services/audio/sounds_loader_controller.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/base/format.h"
 #include "engine/input/polygon_hit_shape.h"
 #include "engine/render/camera.h"
+#include "engine/render/texture.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
@@ -18,7 +20,10 @@
 #include "game/game_controller.h"
 #include "game/game_effects.h"
 #include "game/game_loader.h"
+#include "game/game_play_settings.h"
 #include "game/game_touch_layer.h"
+#include "game/i_game_play_data_service.h"
+#include "game/level_config.h"
 #include "game/level_image.h"
 #include "game/level_item.h"
 #include "game/level_templates.h"
@@ -68,11 +73,46 @@ std::vector<std::string> SoundPaths() {
     return paths;
 }
 
+const char* const kMusicPath = "Sounds/main_music";
+
+// The items atlas of the level the game is about to start, decoded ahead; none before the services run.
+std::shared_ptr<engine::Texture> StartingLevelAtlas() {
+    using Vant::Games::Core::App;
+    auto* data = static_cast<IGamePlayDataService*>(App::GetInjectionBinding(typeid(IGamePlayDataService)));
+    auto* settings = static_cast<GamePlaySettings*>(App::GetInjectionBinding(typeid(GamePlaySettings)));
+    const LevelConfig* level =
+        data != nullptr && settings != nullptr ? GameController::LevelToStart(*data, *settings) : nullptr;
+    return level != nullptr ? LevelTemplates::PrepareItemsAtlas(level->itemsTemplate) : nullptr;
+}
+
+// While the loading screen shows: the sounds in one step, the long music in three (its bytes, its samples,
+// the device's copy), the first level's atlas in one, so that the frame that builds the scene does not
+// read them too.
+void PrepareGame(engine::ScenePreparation& preparation) {
+    preparation.Step(
+        [](engine::ScenePreparation& p) { p.Keep("sounds", engine::AudioClip::LoadAll(SoundPaths())); });
+    auto music = std::make_shared<engine::AudioClipLoad>(kMusicPath);
+    auto step = [music](engine::ScenePreparation& p) {
+        if (!music->Step()) {  // done: a clip that failed is not tried again by the build
+            std::vector<engine::AudioClipRef> clips;
+            if (music->Clip()) {
+                clips.push_back(music->Clip());
+            }
+            p.Keep("music", std::move(clips));
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        preparation.Step(step);
+    }
+    // Only kept: the picture's build finds it in the atlas cache.
+    preparation.Step([](engine::ScenePreparation& p) { p.Keep("items atlas", StartingLevelAtlas()); });
+}
+
 void BuildPreloader(engine::Scene&) {
     MainCamera();
 }
 
-void BuildGame(engine::Scene&) {
+void BuildGame(engine::Scene& scene) {
     engine::Camera& camera = MainCamera();
     auto& pinch = camera.Object().AddComponent<PinchZoomCamera>();
     pinch.clamp = true;
@@ -95,9 +135,11 @@ void BuildGame(engine::Scene&) {
     bannerRect.SetSizeDelta({0, kBannerHeight});
 
     auto& sounds = SceneObject::Create("Sounds");
+    auto soundClips = scene.TakePrepared<std::vector<engine::AudioClipRef>>("sounds");
+    auto musicClips = scene.TakePrepared<std::vector<engine::AudioClipRef>>("music");
     sounds.AddComponent<Vant::Games::Core::Services::SoundsLoaderController>(
-        engine::AudioClip::LoadAll(SoundPaths()), false, engine::AudioClip::LoadAll({"Sounds/main_music"}),
-        false);
+        soundClips ? std::move(*soundClips) : engine::AudioClip::LoadAll(SoundPaths()), false,
+        musicClips ? std::move(*musicClips) : engine::AudioClip::LoadAll({kMusicPath}), false);
 
     auto& controllerObject = SceneObject::Create("GameController");
     auto& controller = controllerObject.AddComponent<GameController>();
@@ -155,7 +197,7 @@ int GameScenes::RegisterTemplates(engine::Templates& templates) {
 
 void GameScenes::RegisterScenes(engine::Runtime& runtime) {
     runtime.RegisterScene(Scenes::PRELOADER, "Preloader", &BuildPreloader);
-    runtime.RegisterScene(Scenes::GAME, "Game", &BuildGame);
+    runtime.RegisterScene(Scenes::GAME, "Game", &BuildGame, &PrepareGame);
 }
 
 bool GameScenes::ListItems(std::vector<ScriptItem>& items, std::string& why) {

@@ -39,8 +39,10 @@ engine::KeyValueStore* g_store = nullptr;
 sqlite3* g_raw = nullptr;  // a second connection that writes rows the way an editor of the file could
 sqlite3_stmt* g_rawInsert = nullptr;
 
+// The same number: every NaN alike, and a zero of either sign alike, since SQLite compares -0.0 equal to 0.0
+// (a set of -0.0 over a stored 0.0 changes nothing and reads back as 0.0).
 bool SameFloat(float a, float b) {
-    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+    return (std::isnan(a) && std::isnan(b)) || a == b;
 }
 
 // The value the store should hand back for the row, read as each kind; a flag says whether it is the

@@ -155,16 +155,25 @@ engine::Routine GameController::GameTimer() {
     }
 }
 
+const LevelConfig* GameController::LevelToStart(IGamePlayDataService& data,
+                                                const GamePlaySettings& settings) {
+    const std::size_t count = data.Levels().size();
+    if (count == 0) {
+        return nullptr;
+    }
+    const std::int32_t n = GamePlaySettings::WrapLevelNumber(data.LevelNumber(), count);
+    return settings.GetLevelConfigByLevelId(settings.GetLevelConfigByLevelNumber(n).id);
+}
+
 void GameController::StartLevel() {
-    const std::size_t count = _gamePlayDataService->Levels().size();
-    if (count == 0 || _gamePlaySettings == nullptr) {
-        Log::Error("GameController: there are no levels to start");
+    const LevelConfig* config =
+        _gamePlaySettings != nullptr ? LevelToStart(*_gamePlayDataService, *_gamePlaySettings) : nullptr;
+    if (config == nullptr) {
+        Log::Error("GameController: there is no level to start (no levels, or no config for the level)");
         return;
     }
-    const std::int32_t n = GamePlaySettings::WrapLevelNumber(_gamePlayDataService->LevelNumber(), count);
-    const std::int32_t id = _gamePlaySettings->GetLevelConfigByLevelNumber(n).id;
-    _gamePlayDataService->SetLevelId(id);
-    _gamePlayDataService->SetCurrentLevelConfig(_gamePlaySettings->GetLevelConfigByLevelId(id));
+    _gamePlayDataService->SetLevelId(config->id);
+    _gamePlayDataService->SetCurrentLevelConfig(config);
     _gamePlayDataService->LoadCurrentLevelProgress();
 
     SetGameState(GameStateEnum::Game);

@@ -89,6 +89,8 @@ class GameController : public Vant::Games::Core::DIBehaviour {
     void SetGameState(GameStateEnum state);
 
     void StartLevel();
+    // The level StartLevel starts with the player's data as it is; none when there are no levels.
+    static const LevelConfig* LevelToStart(IGamePlayDataService& data, const GamePlaySettings& settings);
     void CompleteLevel();
     void ResetLevel();
 

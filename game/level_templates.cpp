@@ -61,6 +61,12 @@ std::shared_ptr<engine::Texture> LoadAtlas(const std::string& path) {
     return t;
 }
 
+// Which atlas each items template draws from, for PrepareItemsAtlas.
+std::map<std::string, std::string>& ItemsAtlases() {
+    static std::map<std::string, std::string> atlases;
+    return atlases;
+}
+
 void BuildBackground(engine::SceneObject& root, const CompiledLevel& level) {
     auto& picture = root.AddComponent<engine::TiledPicture>();
     picture.SetSortingOrder(LevelTemplates::BACKGROUND_ORDER);
@@ -118,6 +124,7 @@ bool LevelTemplates::RegisterLevel(engine::Templates& templates, const std::stri
     if (!level) {
         return false;
     }
+    ItemsAtlases()[level->itemsTemplate] = level->atlas;
     // Each instantiation reads the description again, so a recompiled level shows without a restart.
     templates.Register(level->backgroundTemplate, [folder](engine::SceneObject& root) {
         if (auto l = LoadLevel(folder)) {
@@ -151,4 +158,9 @@ int LevelTemplates::RegisterAll(engine::Templates& templates) {
         }
     }
     return count;
+}
+
+std::shared_ptr<engine::Texture> LevelTemplates::PrepareItemsAtlas(const std::string& itemsTemplate) {
+    auto found = ItemsAtlases().find(itemsTemplate);
+    return found != ItemsAtlases().end() ? LoadAtlas(found->second) : nullptr;
 }

@@ -6,13 +6,15 @@
 // drawn behind the picture by LevelBackdrop). Files are read when a template is instantiated; a level
 // whose files are missing or damaged builds an empty object with an error line naming the file.
 
+#include <memory>
 #include <string>
 
 #include "engine/base/math.h"
 
 namespace engine {
 class Templates;
-}
+class Texture;
+}  // namespace engine
 
 class LevelTemplates {
   public:
@@ -28,4 +30,8 @@ class LevelTemplates {
     // line when its description cannot be read.
     static bool RegisterLevel(engine::Templates& templates, const std::string& folder);
     static void RegisterBackdrop(engine::Templates& templates);
+    // Decodes the items atlas of the level whose items template is named, ahead of its instantiation
+    // (a scene's preparation keeps it): the instantiation then finds it decoded. None for an unknown name or
+    // a missing atlas.
+    static std::shared_ptr<engine::Texture> PrepareItemsAtlas(const std::string& itemsTemplate);
 };

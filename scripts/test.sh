@@ -5,6 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# A full run writes about 8 GB (the sanitised debug build is most of it); a full disk fails the build half-way
+# with errors that do not say so.
+free_kb=$(df -Pk . | awk 'NR == 2 {print $4}')
+if [ -n "$free_kb" ] && [ "$free_kb" -lt $((8 * 1024 * 1024)) ]; then
+  echo "test: only $((free_kb / 1024)) MB free on the disk of $(pwd); a full run needs about 8 GB" >&2
+fi
 # Cheap checks first: includes point down only, and every C++ file is formatted with .clang-format.
 ./scripts/check_layers.sh
 git ls-files -z -- '*.h' '*.hpp' '*.cpp' '*.cc' '*.inl' | xargs -0 clang-format --dry-run --Werror

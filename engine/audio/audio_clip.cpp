@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/wav.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/base/read_file.h"
 #include "engine/resources/resources.h"
 
 namespace engine {
@@ -36,27 +35,40 @@ bool EndsWithWav(std::string_view path) {
     return path.size() >= 4 && path.substr(path.size() - 4) == ".wav";
 }
 
-// Reads the resource's WAV; none with an error line naming it.
-std::optional<WavData> ReadResource(std::string_view resourcePath) {
+// The resource's file and its bytes; false with an error line naming it.
+bool ReadResourceBytes(std::string_view resourcePath, std::string& file, std::string& bytes) {
     auto& resources = Resources::Shared();
-    auto file = resources.Resolve(EndsWithWav(resourcePath) ? std::string(resourcePath)
-                                                            : std::string(resourcePath) + ".wav");
-    if (!file) {
+    auto found = resources.Resolve(EndsWithWav(resourcePath) ? std::string(resourcePath)
+                                                             : std::string(resourcePath) + ".wav");
+    if (!found) {
         Log::Error(Format("Audio: no clip '{0}' under '{1}'", resourcePath, resources.Root().string()));
-        return std::nullopt;
+        return false;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        Log::Error(Format("Audio: cannot read clip '{0}'", file->string()));
-        return std::nullopt;
+    file = found->string();
+    std::string error;
+    if (!ReadWholeFile(*found, bytes, error)) {
+        Log::Error(Format("Audio: cannot read clip: {0}", error));
+        return false;
     }
+    return true;
+}
+
+std::optional<WavData> DecodeResource(const std::string& file, std::string_view bytes) {
     std::string error;
     auto wav = ParseWav(bytes, error);
     if (!wav) {
-        Log::Error(Format("Audio: clip '{0}' is not a readable WAV file: {1}", file->string(), error));
+        Log::Error(Format("Audio: clip '{0}' is not a readable WAV file: {1}", file, error));
     }
     return wav;
+}
+
+// Reads the resource's WAV; none with an error line naming it.
+std::optional<WavData> ReadResource(std::string_view resourcePath) {
+    std::string file, bytes;
+    if (!ReadResourceBytes(resourcePath, file, bytes)) {
+        return std::nullopt;
+    }
+    return DecodeResource(file, bytes);
 }
 
 }  // namespace
@@ -73,15 +85,40 @@ AudioClip::~AudioClip() {
 }
 
 AudioClipRef AudioClip::Load(std::string_view resourcePath) {
-    auto wav = ReadResource(resourcePath);
-    if (!wav) {
-        return nullptr;
+    AudioClipLoad load{std::string(resourcePath)};
+    while (load.Step()) {
     }
-    auto clip = std::make_shared<AudioClip>(NameOf(resourcePath), wav->sampleRate, wav->channels,
-                                            std::move(wav->samples));
-    clip->_resourcePath = std::string(resourcePath);
-    clip->Preload();  // when a device is open; otherwise at the first play
-    return clip;
+    return load.Clip();
+}
+
+AudioClipLoad::AudioClipLoad(std::string resourcePath) : _path(std::move(resourcePath)) {}
+
+bool AudioClipLoad::Step() {
+    switch (_stage) {
+        case Stage::Read:
+            _stage = ReadResourceBytes(_path, _file, _bytes) ? Stage::Decode : Stage::Done;
+            return _stage != Stage::Done;
+        case Stage::Decode: {
+            auto wav = DecodeResource(_file, _bytes);
+            _bytes = std::string();
+            if (!wav) {
+                _stage = Stage::Done;
+                return false;
+            }
+            _clip = std::make_shared<AudioClip>(NameOf(_path), wav->sampleRate, wav->channels,
+                                                std::move(wav->samples));
+            _clip->_resourcePath = _path;
+            _stage = Stage::Upload;
+            return true;
+        }
+        case Stage::Upload:
+            _clip->Preload();  // when a device is open; otherwise at the first play
+            _stage = Stage::Done;
+            return false;
+        case Stage::Done:
+            break;
+    }
+    return false;
 }
 
 std::vector<AudioClipRef> AudioClip::LoadAll(const std::vector<std::string>& resourcePaths) {

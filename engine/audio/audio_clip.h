@@ -62,6 +62,7 @@ class AudioClip {
     }
 
   private:
+    friend class AudioClipLoad;
     void ReleaseDeviceBuffer();
 
     std::string _name;
@@ -73,6 +74,28 @@ class AudioClip {
     std::string _resourcePath;
     unsigned _buffer = 0;
     std::uint64_t _bufferGeneration = 0;
+};
+
+// A clip loaded in steps, for a caller that spreads a long clip over frames: the file's bytes, the
+// samples, the device's copy. AudioClip::Load runs all of them at once.
+//
+//   AudioClipLoad load("Sounds/main_music");
+//   while (load.Step()) co_await NextFrame();
+//   AudioClipRef music = load.Clip();   // none when it could not be loaded (with its error line)
+class AudioClipLoad {
+  public:
+    explicit AudioClipLoad(std::string resourcePath);
+    // Runs the next step; false once nothing is left (loaded, or failed with an error line).
+    bool Step();
+    const AudioClipRef& Clip() const { return _clip; }
+
+  private:
+    enum class Stage { Read, Decode, Upload, Done };
+    std::string _path;
+    Stage _stage = Stage::Read;
+    std::string _file;
+    std::string _bytes;
+    AudioClipRef _clip;
 };
 
 }  // namespace engine

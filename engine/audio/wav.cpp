@@ -151,6 +151,15 @@ std::optional<WavData> ParseWav(std::string_view bytes, std::string& error) {
     out.isFloat = isFloat;
     const std::size_t frames = sampleBytes / blockAlign;
     out.samples.resize(frames * channels);
+    if (!isFloat && bits == 16) {
+        // The common case, kept to a loop the compiler vectorises: a long music file otherwise costs a
+        // frame's worth of time. Every 16-bit value is already within [-1, 1).
+        float* to = out.samples.data();
+        for (std::size_t i = 0; i < out.samples.size(); ++i) {
+            to[i] = static_cast<float>(static_cast<std::int16_t>(U16(samples + 2 * i))) / 32768.0f;
+        }
+        return out;
+    }
     for (std::size_t i = 0; i < out.samples.size(); ++i) {
         const float v = ReadSample(samples + i * bytesPerSample, bits, isFloat);
         // Float files may hold anything; NaN and overs would reach the mixer as noise.

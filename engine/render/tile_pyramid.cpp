@@ -15,6 +15,7 @@
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/base/read_file.h"
 
 namespace engine {
 
@@ -294,12 +295,9 @@ bool FolderTileSource::Read(const TileKey& key, std::vector<std::uint8_t>& bytes
         return false;
     }
     auto path = TilePath(_folder, key);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Format("cannot open '{0}'", path.string());
+    if (!ReadWholeFile(path, bytes, error)) {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         error = Format("'{0}' is empty or too large", path.string());
         bytes.clear();

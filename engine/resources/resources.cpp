@@ -1,13 +1,12 @@
 #include "engine/resources/resources.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/base/read_file.h"
 
 namespace engine {
 namespace {
@@ -121,13 +120,9 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
     if (!file) {
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::string text;
-    if (in) {
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    if (!in && !in.eof()) {
-        Log::Error(Format("Resources: cannot read '{0}': {1}", file->string(), std::strerror(errno)));
+    std::string text, error;
+    if (!ReadWholeFile(*file, text, error)) {
+        Log::Error(Format("Resources: {0}", error));
         return std::nullopt;
     }
     // Large files are read each time rather than pushing everything else out.

@@ -80,8 +80,8 @@ void Runtime::ReportCallbackError(Component& c, const char* step, const char* wh
     Log::Exception(Format("{0} on '{1}' failed in {2}: {3}", TypeNameOf(c), object, step, what));
 }
 
-void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
-    _sceneBuilders[buildIndex] = {std::move(name), std::move(builder)};
+void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder, ScenePreparer preparer) {
+    _sceneBuilders[buildIndex] = {std::move(name), std::move(builder), std::move(preparer)};
 }
 
 SceneObject& Runtime::NewObject(std::string name, SceneObject* parent) {
@@ -332,7 +332,7 @@ bool Runtime::LoadScene(int buildIndex) {
     return true;
 }
 
-void Runtime::LoadSceneInternal(int buildIndex) {
+void Runtime::LoadSceneInternal(int buildIndex, std::map<std::string, std::any> prepared) {
     const std::uint64_t serial = ++_loadSerial;
     // The old scene's objects run their destruction steps now; their memory goes at the end of the frame.
     auto roots = _active->RootObjects();
@@ -344,7 +344,7 @@ void Runtime::LoadSceneInternal(int buildIndex) {
     std::string name = "Scene " + std::to_string(buildIndex);
     auto found = _sceneBuilders.find(buildIndex);
     if (found != _sceneBuilders.end()) {
-        name = found->second.first;
+        name = found->second.name;
     }
     _active = std::make_unique<Scene>(buildIndex, name);
     // Objects still pending free in the old scene are moved so FreePending finds their list.
@@ -355,11 +355,12 @@ void Runtime::LoadSceneInternal(int buildIndex) {
     old.reset();
 
     Scene& scene = *_active;
+    scene._prepared = std::move(prepared);
     BeginBuild();
-    if (found != _sceneBuilders.end() && found->second.second) {
+    if (found != _sceneBuilders.end() && found->second.builder) {
         // A failing builder leaves what it made so far; the runtime must not stay in a build.
         try {
-            found->second.second(scene);
+            found->second.builder(scene);
         } catch (const std::exception& e) {
             Log::Exception(e.what());
         } catch (...) {
@@ -396,6 +397,8 @@ void Runtime::LoadSceneInternal(int buildIndex) {
             return;
         }
     }
+    // Kept through the creation steps, which may look the prepared things up in their caches.
+    scene._prepared.clear();
     _sceneLoaded.Raise(scene);
 }
 
@@ -408,6 +411,13 @@ std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
         op->progress = 1;
         return op;
     }
+    if (const ScenePreparer& prepare = _sceneBuilders.at(buildIndex).preparer) {
+        try {
+            prepare(op->preparation);
+        } catch (const std::exception& e) {
+            Log::Exception(Format("Scene {0}: its preparer failed: {1}", buildIndex, e.what()));
+        }
+    }
     _asyncLoads.push_back(op);
     return op;
 }
@@ -417,6 +427,14 @@ void Runtime::RunAsyncLoads() {
         return;
     }
     auto op = _asyncLoads.front();
+    // One preparation step a frame; the build gets a frame of its own after the last.
+    if (op->preparation.RunNext()) {
+        const std::size_t all = op->preparation.StepsRun() + op->preparation.StepsLeft();
+        const float prepared =
+            0.9f * static_cast<float>(op->preparation.StepsRun()) / static_cast<float>(all);
+        op->progress = std::min(0.9f, std::max(op->progress, prepared));  // a step may queue more
+        return;
+    }
     if (op->progress < 0.9f) {
         op->progress = std::min(0.9f, op->progress + kAsyncProgressPerFrame);
         return;
@@ -425,7 +443,7 @@ void Runtime::RunAsyncLoads() {
         return;
     }
     _asyncLoads.erase(_asyncLoads.begin());
-    LoadSceneInternal(op->buildIndex);
+    LoadSceneInternal(op->buildIndex, op->preparation.TakeKept());
     op->progress = 1;
     op->isDone = true;
     op->Completed.Raise();

@@ -14,20 +14,25 @@
 #include "engine/base/event.h"
 #include "engine/loop/main_loop.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_preparation.h"
 #include "engine/scene/templates.h"
 
 namespace engine {
 
 using SceneBuilder = std::function<void(Scene& scene)>;
+// Queues the steps of a scene's preparation (see scene_preparation.h).
+using ScenePreparer = std::function<void(ScenePreparation& preparation)>;
 
-// A scene load in progress. Progress goes to 0.9 while loading; the switch happens when activation is
-// allowed, after which the operation is done.
+// A scene load in progress. Progress goes to 0.9 while loading (the scene's preparation runs then, a step
+// a frame); the switch happens when activation is allowed, in a frame of its own after the last step,
+// after which the operation is done.
 struct AsyncOperation {
     float progress = 0;
     bool isDone = false;
     bool allowSceneActivation = true;
     int buildIndex = -1;
     Event<> Completed;
+    ScenePreparation preparation;
 };
 
 class Runtime {
@@ -51,7 +56,8 @@ class Runtime {
     static void RemoveStartupHook(const std::string& name);
 
     // Scenes by build index.
-    void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+    // With a preparer, an asynchronous load runs the preparation it queues before the build.
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder builder, ScenePreparer preparer = {});
     bool HasScene(int buildIndex) const { return _sceneBuilders.count(buildIndex) != 0; }
     int SceneCountInBuild() const { return static_cast<int>(_sceneBuilders.size()); }
     // Loads the first scene and runs the start-up hooks.
@@ -163,7 +169,7 @@ class Runtime {
     void RunAsyncLoads();
     void FreePending();
     void MoveToPersistent(SceneObject& object);
-    void LoadSceneInternal(int buildIndex);
+    void LoadSceneInternal(int buildIndex, std::map<std::string, std::any> prepared = {});
     template <typename F>
     void Guard(Component& c, const char* step, F&& f);
     static void ReportCallbackError(Component& c, const char* step, const char* what);
@@ -172,7 +178,12 @@ class Runtime {
     Templates _templates;
     std::unique_ptr<Scene> _active;
     std::unique_ptr<Scene> _persistent;
-    std::unordered_map<int, std::pair<std::string, SceneBuilder>> _sceneBuilders;
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+        ScenePreparer preparer;
+    };
+    std::unordered_map<int, SceneEntry> _sceneBuilders;
     std::vector<Component*> _live;
     std::vector<Weak<Component>> _startQueue;
     std::vector<SceneObject*> _pendingFree;

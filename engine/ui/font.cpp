@@ -4,17 +4,29 @@
 #include <stb_truetype.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/base/read_file.h"
 
 namespace engine {
 
 namespace {
-constexpr int kAtlasSize = 1024;  // pixels per side
-constexpr int kPadding = 1;       // empty pixels between glyphs so filtering does not bleed
+constexpr int kAtlasMaxSide = 1024;  // pixels per side
+// Smaller atlases would go to the renderer's shared atlas of small images and be sent whole on every glyph.
+constexpr int kAtlasMinSide = 512;
+constexpr int kPadding = 1;  // empty pixels between glyphs so filtering does not bleed
+
+// Room for a few hundred glyphs of the size (a glyph takes about 0.7 h x h): a 12 px atlas of 1024 x 1024
+// cost 6 ms to make and 4 MB, most of it never used.
+int AtlasSide(int pixelHeight) {
+    int side = kAtlasMinSide;
+    while (side < kAtlasMaxSide && side < pixelHeight * 16) {
+        side *= 2;
+    }
+    return side;
+}
 
 const stbtt_fontinfo& InfoOf(const Font& f) {
     return *static_cast<const stbtt_fontinfo*>(f.Info());
@@ -35,16 +47,16 @@ GlyphAtlas::GlyphAtlas(const Font& font, int pixelHeight)
     _ascent = ascent * _scale;
     _descent = descent * _scale;
     _lineGap = gap * _scale;
-    _texture = std::make_shared<Texture>(
-        kAtlasSize, kAtlasSize,
-        std::vector<std::uint8_t>(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4));
+    _side = AtlasSide(pixelHeight);
     // White everywhere so the colour comes from the vertex tint; coverage goes to alpha.
-    auto& px = _texture->MutablePixels();
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(_side) * _side * 4);
+    static constexpr std::uint8_t kClearWhite[4] = {255, 255, 255, 0};
     for (std::size_t i = 0; i < px.size(); i += 4) {
-        px[i] = px[i + 1] = px[i + 2] = 255;
+        std::memcpy(&px[i], kClearWhite, 4);
     }
-    _packer->nodes.resize(kAtlasSize);
-    stbrp_init_target(&_packer->context, kAtlasSize, kAtlasSize, _packer->nodes.data(),
+    _texture = std::make_shared<Texture>(_side, _side, std::move(px));
+    _packer->nodes.resize(static_cast<std::size_t>(_side));
+    stbrp_init_target(&_packer->context, _side, _side, _packer->nodes.data(),
                       static_cast<int>(_packer->nodes.size()));
 }
 
@@ -82,7 +94,7 @@ const Glyph& GlyphAtlas::Get(std::uint32_t codepoint) {
             auto& px = _texture->MutablePixels();
             for (int yy = 0; yy < h; ++yy) {
                 for (int xx = 0; xx < w; ++xx) {
-                    px[(static_cast<std::size_t>(g.y + yy) * kAtlasSize + (g.x + xx)) * 4 + 3] =
+                    px[(static_cast<std::size_t>(g.y + yy) * _side + (g.x + xx)) * 4 + 3] =
                         bitmap[static_cast<std::size_t>(yy) * w + xx];
                 }
             }
@@ -109,12 +121,12 @@ Font::Font(std::string path, std::vector<unsigned char> data)
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error(Format("Font: cannot open '{0}'", path));
+    std::vector<unsigned char> data;
+    std::string error;
+    if (!ReadWholeFile(path, data, error)) {
+        Log::Error(Format("Font: {0}", error));
         return nullptr;
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto font = std::make_shared<Font>(path, std::move(data));
     auto* info = static_cast<stbtt_fontinfo*>(font->_info.get());
     const auto& bytes = font->_data;

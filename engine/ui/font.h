@@ -41,6 +41,7 @@ class GlyphAtlas {
   private:
     const Font& _font;
     int _pixelHeight;
+    int _side = 0;  // the atlas's pixels a side
     float _scale;
     float _ascent, _descent, _lineGap;
     std::shared_ptr<Texture> _texture;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,79 @@ TEST_F(SceneTestCalls, SceneLoadKeepsSurvivorsAndRunsStartupHookOnce) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(Rt().ActiveScene().BuildIndex(), 0);
     EXPECT_FALSE(Rt().LoadScene(7));
+}
+
+// Records, in its creation step, whether a value the preparation kept but the builder did not take is still
+// alive (a cache holding it weakly must still find it then).
+struct KeptWatcher : Component {
+    void OnCreate() override { aliveAtCreate = !kept.expired(); }
+    std::weak_ptr<int> kept;
+    bool aliveAtCreate = false;
+};
+
+TEST_F(SceneTestCalls, AScenesPreparationRunsAStepAFrameAndHandsItsResultsToTheBuild) {
+    std::vector<std::string> order;
+    std::weak_ptr<int> untaken;
+    std::optional<std::string> taken, wrongType;
+    Rt().RegisterScene(0, "Empty", [](Scene&) {});
+    Rt().RegisterScene(
+        1, "Prepared",
+        [&](Scene& scene) {
+            order.push_back("build");
+            taken = scene.TakePrepared<std::string>("music");
+            wrongType = scene.TakePrepared<std::string>("atlas");    // kept as another type: not handed over
+            EXPECT_FALSE(scene.TakePrepared<std::string>("music"));  // handed over once
+            auto& watcher = SceneObject::Create("watcher").AddComponent<KeptWatcher>();
+            watcher.kept = untaken;
+        },
+        [&](ScenePreparation& p) {
+            p.Step([&](ScenePreparation& q) {
+                order.push_back("read");
+                q.Step([&](ScenePreparation& r) {  // a step may queue more
+                    order.push_back("decode");
+                    r.Keep("music", std::string("samples"));
+                });
+            });
+            p.Step([&](ScenePreparation&) {
+                order.push_back("throws");
+                throw std::runtime_error("disk gone");
+            });
+            p.Step([&](ScenePreparation& q) {
+                auto atlas = std::make_shared<int>(7);
+                untaken = atlas;
+                q.Keep("atlas", atlas);
+                order.push_back("atlas");
+            });
+        });
+    Rt().Boot(0);
+
+    auto op = Rt().LoadSceneAsync(1);
+    float last = op->progress;
+    std::vector<std::size_t> perFrame;
+    for (int frame = 0; frame < 10 && !op->isDone; ++frame) {
+        std::size_t before = order.size();
+        StepFrame();
+        perFrame.push_back(order.size() - before);
+        EXPECT_GE(op->progress, last);
+        last = op->progress;
+    }
+    ASSERT_TRUE(op->isDone);
+    EXPECT_EQ(order, (std::vector<std::string>{"read", "throws", "atlas", "decode", "build"}));
+    EXPECT_EQ(perFrame, (std::vector<std::size_t>{1, 1, 1, 1, 1}));  // the build in a frame of its own
+    EXPECT_EQ(Logs().Lines(LogLevel::Exception),
+              (std::vector<std::string>{"Scene preparation step 2 failed: disk gone"}));
+    EXPECT_EQ(taken, std::optional<std::string>("samples"));
+    EXPECT_FALSE(wrongType);
+    auto* watcher = Rt().FindFirst<KeptWatcher>();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_TRUE(watcher->aliveAtCreate);
+    EXPECT_TRUE(untaken.expired());  // let go once the build is over
+
+    // A load at once prepares nothing: the builder finds nothing kept and makes its own.
+    order.clear();
+    Rt().LoadScene(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"build"}));
+    EXPECT_FALSE(taken);
 }
 
 struct Thrower : Component {
