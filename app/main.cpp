@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "peekaboo: %s\n%s", error.c_str(), UsageText());
         return 2;
     }
-    if (options->help) {
+    if (options->program.help) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
@@ -158,17 +158,8 @@ int main(int argc, char** argv) {
     // Everything the frames use lives on the heap: in a browser main returns before the first frame.
     auto* game =
         new Game{Vant::Games::Core::Program({"peekaboo", kGameTitle, kDataFolderName, kDeviceIdSalt, {}}),
-                 std::move(script), !options->script.empty(), options->headless, nullptr};
-    Vant::Games::Core::ProgramOptions programOptions;
-    programOptions.headless = options->headless;
-    programOptions.softwareRenderer = options->softwareRenderer;
-    programOptions.frames = options->frames;
-    programOptions.seconds = options->seconds;
-    programOptions.dataDir = options->dataDir;
-    programOptions.screenshot = options->screenshot;
-    programOptions.language = options->language;
-    programOptions.width = options->width;
-    programOptions.height = options->height;
+                 std::move(script), !options->script.empty(), options->program.headless, nullptr};
+    const Vant::Games::Core::ProgramOptions& programOptions = options->program;
 #ifdef __EMSCRIPTEN__
     // The page's storage loads first; the game starts when it has, and the page drives the frames.
     game->program.OpenThen(programOptions, [game](bool opened) {

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "core/program_options.h"
 #include "engine/app/culture.h"
 
 using Vant::Games::Core::NextArgument;
@@ -39,8 +38,10 @@ const char* UsageText() {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    std::string language;
     // The game's own flags; its --language also takes codes and any capitalisation.
-    auto gameFlags = [&o](const std::string& flag, const NextArgument& next, std::string& flagError) {
+    auto gameFlags = [&o, &language](const std::string& flag, const NextArgument& next,
+                                     std::string& flagError) {
         if (flag == "--frame-stats") {
             o.frameStats = true;
         } else if (flag == "--script") {
@@ -48,8 +49,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (flag == "--language") {
             std::string v;
             if (next(v)) {
-                o.language = LanguageNameFor(v);
-                if (o.language.empty()) {
+                language = LanguageNameFor(v);
+                if (language.empty()) {
                     flagError = "--language needs a language name (English, Russian) or code (en, ru)";
                 }
             }
@@ -62,14 +63,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (!common) {
         return std::nullopt;
     }
-    o.headless = common->headless;
-    o.softwareRenderer = common->softwareRenderer;
-    o.frames = common->frames;
-    o.seconds = common->seconds;
-    o.dataDir = common->dataDir;
-    o.screenshot = common->screenshot;
-    o.width = common->width;
-    o.height = common->height;
-    o.help = common->help;
+    o.program = std::move(*common);
+    o.program.language = language;
     return o;
 }

@@ -84,6 +84,27 @@ std::chrono::steady_clock::time_point Ping::Now() const {
     return _options.clock ? _options.clock() : std::chrono::steady_clock::now();
 }
 
+void Ping::Finish(int time) {
+    Release();
+    _done = true;
+    _time = time < 0 ? -1 : time;
+}
+
+bool Ping::IsDone() {
+    if (_done) {
+        return true;
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - _start).count();
+    if (_responder) {
+        if (auto answer = _responder(_address)) {
+            Finish(*answer);
+        }
+        return _done;
+    }
+    Poll(elapsed);
+    return _done;
+}
+
 #ifndef __EMSCRIPTEN__
 
 Ping::Ping(std::string address, PingOptions options)
@@ -133,23 +154,7 @@ void Ping::Release() {
     _sockets.clear();
 }
 
-void Ping::Finish(int time) {
-    Release();
-    _done = true;
-    _time = time < 0 ? -1 : time;
-}
-
-bool Ping::IsDone() {
-    if (_done) {
-        return true;
-    }
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - _start).count();
-    if (_responder) {
-        if (auto answer = _responder(_address)) {
-            Finish(*answer);
-        }
-        return _done;
-    }
+void Ping::Poll(long long elapsed) {
     std::vector<pollfd> polls;
     for (int fd : _sockets) {
         polls.push_back({fd, POLLOUT, 0});
@@ -175,13 +180,12 @@ bool Ping::IsDone() {
         _sockets = std::move(pending);
         if (answered) {
             Finish(static_cast<int>(elapsed));
-            return true;
+            return;
         }
     }
     if (_sockets.empty() || elapsed >= _options.timeoutMs) {
         Finish(-1);
     }
-    return _done;
 }
 
 #endif  // !__EMSCRIPTEN__

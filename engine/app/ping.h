@@ -51,6 +51,8 @@ class Ping {
     static Responder InstalledResponder();
     std::chrono::steady_clock::time_point Now() const;
     void Finish(int time);
+    // The platform's look at the probe in flight, `elapsed` ms after it began; Finish()es it when it is over.
+    void Poll(long long elapsed);
     void Release();
 
     std::string _address;

@@ -90,30 +90,13 @@ void Ping::Release() {
     }
 }
 
-void Ping::Finish(int time) {
-    Release();
-    _done = true;
-    _time = time < 0 ? -1 : time;
-}
-
-bool Ping::IsDone() {
-    if (_done) {
-        return true;
-    }
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - _start).count();
-    if (_responder) {
-        if (auto answer = _responder(_address)) {
-            Finish(*answer);
-        }
-        return _done;
-    }
+void Ping::Poll(long long elapsed) {
     int state = _request != 0 ? peekaboo_probe_state(_request) : -1;
     if (state == 1) {
         Finish(static_cast<int>(elapsed));
     } else if (state == -1 || elapsed >= _options.timeoutMs) {
         Finish(-1);
     }
-    return _done;
 }
 
 }  // namespace engine

@@ -442,26 +442,9 @@ void TileCache::Update() {
     }
 
     // Asks not renewed in the last frame are dropped before a decoder spends time on them.
-    {
-        std::lock_guard lock(_mutex);
-        for (std::size_t i = _jobHead; i < _jobs.size(); ++i) {
-            Job& j = _jobs[i];
-            if (!j.picture) {
-                continue;
-            }
-            Picture::Slot& s = j.picture->_slots[static_cast<std::size_t>(j.tile)];
-            if (s.requested + 1 < frame) {
-                s.state = Picture::kEmpty;
-                s.queued = false;
-                --_stats.pendingTiles;
-                j.picture.reset();
-            }
-        }
-        _arrived.swap(_done);
-    }
-    for (Job& j : _unread) {
+    auto dropIfStale = [this, frame](Job& j) {
         if (!j.picture) {
-            continue;
+            return;
         }
         Picture::Slot& s = j.picture->_slots[static_cast<std::size_t>(j.tile)];
         if (s.requested + 1 < frame) {
@@ -470,6 +453,16 @@ void TileCache::Update() {
             --_stats.pendingTiles;
             j.picture.reset();
         }
+    };
+    {
+        std::lock_guard lock(_mutex);
+        for (std::size_t i = _jobHead; i < _jobs.size(); ++i) {
+            dropIfStale(_jobs[i]);
+        }
+        _arrived.swap(_done);
+    }
+    for (Job& j : _unread) {
+        dropIfStale(j);
     }
     if (MainThreadReads()) {
         ReadForWorkers(_settings.mainThreadSeconds);
