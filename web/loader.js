@@ -141,8 +141,40 @@
     // The level camera's orthographic size: smaller when zoomed in.
     cameraZoom: function () { return Module._peekaboo_camera_zoom ? Module._peekaboo_camera_zoom() : 0; },
     // False where another tab owns the progress (this one only reads it).
+    // "owner", "elsewhere" (another tab saves) or "stopped" (another tab took the store over).
+    storeState: null,
     storeWritable: function () { return Module._peekaboo_store_writable ? Module._peekaboo_store_writable() === 1 : null; }
   };
+
+  // Another tab saves the progress: say so, and offer to play here (the game's storage then takes the
+  // store over, and this page loads again as its owner). A tab the store was taken from says it stopped.
+  var elsewhere = document.getElementById('elsewhere');
+  var playHere = document.getElementById('play-here');
+  var TEXTS = {
+    elsewhere: ['The game is open in another tab', 'Your progress is saved there. This tab does not save.'],
+    stopped: ['The game is now played in another tab', 'This tab stopped saving. Play here to carry on in this tab.']
+  };
+  window.addEventListener('enginestorage', function (event) {
+    var state = event.detail && event.detail.state;
+    window.peekaboo.storeState = state;
+    var texts = TEXTS[state];
+    if (!texts) {
+      elsewhere.hidden = true;
+      return;
+    }
+    document.getElementById('elsewhere-title').textContent = texts[0];
+    document.getElementById('elsewhere-text').textContent = texts[1];
+    playHere.disabled = false;
+    playHere.textContent = 'Play here';
+    elsewhere.hidden = false;
+  });
+  playHere.addEventListener('click', function () {
+    var storage = globalThis.engineStorage;
+    if (!storage || !storage.playHere) return;
+    playHere.disabled = true;
+    playHere.textContent = 'Taking over…';
+    storage.playHere();
+  });
 
   window.addEventListener('error', function (event) {
     if (!window.peekaboo.firstFrameMs) fail('The game could not start: ' + event.message);

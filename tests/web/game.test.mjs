@@ -1,8 +1,8 @@
 // The game in a phone's browser, end to end: first launch, a find by a tap, the find kept across a reload,
-// a pinch, a second tab that reads but cannot write, and a load with the network off.
+// a pinch, a second tab that says it cannot write and takes the store over, and a load with the network off.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, PHONE, hook, until, visibleHiddenCat, screenshot, pinch, tapNode } from './support.mjs';
+import { serve, launch, PHONE, hook, until, visibleHiddenCat, screenshot, pinch, tapNode, tapElement, tapCat } from './support.mjs';
 
 // Each variant of the page: the threaded build where the page is cross-origin isolated, the single-thread
 // build where it is not. The whole play-through runs on the threaded one; the other gets a first find.
@@ -32,8 +32,7 @@ for (const isolated of [true, false]) {
     const items = await hook.items(page);
     const cat = visibleHiddenCat(items, PHONE.viewport);
     assert.ok(cat, `a hidden cat on screen among ${items.length}`);
-    await page.touchscreen.tap(cat.x, cat.y);
-    await until(page, `${cat.name} found`, (name) => window.peekaboo.listItems().find((i) => i.name === name)?.found, cat.name, 10000);
+    await tapCat(page, cat);
     if (isolated) await screenshot(page, 'phone-found.png');
     if (!isolated) { assert.deepEqual(errors, []); return; }
 
@@ -53,6 +52,58 @@ for (const isolated of [true, false]) {
     assert.equal(askedAgain, false, 'consent is kept');
     assert.equal(await hook.writable(page), true, 'the first tab owns the store');
 
+    // A second tab of the same browser sees the progress, may not write it, and says so in a dialog that
+    // covers the game (no tap reaches a find that would not be kept).
+    const second = await context.newPage();
+    second.on('pageerror', (e) => errors.push(String(e)));
+    await second.goto(server.url);
+    await hook.ready(second);
+    const seen = await hook.items(second);
+    assert.ok(seen.find((i) => i.name === cat.name)?.found, 'the second tab sees the find');
+    assert.equal(await hook.writable(second), false, 'the second tab cannot write');
+    await hook.dialog(second, 'elsewhere');
+    await screenshot(second, 'phone-second-tab.png');
+
+    // "Play here": the first tab copies what it has and stops saving, the second loads again and owns.
+    await tapElement(second, '#play-here');
+    await hook.dialog(page, 'stopped');
+    await screenshot(page, 'phone-stopped.png');
+    await until(second, 'the second tab to own the store', () =>
+      window.peekaboo?.storeState === 'owner' && window.peekaboo.storeWritable() === true, undefined, 30000);
+    await hook.ready(second);
+    assert.equal(await second.evaluate(() => document.getElementById('elsewhere').hidden), true, 'no dialog in the owner');
+
+    // A find in the second tab, then a reload of it: both tabs' finds are kept.
+    await hook.settled(second);
+    const secondItems = await hook.items(second);
+    const cat2 = visibleHiddenCat(secondItems, PHONE.viewport);
+    assert.ok(cat2, 'a hidden cat on screen in the second tab');
+    await tapCat(second, cat2);
+    await until(second, 'the copy to storage', () => {
+      const s = globalThis.engineStorage;
+      return s && s.syncs > 0 && !s.inFlight && !s.queued;
+    }, undefined, 10000);
+    await second.reload();
+    await hook.ready(second);
+    const kept = await hook.items(second);
+    for (const name of [cat.name, cat2.name]) {
+      assert.ok(kept.find((i) => i.name === name)?.found, `${name} is kept across the two tabs`);
+    }
+    await until(second, 'the reloaded owner', () => window.peekaboo.storeState === 'owner', undefined, 10000);
+    await page.waitForTimeout(5000);  // longer than a waiting tab's grace: the owner kept the store
+    assert.equal(await second.evaluate(() => window.peekaboo.storeState), 'owner', 'the reloaded tab still owns');
+    assert.equal(await page.evaluate(() => globalThis.engineStorage.state), 'stopped', 'the first tab still waits');
+
+    // The owning tab closes: the waiting one takes over by itself, loading what was stored.
+    await second.close();
+    await until(page, 'the first tab to take over', () => window.peekaboo?.storeState === 'owner', undefined, 30000);
+    await hook.ready(page);
+    const back = await hook.items(page);
+    for (const name of [cat.name, cat2.name]) {
+      assert.ok(back.find((i) => i.name === name)?.found, `${name} is found in the tab that took over`);
+    }
+    assert.equal(await hook.writable(page), true, 'the tab that took over writes');
+
     // Two fingers apart zoom in: the camera shows less of the picture.
     const before = await hook.zoom(page);
     await pinch(page, PHONE.viewport.width / 2, PHONE.viewport.height / 2, 80, 260);
@@ -61,15 +112,6 @@ for (const isolated of [true, false]) {
       return now < z * 0.9 ? now : null;
     }, before, 5000);
     assert.ok(zoomed < before, `zoom went from ${before} to ${zoomed}`);
-
-    // A second tab of the same browser sees the progress and may not write it.
-    const second = await context.newPage();
-    await second.goto(server.url);
-    await hook.ready(second);
-    const seen = await hook.items(second);
-    assert.ok(seen.find((i) => i.name === cat.name)?.found, 'the second tab sees the find');
-    assert.equal(await hook.writable(second), false, 'the second tab cannot write');
-    await second.close();
     assert.deepEqual(errors, []);
   });
 }

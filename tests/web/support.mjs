@@ -86,7 +86,48 @@ export const hook = {
   listItems: (page) => page.evaluate(() => window.peekaboo.listItems()),
   zoom: (page) => page.evaluate(() => window.peekaboo.cameraZoom()),
   writable: (page) => page.evaluate(() => window.peekaboo.storeWritable()),
+  // The level camera at rest (it glides back to where the player left it when a level opens).
+  settled: async (page) => {
+    let last = await hook.zoom(page);
+    for (let i = 0; i < 40; i++) {
+      await page.waitForTimeout(250);
+      const now = await hook.zoom(page);
+      if (now > 0 && now === last) return now;
+      last = now;
+    }
+    throw new Error('the camera did not settle');
+  },
+  // The page's "open in another tab" dialog, shown for `state` ("elsewhere" or "stopped").
+  dialog: (page, state) => until(page, `the ${state} dialog`, (want) =>
+    window.peekaboo?.storeState === want && !document.getElementById('elsewhere').hidden, state, 20000),
 };
+
+// Taps a hidden cat until the game counts it found: the level ignores taps while it is still opening, and
+// the camera may still glide to where the player left it, so the cat is tapped once it stays put (and
+// never twice in quick succession, which the game takes for a double tap that zooms).
+export async function tapCat(page, cat) {
+  const where = async () => (await hook.listItems(page)).find((i) => i.name === cat.name) ?? cat;
+  for (let attempt = 0; attempt < 8; attempt++) {
+    const before = await where();
+    await page.waitForTimeout(300);
+    const now = await where();
+    if (Math.abs(now.x - before.x) > 1 || Math.abs(now.y - before.y) > 1) continue;
+    await page.touchscreen.tap(now.x, now.y);
+    try {
+      await until(page, `${cat.name} found`, (name) => window.peekaboo.listItems().find((i) => i.name === name)?.found, cat.name, 2000);
+      return;
+    } catch { /* tap again, long after */ }
+  }
+  await screenshot(page, `missed-${cat.name}.png`);
+  throw new Error(`tapping ${cat.name} did not find it`);
+}
+
+// Taps a page element (not the game's canvas) at its centre through the browser's touch input.
+export async function tapElement(page, selector) {
+  const box = await page.locator(selector).boundingBox();
+  if (!box) throw new Error(`${selector} is not on screen`);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
 
 // Taps a UI node the way a player does: once it has settled on screen, again if the tap did not take
 // (a dialog ignores taps while it is still opening).
@@ -104,10 +145,12 @@ export async function tapNode(page, name) {
   throw new Error(`tapping ${name} did nothing`);
 }
 
-// A hidden cat whose centre is on the canvas, away from the edges where the HUD sits.
+// A hidden cat whose centre is on the canvas, away from the edges where the HUD sits and from the hint
+// button in the bottom right corner (a tap there asks for a hint, which moves the camera).
 export function visibleHiddenCat(items, viewport) {
   return items.find((it) => !it.found && it.x > 30 && it.x < viewport.width - 30 &&
-    it.y > 120 && it.y < viewport.height - 120);
+    it.y > 120 && it.y < viewport.height - 120 &&
+    !(it.x > viewport.width - 140 && it.y > viewport.height - 240));
 }
 
 export async function screenshot(page, name) {
