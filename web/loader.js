@@ -23,6 +23,10 @@
     setStatus(text);
   }
 
+  // The files' sizes, written in by scripts/build_web.sh: a compressed download states only its
+  // compressed length, and the progress counts the file's own bytes.
+  var SIZES = {};
+
   // Progress over the two big downloads, the code and the asset package (one for both builds).
   var parts = { wasm: { loaded: 0, total: 0 }, data: { loaded: 0, total: 0 } };
   function showProgress() {
@@ -45,8 +49,8 @@
         throw new Error(url + ': ' + response.status + ' ' + response.statusText);
       }
       var length = Number(response.headers.get('Content-Length')) || 0;
-      // A compressed transfer states the compressed length; progress then counts up to it only roughly.
-      part.total = response.headers.get('Content-Encoding') ? 0 : length;
+      // A compressed transfer states the compressed length: the size written in at build time stands in.
+      part.total = SIZES[url] || (response.headers.get('Content-Encoding') ? 0 : length);
       if (!response.body || !response.body.getReader) {
         return response.arrayBuffer().then(function (buffer) {
           part.loaded = part.total = buffer.byteLength;
@@ -180,7 +184,29 @@
     if (!window.peekaboo.firstFrameMs) fail('The game could not start: ' + event.message);
   });
 
-  Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download('peekaboo.data', parts.data)])
+  // The offline copy: the worker keeps the shell at once and every other file the page fetches through
+  // it. On a first visit the big downloads wait (briefly) for the worker to take the page over, so that
+  // what the page downloads is what the worker keeps: each file crosses the network once.
+  function workerReady() {
+    if (!('serviceWorker' in navigator)) return Promise.resolve();
+    var registered = navigator.serviceWorker.register('sw.js?variant=' + variant).catch(function (error) {
+      console.warn('peekaboo: no offline copy: ' + error.message);
+      return null;
+    });
+    if (navigator.serviceWorker.controller) return Promise.resolve();
+    return new Promise(function (resolve) {
+      var timer = setTimeout(resolve, 3000);
+      var done = function () { clearTimeout(timer); resolve(); };
+      navigator.serviceWorker.addEventListener('controllerchange', done);
+      registered.then(function (registration) { if (!registration) done(); });
+    });
+  }
+
+  workerReady()
+    .then(function () {
+      window.peekaboo.workerMs = performance.now();
+      return Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download('peekaboo.data', parts.data)]);
+    })
     .then(function (downloads) {
       window.peekaboo.downloadedMs = performance.now();
       Module.wasmBinary = downloads[0];
@@ -192,13 +218,4 @@
       document.body.appendChild(script);
     })
     .catch(function (error) { fail('The game could not be loaded: ' + error.message); });
-
-  // The offline copy: the worker keeps the shared files and this page's build.
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js?variant=' + variant).catch(function (error) {
-        console.warn('peekaboo: no offline copy: ' + error.message);
-      });
-    });
-  }
 })();

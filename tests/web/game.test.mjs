@@ -2,7 +2,9 @@
 // a pinch, a second tab that says it cannot write and takes the store over, and a load with the network off.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, PHONE, hook, until, visibleHiddenCat, screenshot, pinch, tapNode, tapElement, tapCat } from './support.mjs';
+import { stat } from 'node:fs/promises';
+import path from 'node:path';
+import { SITE, serve, launch, PHONE, hook, until, visibleHiddenCat, screenshot, pinch, tapNode, tapElement, tapCat } from './support.mjs';
 
 // Each variant of the page: the threaded build where the page is cross-origin isolated, the single-thread
 // build where it is not. The whole play-through runs on the threaded one; the other gets a first find.
@@ -116,7 +118,7 @@ for (const isolated of [true, false]) {
   });
 }
 
-test('offline: the page loaded once plays again with the network off', { timeout: 300000 }, async (t) => {
+test('offline: the page loaded once, each file downloaded once, plays again with the network off', { timeout: 300000 }, async (t) => {
   const server = await serve({ isolated: true });
   const browser = await launch();
   t.after(async () => { await browser.close(); await server.close(); });
@@ -128,6 +130,22 @@ test('offline: the page loaded once plays again with the network off', { timeout
     .catch(async () => { await page.reload(); await hook.ready(page); });
   await tapNode(page, 'AcceptButton');
   await hook.items(page);
+
+  // One download: the page's fetches went through the worker, which kept them; nothing came twice.
+  const fetched = {};
+  for (const entry of server.log) {
+    if (entry.path === '/connectivity.txt') continue;  // the connectivity probe, never kept by design
+    fetched[entry.path] = (fetched[entry.path] ?? 0) + (entry.status === 200 ? 1 : 0);
+  }
+  const twice = Object.entries(fetched).filter(([, n]) => n > 1);
+  assert.deepEqual(twice, [], `files downloaded twice on a first visit: ${JSON.stringify(fetched)}`);
+  for (const big of ['/peekaboo.data', '/mt/peekaboo.wasm']) assert.equal(fetched[big], 1, `${big} downloaded once`);
+  // Compressed on the wire: the server handed out the precompressed copies.
+  for (const big of ['/peekaboo.data', '/mt/peekaboo.wasm']) {
+    const sent = server.log.find((e) => e.path === big && e.status === 200).bytes;
+    const size = (await stat(path.join(SITE, big))).size;
+    assert.ok(sent < size * 0.8, `${big} came compressed (${sent} of ${size} bytes)`);
+  }
 
   // The network goes: the server stops and the browser is offline.
   await server.close();

@@ -16,23 +16,47 @@ const TYPES = {
   '.txt': 'text/plain',
 };
 
-// Serves SITE on a free loopback port. `isolated` adds the headers that give the page shared memory
-// (and so the threaded build). Resolves to { url, close() }.
+// Serves SITE on a free loopback port, as scripts/web/serve.py does: a file's precompressed copy (.br, else
+// .gz) to a browser that accepts it. `isolated` adds the headers that give the page shared memory (and so
+// the threaded build). Resolves to { url, close(), log }, log being every request's path and status.
 export async function serve({ isolated }) {
+  const log = [];
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://localhost');
       let file = path.normalize(path.join(SITE, decodeURIComponent(url.pathname)));
       if (!file.startsWith(SITE)) { res.writeHead(403).end(); return; }
       if ((await stat(file)).isDirectory()) file = path.join(file, 'index.html');
-      const body = await readFile(file);
       const headers = { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-cache' };
+      // Revalidation, as serve.py answers it: an unchanged file costs a 304 and no body.
+      const modified = new Date(Math.floor((await stat(file)).mtimeMs / 1000) * 1000);
+      headers['Last-Modified'] = modified.toUTCString();
+      const since = Date.parse(req.headers['if-modified-since'] ?? '');
+      if (!Number.isNaN(since) && modified.getTime() <= since) {
+        log.push({ path: url.pathname, status: 304, bytes: 0 });
+        res.writeHead(304, headers).end();
+        return;
+      }
+      const accepted = String(req.headers['accept-encoding'] ?? '');
+      let body = null;
+      for (const [suffix, encoding] of [['.br', 'br'], ['.gz', 'gzip']]) {
+        if (!accepted.includes(encoding)) continue;
+        try {
+          body = await readFile(file + suffix);
+          headers['Content-Encoding'] = encoding;
+          headers.Vary = 'Accept-Encoding';
+          break;
+        } catch { /* no such copy */ }
+      }
+      body ??= await readFile(file);
+      log.push({ path: url.pathname, status: 200, bytes: body.length });
       if (isolated) {
         headers['Cross-Origin-Opener-Policy'] = 'same-origin';
         headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
       }
       res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : body);
     } catch {
+      log.push({ path: req.url, status: 404, bytes: 0 });
       res.writeHead(404).end();
     }
   });
@@ -41,6 +65,7 @@ export async function serve({ isolated }) {
   server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    log,
     close: () => new Promise((resolve) => { for (const s of sockets) s.destroy(); server.close(resolve); }),
   };
 }
