@@ -5,6 +5,20 @@
   'use strict';
 
   var variant = self.crossOriginIsolated ? 'mt' : 'st';
+
+  // The drawing buffer at most twice the page's CSS pixels: a phone at 3x draws 2.25 times fewer pixels
+  // each frame, and the interface, drawn at the buffer's size, stays sharp at 2x. The game sizes its
+  // buffer by window.devicePixelRatio (a replaceable property), so the cap is set there, before it starts.
+  // ?pixelRatio=N overrides the cap (a measurement against the uncapped buffer).
+  var MAX_PIXEL_RATIO = 2;
+  var screenRatio = window.devicePixelRatio || 1;
+  var askedRatio = Number(new URLSearchParams(location.search).get('pixelRatio')) || 0;
+  var pixelRatio = askedRatio > 0 ? askedRatio : Math.min(screenRatio, MAX_PIXEL_RATIO);
+  if (pixelRatio !== screenRatio) {
+    try {
+      window.devicePixelRatio = pixelRatio;
+    } catch (e) { /* a browser where it is read-only draws at the screen's ratio */ }
+  }
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
   var fill = document.getElementById('bar-fill');
@@ -130,6 +144,9 @@
 
   window.peekaboo = {
     variant: variant,
+    // The screen's pixel ratio and the one the game draws at.
+    screenRatio: screenRatio,
+    pixelRatio: pixelRatio,
     ready: ready,
     readyFlag: false,
     isReady: function () { return window.peekaboo.readyFlag; },
