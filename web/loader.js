@@ -121,7 +121,6 @@
   var Module = {
     canvas: canvas,
     arguments: [],
-    locateFile: function (path) { return variant + '/' + path; },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     setStatus: function () {},
@@ -131,16 +130,51 @@
       window.peekaboo.readyFlag = true;
       loading.classList.add('done');
       markReady(true);
-    }
+      fetchLater();
+    },
+    // The later package (the levels' pictures and the music): the game waits for it before it opens a
+    // level, and asks through this count (engine/resources/resources.js).
+    engineAssetsPending: SIZES['later.data'] ? 1 : 0,
+    engineAssetsFailed: null
   };
   window.Module = Module;
 
   var data = null;
+  var laterData = null;
   Module.getPreloadedPackage = function (name) {
-    var bytes = data;
-    data = null;  // handed over once; the game keeps its own copy in its file system
+    var later = /later\.data$/.test(name);
+    var bytes = later ? laterData : data;
+    // Handed over once; the game keeps its own copy in its file system.
+    if (later) laterData = null; else data = null;
     return bytes;
   };
+  // The asset packages sit beside the page, not in a build's folder.
+  Module.locateFile = function (path) { return /\.data$/.test(path) ? path : variant + '/' + path; };
+
+  // Started once the game draws: downloaded while the player reads the consent dialog, then unpacked
+  // into the game's file system by the packager's script.
+  function fetchLater() {
+    if (!Module.engineAssetsPending) return;
+    var started = performance.now();
+    download('later.data', { loaded: 0, total: 0 })
+      .then(function (bytes) {
+        laterData = bytes;
+        Module.monitorRunDependencies = function (left) {
+          if (left === 0 && Module.engineAssetsPending) {
+            Module.engineAssetsPending = 0;
+            window.peekaboo.laterMs = performance.now() - started;
+          }
+        };
+        var script = document.createElement('script');
+        script.src = 'later.js';
+        script.onerror = function () { Module.engineAssetsFailed = 'later.js could not be loaded'; };
+        document.body.appendChild(script);
+      })
+      .catch(function (error) {
+        Module.engineAssetsFailed = 'later.data: ' + error.message;
+        console.error('peekaboo: the levels could not be loaded: ' + error.message);
+      });
+  }
 
   window.peekaboo = {
     variant: variant,

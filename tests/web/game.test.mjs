@@ -155,8 +155,7 @@ test('offline: the page loaded once, each file downloaded once, plays again with
   const items = await hook.items(page);
   const cat = visibleHiddenCat(items, PHONE.viewport);
   assert.ok(cat, 'the level is on screen offline');
-  await page.touchscreen.tap(cat.x, cat.y);
-  await until(page, `${cat.name} found offline`, (name) => window.peekaboo.listItems().find((i) => i.name === name)?.found, cat.name, 10000);
+  await tapCat(page, cat);
 });
 
 test('a large screen: 1080x1920 fits without cropping, and resizes follow', { timeout: 300000 }, async (t) => {
