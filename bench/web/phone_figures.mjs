@@ -80,6 +80,8 @@ async function idle(page, context, seconds) {
   return { task: (b.TaskDuration - a.TaskDuration) / wall, script: (b.ScriptDuration - a.ScriptDuration) / wall };
 }
 
+// The link is paced by the server (a page's throttling does not reach its service worker's fetches).
+const slow = await serve({ isolated, rate: (mbit * 1e6) / 8 });
 const server = await serve({ isolated });
 const browser = await launch();
 const out = { variant: isolated ? 'threaded' : 'single-thread', mbit };
@@ -89,24 +91,22 @@ try {
     const context = await browser.newContext(PHONE);
     await context.addInitScript(RECORDER);
     const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', {
-      offline: false, latency: 40, downloadThroughput: (mbit * 1e6) / 8, uploadThroughput: (mbit * 1e6) / 8 / 4,
-    });
-    let wire = 0;
     let wireAtConsent = null;
-    cdp.on('Network.dataReceived', (e) => { wire += e.encodedDataLength; });
-    await page.goto(server.url);
+    const t0 = Date.now();
+    await page.goto(slow.url);
     await hook.ready(page);
     await until(page, 'consent', () => window.__marks?.consent, undefined, 180000);
-    wireAtConsent = wire;
+    // Bytes the server had sent by then, the later package's first part included.
+    wireAtConsent = slow.log.reduce((n, e) => n + (e.sent || 0), 0);
     await tapNode(page, 'AcceptButton');
     await until(page, 'the level', () => window.__marks?.level, undefined, 300000);
     const marks = await page.evaluate(() => window.__marks);
+    // The files the page had whole before the consent (its resource timing), at their size as served.
+    const served = (name) => slow.log.find((e) => e.path === new URL(name, slow.url).pathname && e.status === 200)?.bytes ?? 0;
+    marks.requiredBeforeConsent = [...new Set(marks.filesBeforeConsent.map((f) => f[0]))].reduce((n, f) => n + served(f), 0) + served('/');
     out.cold = {
       loadingBarMs: marks.bar, firstFrameMs: marks.firstFrame, consentMs: marks.consent, levelMs: marks.level,
-      bytesBeforeConsent: marks.bytesBeforeConsent, wireBytesAtConsent: wireAtConsent, files: marks.filesBeforeConsent,
+      servedBytesOfFilesBeforeConsent: marks.requiredBeforeConsent, decodedBytesBeforeConsent: marks.bytesBeforeConsent, wireBytesAtConsent: wireAtConsent, files: marks.filesBeforeConsent,
     };
     await context.close();
   }
@@ -127,5 +127,6 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  await slow.close();
 }
 console.log(JSON.stringify(out, null, 1));

@@ -187,3 +187,26 @@ test('a large screen: 1080x1920 fits without cropping, and resizes follow', { ti
   const accept = await hook.node(page, 'AcceptButton', 10000);
   assert.ok(accept.x > 0 && accept.x < 720 && accept.y > 0 && accept.y < 1280, 'the dialog is on the resized screen');
 });
+
+test('a first visit over a 10 Mbit/s link: the loading bar at once, under 4 MB before the consent', { timeout: 300000 }, async (t) => {
+  const server = await serve({ isolated: true, rate: 10e6 / 8 });
+  const browser = await launch();
+  t.after(async () => { await browser.close(); await server.close(); });
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await hook.ready(page);
+  await hook.node(page, 'AcceptButton', 120000);
+  // The files the page had whole when the consent showed (its resource timing), at their size as served.
+  const { files, paint } = await page.evaluate(() => ({
+    files: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname),
+    paint: performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint')?.startTime,
+  }));
+  const served = (p) => server.log.find((e) => e.path === p && e.status === 200)?.bytes ?? 0;
+  const bytes = [...new Set(['/', ...files])].reduce((n, p) => n + served(p), 0);
+  assert.ok(bytes < 4 * 1024 * 1024, `${bytes} bytes before the consent (${files.join(', ')})`);
+  assert.ok(paint !== undefined && paint < 300, `the loading screen painted at ${paint} ms`);
+  // The levels arrive meanwhile: after the consent the level is playable.
+  await tapNode(page, 'AcceptButton');
+  await hook.items(page);
+});

@@ -18,9 +18,25 @@ const TYPES = {
 
 // Serves SITE on a free loopback port, as scripts/web/serve.py does: a file's precompressed copy (.br, else
 // .gz) to a browser that accepts it. `isolated` adds the headers that give the page shared memory (and so
-// the threaded build). Resolves to { url, close(), log }, log being every request's path and status.
-export async function serve({ isolated }) {
+// the threaded build). Resolves to { url, close(), log }, log being every request's path, status, body
+// size as served and bytes sent so far.
+// `rate` (bytes a second) paces every response body through one shared link, as a slow network would.
+export async function serve({ isolated, rate = 0 }) {
   const log = [];
+  let linkFree = 0;  // when the shared link has sent what it was given
+  const send = async (res, body, entry) => {
+    if (!rate) { entry.sent = body.length; res.end(body); return; }
+    const chunk = 16384;
+    for (let at = 0; at < body.length; at += chunk) {
+      const piece = body.subarray(at, at + chunk);
+      const now = Date.now();
+      linkFree = Math.max(linkFree, now) + (piece.length / rate) * 1000;
+      if (linkFree - now > 1) await new Promise((resolve) => setTimeout(resolve, linkFree - now));
+      if (!res.write(piece)) await new Promise((resolve) => res.once('drain', resolve));
+      entry.sent = at + piece.length;
+    }
+    res.end();
+  };
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://localhost');
@@ -49,12 +65,15 @@ export async function serve({ isolated }) {
         } catch { /* no such copy */ }
       }
       body ??= await readFile(file);
-      log.push({ path: url.pathname, status: 200, bytes: body.length });
       if (isolated) {
         headers['Cross-Origin-Opener-Policy'] = 'same-origin';
         headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
       }
-      res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : body);
+      headers['Content-Length'] = String(body.length);
+      const entry = { path: url.pathname, status: 200, bytes: body.length, sent: 0 };
+      log.push(entry);
+      res.writeHead(200, headers);
+      if (req.method === 'HEAD') res.end(); else await send(res, body, entry);
     } catch {
       log.push({ path: req.url, status: 404, bytes: 0 });
       res.writeHead(404).end();
