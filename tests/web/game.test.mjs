@@ -107,7 +107,7 @@ for (const isolated of [true, false]) {
     assert.equal(await hook.writable(page), true, 'the tab that took over writes');
 
     // Two fingers apart zoom in: the camera shows less of the picture.
-    const before = await hook.zoom(page);
+    const before = await hook.settled(page);
     await pinch(page, PHONE.viewport.width / 2, PHONE.viewport.height / 2, 80, 260);
     const zoomed = await until(page, 'the pinch to settle', (z) => {
       const now = window.peekaboo.cameraZoom();
