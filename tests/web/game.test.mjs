@@ -210,3 +210,30 @@ test('a first visit over a 10 Mbit/s link: the loading bar at once, under 4 MB b
   await tapNode(page, 'AcceptButton');
   await hook.items(page);
 });
+
+test('idle: a minute with nothing moving costs the page under a fifth of one core', { timeout: 300000 }, async (t) => {
+  const server = await serve({ isolated: true });
+  const browser = await launch();
+  t.after(async () => { await browser.close(); await server.close(); });
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await hook.ready(page);
+  await tapNode(page, 'AcceptButton');
+  await hook.items(page);
+  await hook.settled(page);
+  await page.waitForTimeout(3000);  // the level's opening effects end
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const frames = await page.evaluate(() => window.peekaboo.frames());
+  const before = await busy();
+  const started = Date.now();
+  await page.waitForTimeout(60000);
+  const share = (await busy() - before) / ((Date.now() - started) / 1000);
+  assert.ok(await page.evaluate(() => window.peekaboo.frames()) > frames + 100, 'the game ran its frames');
+  assert.ok(share < 0.2, `the main thread was busy ${(share * 100).toFixed(1)}% of the idle minute`);
+  // A tap still reaches the game, and it draws again.
+  const cat = visibleHiddenCat(await hook.listItems(page), PHONE.viewport);
+  await tapCat(page, cat);
+});
