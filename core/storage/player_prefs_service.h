@@ -14,15 +14,15 @@ class PlayerPrefsService : public Service, public IPlayerPrefsService {
     VANT_INJECT(PlayerPrefsService, Service);
 
     bool HasKey(std::string_view key) override;
-    void Save() override;
+    bool Save() override;
     float GetFloat(std::string_view key, float defaultValue) override;
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) override;
     std::string GetString(std::string_view key, std::string_view defaultValue) override;
     bool GetBool(std::string_view key, bool defaultValue) override;
-    void SetFloat(std::string_view key, float value) override;
-    void SetInt(std::string_view key, std::int32_t value) override;
-    void SetString(std::string_view key, std::string_view value) override;
-    void SetBool(std::string_view key, bool value) override;
+    bool SetFloat(std::string_view key, float value) override;
+    bool SetInt(std::string_view key, std::int32_t value) override;
+    bool SetString(std::string_view key, std::string_view value) override;
+    bool SetBool(std::string_view key, bool value) override;
     bool BeginBatch() override;
     bool EndBatch() override;
 };

@@ -136,8 +136,8 @@ TEST_F(GamePlayDataServiceTest, RunStepBuildsLevelsRestoresTheLevelAndLoadsItsRe
     EXPECT_EQ(s.CurrentLevelProgress(), LevelProgressData::Create(1, 3));
     EXPECT_FALSE(Stored(1).empty());
 
-    Store().SetInt("player_last_level", 7);
-    Store().SetString("level_progress_data_7", EXAMPLE_7);
+    EXPECT_TRUE(Store().SetInt("player_last_level", 7));
+    EXPECT_TRUE(Store().SetString("level_progress_data_7", EXAMPLE_7));
     auto& again = Launch();
     EXPECT_EQ(again.LevelId(), 7);
     EXPECT_EQ(again.CurrentLevelProgress().ToJson(), EXAMPLE_7);
@@ -145,7 +145,7 @@ TEST_F(GamePlayDataServiceTest, RunStepBuildsLevelsRestoresTheLevelAndLoadsItsRe
 
 TEST_F(GamePlayDataServiceTest, RunStepSurvivesAStoredLevelTheCatalogueNoLongerHas) {
     Launch();
-    Store().SetInt("player_last_level", 99);
+    EXPECT_TRUE(Store().SetInt("player_last_level", 99));
     auto& s = Launch();
     EXPECT_EQ(s.GetStatus(), ServiceStatus::Running);
     EXPECT_EQ(s.LevelId(), 1);
@@ -228,7 +228,7 @@ TEST_F(GamePlayDataServiceTest, CurrentRecordIsSharedChangedInPlaceAndSaved) {
 
 TEST_F(GamePlayDataServiceTest, ResetKeepsTimeAndClearsFoundItemsAndHints) {
     auto& s = Launch();
-    Store().SetString("level_progress_data_7", EXAMPLE_7);
+    EXPECT_TRUE(Store().SetString("level_progress_data_7", EXAMPLE_7));
     s.SetLevelId(7);
     s.ResetLevelProgress(7);
     const char* const reset = R"({"id":7,"progress":[0,0,0],"sequence":[0,0,0],"itemsCount":3,"founded":0,)"
@@ -238,10 +238,11 @@ TEST_F(GamePlayDataServiceTest, ResetKeepsTimeAndClearsFoundItemsAndHints) {
     EXPECT_EQ(s.CurrentLevelProgress().ToJson(), reset);
 
     // Another level's reset does not touch the current record.
-    Store().SetString("level_progress_data_2",
-                      R"({"id":2,"progress":[0,0,0,0,0],"sequence":[5,0,0,0,0],"itemsCount":5,"founded":1,)"
-                      R"("isPreviewDirty":false,"completedCount":1,"time":9,"lastFoundedTime":4,)"
-                      R"("hintShowUse":2})");
+    EXPECT_TRUE(Store().SetString(
+        "level_progress_data_2",
+        R"({"id":2,"progress":[0,0,0,0,0],"sequence":[5,0,0,0,0],"itemsCount":5,"founded":1,)"
+        R"("isPreviewDirty":false,"completedCount":1,"time":9,"lastFoundedTime":4,)"
+        R"("hintShowUse":2})"));
     s.ResetLevelProgress(2);
     EXPECT_EQ(s.CurrentLevelProgress().id, 7);
     EXPECT_EQ(Stored(2),
@@ -274,11 +275,11 @@ TEST_F(GamePlayDataServiceTest, GradientNumberReadsBackInsideTheList) {
         std::int32_t stored, read;
     };
     for (auto c : {Case{3, 3}, Case{4, 0}, Case{5, 0}, Case{-1, 0}, Case{1, 1}}) {
-        Store().SetInt("player_gradient", c.stored);
+        EXPECT_TRUE(Store().SetInt("player_gradient", c.stored));
         EXPECT_EQ(s.GradientNumber(), c.read) << c.stored;
     }
     // A completed level steps it by one: after the last gradient the next level uses the second.
-    Store().SetInt("player_gradient", 4);
+    EXPECT_TRUE(Store().SetInt("player_gradient", 4));
     s.SetGradientNumber(s.GradientNumber() + 1);
     EXPECT_EQ(Store().GetInt("player_gradient"), 1);
     s.SetGradientNumber(9);
@@ -303,7 +304,7 @@ TEST_F(GamePlayDataServiceTest, HelpCountStoresThenSignals) {
 TEST_F(GamePlayDataServiceTest, StarsAreAddedToTheStoredBalanceAndNeverNegative) {
     auto& s = Launch();
     int& coins = Count<UpdateCoinsAmount>();
-    Store().SetInt("player_coins", 30);
+    EXPECT_TRUE(Store().SetInt("player_coins", 30));
     s.AddStars(-50, true);
     EXPECT_EQ(Store().GetInt("player_coins", -1), 0);
     EXPECT_EQ(coins, 1);
@@ -317,12 +318,12 @@ TEST_F(GamePlayDataServiceTest, StarsAreAddedToTheStoredBalanceAndNeverNegative)
     EXPECT_EQ(Store().GetInt("player_coins"), 10);
     EXPECT_EQ(s.Stars(), 10);
     // The balance is added to the stored value, not to the one in memory.
-    Store().SetInt("player_coins", 7);
+    EXPECT_TRUE(Store().SetInt("player_coins", 7));
     s.AddStars(1, false);
     EXPECT_EQ(Store().GetInt("player_coins"), 8);
 
     // No overflow at either end.
-    Store().SetInt("player_coins", std::numeric_limits<std::int32_t>::max() - 1);
+    EXPECT_TRUE(Store().SetInt("player_coins", std::numeric_limits<std::int32_t>::max() - 1));
     s.AddStars(10, false);
     EXPECT_EQ(Store().GetInt("player_coins"), std::numeric_limits<std::int32_t>::max());
     s.AddStars(std::numeric_limits<std::int32_t>::min(), false);
@@ -382,7 +383,7 @@ TEST_F(GamePlayDataServiceTest, StoredTextThatIsNotAnObjectIsReplacedWithAWarnin
     };
     for (const auto& c : cases) {
         Logs().Clear();
-        Store().SetString("level_progress_data_7", c.text);
+        EXPECT_TRUE(Store().SetString("level_progress_data_7", c.text));
         LevelProgressData r = s.LoadLevelProgress(7);
         EXPECT_EQ(r.ToJson(), FRESH_7) << c.text;
         EXPECT_EQ(Stored(7), FRESH_7) << c.text;
@@ -394,7 +395,7 @@ TEST_F(GamePlayDataServiceTest, StoredTextThatIsNotAnObjectIsReplacedWithAWarnin
     }
     // A value stored as another type reads as no text at all.
     Logs().Clear();
-    Store().SetInt("level_progress_data_7", 5);
+    EXPECT_TRUE(Store().SetInt("level_progress_data_7", 5));
     EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), FRESH_7);
 }
 
@@ -420,7 +421,7 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatIsNotWholeKeepsTheProgressItHold
         R"("completedCount":1,"time":300,"lastFoundedTime":33,"hintShowUse":1})";
     for (const auto& c : cases) {
         Logs().Clear();
-        Store().SetString("level_progress_data_7", c.text);
+        EXPECT_TRUE(Store().SetString("level_progress_data_7", c.text));
         EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), kept) << c.text;
         EXPECT_EQ(Stored(7), kept) << c.text;
         EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning), std::vector<std::string>{c.warning});
@@ -458,7 +459,7 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndS
     };
     for (const auto& c : cases) {
         Logs().Clear();
-        Store().SetString("level_progress_data_7", c.text);
+        EXPECT_TRUE(Store().SetString("level_progress_data_7", c.text));
         EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), c.repaired);
         EXPECT_EQ(Stored(7), c.repaired);
         EXPECT_FALSE(Store().HasKey("level_progress_data_3"));

@@ -88,10 +88,10 @@ TEST_F(PlayerStorageTest, PrefsPassValuesToTheStoreOneToOne) {
 }
 
 TEST_F(PlayerStorageTest, GetBoolIsTheStoredIntegerNotZero) {
-    Store().SetInt("zero", 0);
-    Store().SetInt("five", 5);
-    Store().SetInt("minus", -1);
-    Store().SetString("text", "1");
+    EXPECT_TRUE(Store().SetInt("zero", 0));
+    EXPECT_TRUE(Store().SetInt("five", 5));
+    EXPECT_TRUE(Store().SetInt("minus", -1));
+    EXPECT_TRUE(Store().SetString("text", "1"));
     struct Case {
         const char* key;
         bool defaultValue;
@@ -161,7 +161,7 @@ TEST_F(PlayerStorageTest, EachPropertyIsOneStoreEntryWithItsDefault) {
         p.set(true);
         EXPECT_EQ(Store().GetInt(p.key, -1), 1) << p.key;
         EXPECT_TRUE(p.get()) << p.key;
-        Store().SetInt(p.key, 3);  // any non-zero integer reads as true
+        EXPECT_TRUE(Store().SetInt(p.key, 3));  // any non-zero integer reads as true
         EXPECT_TRUE(p.get()) << p.key;
     }
 }
