@@ -1,5 +1,7 @@
 #include "core/storage/player_data_service.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "core/storage/player_prefs_keys.h"
@@ -13,6 +15,25 @@ IPlayerPrefsService& PlayerDataService::Prefs() const {
     return *_playerPrefsService;
 }
 
+std::int32_t PlayerDataService::ReadInRange(const char* key, std::int32_t lowest, std::int32_t highest) {
+    const std::int32_t stored = Prefs().GetInt(key, 0);
+    if (stored >= lowest && stored <= highest) {
+        return stored;
+    }
+    // Outside input (a hand-edited file, a value run up to a limit): the nearest sound value, stored, so
+    // that counting on from it cannot overflow.
+    const std::int32_t repaired = std::clamp(stored, lowest, highest);
+    const bool kept = Prefs().SetInt(key, repaired);
+    // Once for each value found: a store that refuses the repair gives the same value at every read.
+    auto [warned, isNew] = _repairedKeys.try_emplace(key, stored);
+    if (isNew || warned->second != stored) {
+        warned->second = stored;
+        LogWarning("Stored '{0}' was {1}, outside {2}..{3}; repaired to {4}{5}", key, stored, lowest, highest,
+                   repaired, kept ? "" : " (not stored: the store refused the write)");
+    }
+    return repaired;
+}
+
 bool PlayerDataService::IsFirstLaunch() {
     return !Prefs().GetBool(PlayerPrefsKeys::IS_FIRST_LAUNCH, false);
 }
@@ -22,7 +43,7 @@ void PlayerDataService::SetIsFirstLaunch(bool value) {
 }
 
 std::int32_t PlayerDataService::FirstLaunchTimeStamp() {
-    return Prefs().GetInt(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, 0);
+    return ReadInRange(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, 0, std::numeric_limits<std::int32_t>::max());
 }
 
 void PlayerDataService::SetFirstLaunchTimeStamp(std::int32_t value) {
@@ -30,7 +51,7 @@ void PlayerDataService::SetFirstLaunchTimeStamp(std::int32_t value) {
 }
 
 std::int32_t PlayerDataService::SessionsCount() {
-    return Prefs().GetInt(PlayerPrefsKeys::SESSIONS_COUNT, 0);
+    return ReadInRange(PlayerPrefsKeys::SESSIONS_COUNT, 0, MOST_COUNT);
 }
 
 void PlayerDataService::SetSessionsCount(std::int32_t value) {
@@ -46,7 +67,7 @@ void PlayerDataService::SetIsTutorialComplete(bool value) {
 }
 
 std::int32_t PlayerDataService::LevelStartedCount() {
-    return Prefs().GetInt(PlayerPrefsKeys::LEVEL_COUNT, 0);
+    return ReadInRange(PlayerPrefsKeys::LEVEL_COUNT, 0, MOST_COUNT);
 }
 
 void PlayerDataService::SetLevelStartedCount(std::int32_t value) {
@@ -54,7 +75,7 @@ void PlayerDataService::SetLevelStartedCount(std::int32_t value) {
 }
 
 std::int32_t PlayerDataService::LevelCompletedCount() {
-    return Prefs().GetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, 0);
+    return ReadInRange(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, 0, MOST_COUNT);
 }
 
 void PlayerDataService::SetLevelCompletedCount(std::int32_t value) {

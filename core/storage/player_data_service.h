@@ -1,6 +1,9 @@
 #pragma once
 // IPlayerDataService over the injected preferences service.
 
+#include <map>
+#include <string>
+
 #include "core/injection/inject.h"
 #include "core/service.h"
 #include "core/storage/i_player_data_service.h"
@@ -33,11 +36,18 @@ class PlayerDataService : public Service, public IPlayerDataService {
     bool IsGdprApplied() override;
     void SetIsGdprApplied(bool value) override;
 
+    // A count read from the store is at most this: far more than any player reaches, far enough from
+    // the integer's limit that counting on from it cannot overflow.
+    static constexpr std::int32_t MOST_COUNT = 100'000'000;
+
   private:
     IPlayerPrefsService& Prefs() const;
+    // The stored value when it lies in lowest..highest; else the nearest bound, stored, with one warning.
+    std::int32_t ReadInRange(const char* key, std::int32_t lowest, std::int32_t highest);
 
     IPlayerPrefsService* _playerPrefsService = nullptr;
     engine::Event<std::int32_t> _onLevelCompletedCountChanged;
+    std::map<std::string, std::int32_t> _repairedKeys;  // the stored value warned about, by key
 };
 
 }  // namespace Vant::Games::Core::Services
