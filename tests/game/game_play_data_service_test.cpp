@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -286,6 +289,59 @@ TEST_F(GamePlayDataServiceTest, GradientNumberReadsBackInsideTheList) {
     EXPECT_EQ(Store().GetInt("player_gradient"), 9);  // stored unchanged
 }
 
+// The level number, the hint balance and the play time are read from the store, which is outside input:
+// a negative or absurd value is repaired where it is read (stored, one warning naming its key), and the
+// arithmetic the game does on them (one level more, a reward of hints, a second of play, a completion)
+// cannot overflow.
+TEST_F(GamePlayDataServiceTest, StoredNumbersOutOfRangeAreRepairedOnceAndCannotOverflow) {
+    auto& s = Launch();
+    constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t MOST = IGamePlayDataService::MOST_STORED_NUMBER;
+    struct Case {
+        const char* key;
+        std::int32_t stored;
+        std::int32_t read;
+        std::function<std::int32_t(GamePlayDataService&)> get;
+    };
+    const auto level = [](GamePlayDataService& d) { return d.LevelNumber(); };
+    const auto hints = [](GamePlayDataService& d) { return d.HelpCount(); };
+    const auto time = [](GamePlayDataService& d) { return d.Playtime(); };
+    const Case cases[] = {
+        {"player_level", 7, 7, level},   {"player_level", 0, 1, level},      {"player_level", -4, 1, level},
+        {"player_level", MIN, 1, level}, {"player_level", MAX, MOST, level}, {"help_count", 3, 3, hints},
+        {"help_count", -1, 0, hints},    {"help_count", MAX, MOST, hints},   {"playtime", 60, 60, time},
+        {"playtime", -60, 0, time},      {"playtime", MAX, MOST, time},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " stored as " + std::to_string(c.stored));
+        ASSERT_TRUE(Store().SetInt(c.key, c.stored));
+        Logs().Clear();
+        EXPECT_EQ(c.get(s), c.read);
+        EXPECT_EQ(c.get(s), c.read);
+        EXPECT_EQ(Store().GetInt(c.key, -7), c.read) << "the repair is stored";
+        const auto warnings = Logs().Lines(engine::LogLevel::Warning);
+        if (c.stored == c.read) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u) << "one warning";
+            EXPECT_NE(warnings[0].find(std::string("'") + c.key + "'"), std::string::npos) << warnings[0];
+        }
+    }
+    // Counting on from the limit stays within it, and a completion at the limit stores sound numbers.
+    for (const char* key : {"player_level", "help_count", "level_completed_count"}) {
+        ASSERT_TRUE(Store().SetInt(key, MAX));
+    }
+    ASSERT_TRUE(s.CompleteCurrentLevel(MAX));
+    EXPECT_EQ(Store().GetInt("player_level"), MOST + 1);
+    EXPECT_GE(Store().GetInt("help_count"), 0);
+    EXPECT_LE(Store().GetInt("help_count"), MOST);
+    EXPECT_GT(Store().GetInt("level_completed_count"), 0);
+    s.AddCurrentLevelTime(MAX);
+    s.AddCurrentLevelTime(MAX);
+    EXPECT_EQ(s.CurrentLevelProgress().time, MAX);
+}
+
 TEST_F(GamePlayDataServiceTest, HelpCountStoresThenSignals) {
     auto& s = Launch();
     int& changed = Count<HelpCountChanged>();
@@ -296,9 +352,10 @@ TEST_F(GamePlayDataServiceTest, HelpCountStoresThenSignals) {
     s.SetHelpCount(5);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(seen, 5);
-    s.SetHelpCount(-1);  // not clamped
+    s.SetHelpCount(-1);  // not clamped when set; read back (by the subscriber), it is repaired
     EXPECT_EQ(changed, 2);
-    EXPECT_EQ(Store().GetInt("help_count"), -1);
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(Store().GetInt("help_count", -7), 0);
 }
 
 TEST_F(GamePlayDataServiceTest, StarsAreAddedToTheStoredBalanceAndNeverNegative) {
@@ -432,19 +489,23 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatIsNotWholeKeepsTheProgressItHold
     }
 }
 
-TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndSaved) {
+// A record whose item count is not its level's is played repaired but kept as stored (the level may be
+// the one that is wrong): the player's finds are not trimmed away before they find again in that level.
+// Other repairs are saved at once.
+TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndSavedUnlessItsCountDiffers) {
     auto& s = Launch();
     struct Case {
         const char* text;
         const char* repaired;
         const char* problem;
+        bool countDiffers = false;
     };
     const Case cases[] = {
         {R"({"id":7,"progress":[0,0],"sequence":[2,3],"itemsCount":2,"founded":2,"isPreviewDirty":false,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
          R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":false,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
-         "itemsCount 2 is not the level's 3; progress has 2 entries; sequence has 2 entries"},
+         "itemsCount 2 is not the level's 3; progress has 2 entries; sequence has 2 entries", true},
         // The next find writes at sequence[founded]: a count past the array would write outside it.
         {R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":3,"isPreviewDirty":true,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
@@ -461,8 +522,25 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndS
         Logs().Clear();
         EXPECT_TRUE(Store().SetString("level_progress_data_7", c.text));
         EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), c.repaired);
-        EXPECT_EQ(Stored(7), c.repaired);
         EXPECT_FALSE(Store().HasKey("level_progress_data_3"));
+        if (c.countDiffers) {
+            EXPECT_EQ(Stored(7), c.text) << "kept as stored";
+            EXPECT_EQ(
+                Logs().Lines(engine::LogLevel::Warning),
+                std::vector<std::string>{std::string("[GamePlayDataService] Stored progress "
+                                                     "'level_progress_data_7' holds 2 items but level 7 "
+                                                     "has 3 (") +
+                                         c.problem +
+                                         "); played as the level is, and kept as stored "
+                                         "until the next find"});
+            // The next find in the level stores the record as it is played.
+            s.SetLevelId(7);
+            s.LoadCurrentLevelProgress();
+            EXPECT_TRUE(s.RecordFind(1).stored);
+            EXPECT_NE(Stored(7).find("\"itemsCount\":3"), std::string::npos) << Stored(7);
+            continue;
+        }
+        EXPECT_EQ(Stored(7), c.repaired);
         EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning),
                   std::vector<std::string>{
                       std::string("[GamePlayDataService] Stored progress 'level_progress_data_7' "
@@ -489,7 +567,9 @@ TEST_F(GamePlayDataServiceTest, FindsAndHintsAreStoredWhereTheRecordLives) {
     const Step steps[] = {{33, 2, 33}, {8, 3, 8}, {0, 1, 0}};
     for (const Step& step : steps) {
         s.AddCurrentLevelTime(step.secondsPlayed);
-        EXPECT_EQ(s.RecordFind(step.itemId), step.expectedSincePrevious) << "item " << step.itemId;
+        const RecordedFind find = s.RecordFind(step.itemId);
+        EXPECT_EQ(find.secondsSincePrevious, step.expectedSincePrevious) << "item " << step.itemId;
+        EXPECT_TRUE(find.stored) << "item " << step.itemId;
     }
     s.RecordHintUse();
     EXPECT_TRUE(s.CurrentLevelProgress().IsCompleted());
