@@ -68,11 +68,13 @@ void GameController::OnAppInitialized() {
 
     AdRules::Install(*_rateUsService, *_adsService, *_playerDataService);
     _analytics->GameStarted(_playerDataService->IsFirstLaunch());
+    // Refused writes are logged by the store (a read-only or full one); the launch goes on. The count is
+    // read in range, so one more cannot overflow.
     if (_playerDataService->IsFirstLaunch()) {
-        _playerDataService->SetIsFirstLaunch(false);
-        _playerDataService->SetFirstLaunchTimeStamp(TimeUtils::GetTimestamp("s"));
+        static_cast<void>(_playerDataService->SetIsFirstLaunch(false));
+        static_cast<void>(_playerDataService->SetFirstLaunchTimeStamp(TimeUtils::GetTimestamp("s")));
     }
-    _playerDataService->SetSessionsCount(_playerDataService->SessionsCount() + 1);
+    static_cast<void>(_playerDataService->SetSessionsCount(_playerDataService->SessionsCount() + 1));
 
     StartRoutine(GameTimer());
     StartLevel();

@@ -239,7 +239,9 @@ bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
     const LevelProgressData before = _currentLevelProgress;
     ResetLevelProgress(_levelId);
     // The counts are read in range, so one more cannot overflow.
-    _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1);
+    // Inside the batch: a refused write fails the batch, which its end reports.
+    static_cast<void>(
+        _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1));
     SetLevelNumber(LevelNumber() + 1);
     SetGradientNumber(GradientNumber() + 1);
     SetHelpCount(AddWithin(HelpCount(), helpsReward, 0, MOST_STORED_NUMBER));

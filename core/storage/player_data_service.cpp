@@ -38,63 +38,64 @@ bool PlayerDataService::IsFirstLaunch() {
     return !Prefs().GetBool(PlayerPrefsKeys::IS_FIRST_LAUNCH, false);
 }
 
-void PlayerDataService::SetIsFirstLaunch(bool value) {
-    Prefs().SetBool(PlayerPrefsKeys::IS_FIRST_LAUNCH, !value);
+bool PlayerDataService::SetIsFirstLaunch(bool value) {
+    return Prefs().SetBool(PlayerPrefsKeys::IS_FIRST_LAUNCH, !value);
 }
 
 std::int32_t PlayerDataService::FirstLaunchTimeStamp() {
     return ReadInRange(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, 0, std::numeric_limits<std::int32_t>::max());
 }
 
-void PlayerDataService::SetFirstLaunchTimeStamp(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, value);
+bool PlayerDataService::SetFirstLaunchTimeStamp(std::int32_t value) {
+    return Prefs().SetInt(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, value);
 }
 
 std::int32_t PlayerDataService::SessionsCount() {
     return ReadInRange(PlayerPrefsKeys::SESSIONS_COUNT, 0, MOST_COUNT);
 }
 
-void PlayerDataService::SetSessionsCount(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::SESSIONS_COUNT, value);
+bool PlayerDataService::SetSessionsCount(std::int32_t value) {
+    return Prefs().SetInt(PlayerPrefsKeys::SESSIONS_COUNT, value);
 }
 
 bool PlayerDataService::IsTutorialComplete() {
     return Prefs().GetBool(PlayerPrefsKeys::IS_TUTORIAL_COMPLETED, false);
 }
 
-void PlayerDataService::SetIsTutorialComplete(bool value) {
-    Prefs().SetBool(PlayerPrefsKeys::IS_TUTORIAL_COMPLETED, value);
+bool PlayerDataService::SetIsTutorialComplete(bool value) {
+    return Prefs().SetBool(PlayerPrefsKeys::IS_TUTORIAL_COMPLETED, value);
 }
 
 std::int32_t PlayerDataService::LevelStartedCount() {
     return ReadInRange(PlayerPrefsKeys::LEVEL_COUNT, 0, MOST_COUNT);
 }
 
-void PlayerDataService::SetLevelStartedCount(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::LEVEL_COUNT, value);
+bool PlayerDataService::SetLevelStartedCount(std::int32_t value) {
+    return Prefs().SetInt(PlayerPrefsKeys::LEVEL_COUNT, value);
 }
 
 std::int32_t PlayerDataService::LevelCompletedCount() {
     return ReadInRange(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, 0, MOST_COUNT);
 }
 
-void PlayerDataService::SetLevelCompletedCount(std::int32_t value) {
+bool PlayerDataService::SetLevelCompletedCount(std::int32_t value) {
     // Subscribers hear the new count before it is stored; one that fails must not cost the player it.
     try {
         _onLevelCompletedCountChanged.Raise(value);
     } catch (...) {
-        Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value);
+        static_cast<void>(
+            Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value));  // logged if refused
         throw;
     }
-    Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value);
+    return Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value);
 }
 
 bool PlayerDataService::IsGdprApplied() {
     return Prefs().GetBool(PlayerPrefsKeys::IS_GDPR_APPLIED, false);
 }
 
-void PlayerDataService::SetIsGdprApplied(bool value) {
-    Prefs().SetBool(PlayerPrefsKeys::IS_GDPR_APPLIED, value);
+bool PlayerDataService::SetIsGdprApplied(bool value) {
+    return Prefs().SetBool(PlayerPrefsKeys::IS_GDPR_APPLIED, value);
 }
 
 }  // namespace Vant::Games::Core::Services

@@ -19,22 +19,22 @@ class PlayerDataService : public Service, public IPlayerDataService {
     // Stored inverted: the entry holds 1 once the player has launched before, so a fresh install reads
     // true.
     bool IsFirstLaunch() override;
-    void SetIsFirstLaunch(bool value) override;
+    [[nodiscard]] bool SetIsFirstLaunch(bool value) override;
     std::int32_t FirstLaunchTimeStamp() override;
-    void SetFirstLaunchTimeStamp(std::int32_t value) override;
+    [[nodiscard]] bool SetFirstLaunchTimeStamp(std::int32_t value) override;
     std::int32_t SessionsCount() override;
-    void SetSessionsCount(std::int32_t value) override;
+    [[nodiscard]] bool SetSessionsCount(std::int32_t value) override;
     bool IsTutorialComplete() override;
-    void SetIsTutorialComplete(bool value) override;
+    [[nodiscard]] bool SetIsTutorialComplete(bool value) override;
     std::int32_t LevelStartedCount() override;
-    void SetLevelStartedCount(std::int32_t value) override;
+    [[nodiscard]] bool SetLevelStartedCount(std::int32_t value) override;
     std::int32_t LevelCompletedCount() override;
-    void SetLevelCompletedCount(std::int32_t value) override;
+    [[nodiscard]] bool SetLevelCompletedCount(std::int32_t value) override;
     engine::Event<std::int32_t>& OnLevelCompletedCountChanged() override {
         return _onLevelCompletedCountChanged;
     }
     bool IsGdprApplied() override;
-    void SetIsGdprApplied(bool value) override;
+    [[nodiscard]] bool SetIsGdprApplied(bool value) override;
 
     // A count read from the store is at most this: far more than any player reaches, far enough from
     // the integer's limit that counting on from it cannot overflow.
