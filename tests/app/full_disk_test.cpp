@@ -9,6 +9,7 @@
 //   PEEKABOO_FULL_DISK_PARALLEL  games run side by side (default 4)
 //   PEEKABOO_FULL_DISK_VERBOSE   one line a run
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -20,11 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "game_session.h"
 #include "support/test_env.h"
@@ -69,12 +71,19 @@ class SmallDisk {
         }
         const long long avail = static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize);
         long long fill = avail - static_cast<long long>(kib) * 1024;
-        std::ofstream out(_where / "filler", std::ios::binary);
-        const std::string block(4096, '\0');
-        for (; fill >= 4096 && out; fill -= 4096) {
-            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        // Close-on-exec: a game started meanwhile by another run's thread must not keep this file (and so
+        // its room) open after it is removed.
+        const int fd = ::open((_where / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return false;
         }
-        out.flush();
+        const std::string block(4096, '\0');
+        for (; fill >= 4096; fill -= 4096) {
+            if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) {
+                break;
+            }
+        }
+        ::close(fd);
         return true;
     }
     void Free() {
@@ -86,6 +95,20 @@ class SmallDisk {
     fs::path _where;
     bool _mounted = false;
 };
+
+// SQLite's own words for what stops the integrity check, for the report of a run that failed it.
+std::string WhyNotChecked(const fs::path& db) {
+    sqlite3* raw = nullptr;
+    std::string why;
+    if (sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        why = std::string("open: ") + sqlite3_errmsg(raw);
+    } else if (sqlite3_exec(raw, "PRAGMA integrity_check", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = std::string("check: ") + sqlite3_errmsg(raw) + " (code " +
+              std::to_string(sqlite3_extended_errcode(raw)) + ")";
+    }
+    sqlite3_close(raw);
+    return why;
+}
 
 struct Outcome {
     std::string error;                // the run could not be checked, or the game crashed
@@ -184,6 +207,15 @@ TEST(FullDiskTest, NoEventIsExportedForAFindOrAWinThatIsNotStored) {
         // What the run left, read with room to read it.
         disk.Free();
         o.integrity = session.IntegrityCheck();
+        if (o.integrity != "ok") {
+            std::string files;
+            for (const auto& entry : fs::directory_iterator(folder / "data")) {
+                files += " " + entry.path().filename().string();
+            }
+            o.error = "the store after the run: " + o.integrity + ", " +
+                      WhyNotChecked(folder / "data" / "prefs.db") + " (files:" + files +
+                      "); the run's log:\n" + played.err;
+        }
         std::set<int> stored;
         if (auto record = session.StoredProgress(1)) {
             for (int id : (*record)["sequence"]) {
