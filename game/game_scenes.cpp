@@ -50,7 +50,7 @@ void BuildGameLoader(SceneObject& root) {
     loader.viewsContainerTemplate = GameUITemplates::VIEWS_CONTAINER;
     // The consent dialog's buttons click before the game scene's sounds exist; these stay loaded.
     root.AddComponent<Vant::Games::Core::Services::SoundsLoaderController>(
-        engine::AudioClip::LoadAll({"Sounds/tap", "Sounds/tap_switcher"}), true,
+        engine::AudioClip::LoadAll({"Sounds/tap.ogg", "Sounds/tap_switcher.ogg"}), true,
         std::vector<engine::AudioClipRef>{}, false);
 }
 
@@ -67,14 +67,14 @@ engine::Camera& MainCamera() {
 std::vector<std::string> SoundPaths() {
     std::vector<std::string> paths;
     for (int i = 1; i <= GameController::CAT_SOUNDS; ++i) {
-        paths.push_back(engine::Format("Sounds/{0}{1}", SoundsConstants::CatSoundPrefix, i));
+        paths.push_back(engine::Format("Sounds/{0}{1}.ogg", SoundsConstants::CatSoundPrefix, i));
     }
-    paths.push_back("Sounds/tap");
-    paths.push_back("Sounds/tap_switcher");
+    paths.push_back("Sounds/tap.ogg");
+    paths.push_back("Sounds/tap_switcher.ogg");
     return paths;
 }
 
-const char* const kMusicPath = "Sounds/main_music";
+const char* const kMusicPath = "Sounds/main_music.ogg";
 
 // The items atlas of the level the game is about to start, decoded ahead; none before the services run.
 std::shared_ptr<engine::Texture> StartingLevelAtlas() {

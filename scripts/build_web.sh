@@ -65,7 +65,7 @@ cp -p build/web-st/peekaboo.data "$SITE/peekaboo.data"
 # first package holds what the game needs up to the consent dialog, whatever the number of levels).
 later=()
 for d in assets/Levels/*/background; do later+=("$d@/$d"); done
-for f in assets/Levels/*/items.png assets/Sounds/main_music.wav; do [ -f "$f" ] && later+=("$f@/$f"); done
+for f in assets/Levels/*/items.png assets/Sounds/main_music.ogg; do [ -f "$f" ] && later+=("$f@/$f"); done
 python3 /usr/share/emscripten/tools/file_packager.py "$SITE/later.data" --preload "${later[@]}" \
   --js-output="$SITE/later.js" >/dev/null
 # The loader learns the big files' sizes (a compressed download states only its compressed length).

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libstb-dev libopenal-dev nlohmann-json3-dev libsqlite3-dev
+  libsdl2-dev libstb-dev vorbis-tools libopenal-dev nlohmann-json3-dev libsqlite3-dev
   librsvg2-dev libcairo2-dev libxml2-dev fonts-dejavu-core libboost-dev libsigc++-3.0-dev
   clang libclang-rt-14-dev clang-format
 )

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/ogg.h"
 #include "engine/audio/wav.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -22,24 +25,43 @@ float LengthOf(std::size_t sampleCount, int sampleRate, int channels) {
                                           : 0.0f;
 }
 
+bool EndsWith(std::string_view path, std::string_view suffix) {
+    return path.size() >= suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
+}
+
+bool HasClipExtension(std::string_view path) {
+    return EndsWith(path, ".ogg") || EndsWith(path, ".wav");
+}
+
 std::string NameOf(std::string_view path) {
     std::size_t slash = path.find_last_of("/\\");
     std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (file.size() > 4 && file.substr(file.size() - 4) == ".wav") {
+    if (file.size() > 4 && HasClipExtension(file)) {
         file.remove_suffix(4);
     }
     return std::string(file);
 }
 
-bool EndsWithWav(std::string_view path) {
-    return path.size() >= 4 && path.substr(path.size() - 4) == ".wav";
+// The file a clip's path names: as given with its extension, else the compressed clip, else the WAV.
+std::optional<std::filesystem::path> ResolveClip(const Resources& resources, std::string_view resourcePath) {
+    if (HasClipExtension(resourcePath)) {
+        return resources.Resolve(resourcePath);
+    }
+    if (!resources.IsSafe(resourcePath)) {
+        return std::nullopt;
+    }
+    for (const char* extension : {".ogg", ".wav"}) {
+        if (auto found = resources.Resolve(std::string(resourcePath) + extension)) {
+            return found;
+        }
+    }
+    return std::nullopt;
 }
 
 // The resource's file and its bytes; false with an error line naming it.
 bool ReadResourceBytes(std::string_view resourcePath, std::string& file, std::string& bytes) {
     auto& resources = Resources::Shared();
-    auto found = resources.Resolve(EndsWithWav(resourcePath) ? std::string(resourcePath)
-                                                             : std::string(resourcePath) + ".wav");
+    auto found = ResolveClip(resources, resourcePath);
     if (!found) {
         Log::Error(Format("Audio: no clip '{0}' under '{1}'", resourcePath, resources.Root().string()));
         return false;
@@ -53,11 +75,14 @@ bool ReadResourceBytes(std::string_view resourcePath, std::string& file, std::st
     return true;
 }
 
+// Either form, told apart by the bytes rather than the name.
 std::optional<WavData> DecodeResource(const std::string& file, std::string_view bytes) {
     std::string error;
-    auto wav = ParseWav(bytes, error);
+    const bool ogg = LooksLikeOgg(bytes) || EndsWith(file, ".ogg");
+    auto wav = ogg ? ParseOgg(bytes, error) : ParseWav(bytes, error);
     if (!wav) {
-        Log::Error(Format("Audio: clip '{0}' is not a readable WAV file: {1}", file, error));
+        Log::Error(Format("Audio: clip '{0}' is not a readable {1} file: {2}", file,
+                          ogg ? "Ogg Vorbis" : "WAV", error));
     }
     return wav;
 }

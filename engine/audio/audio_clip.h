@@ -1,7 +1,7 @@
 #pragma once
 // A loaded sound: a name, its length and its samples (mono or interleaved stereo float PCM).
 //
-//   AudioClipRef tap = AudioClip::Load("Sounds/tap");   // assets/Sounds/tap.wav, named "tap"
+//   AudioClipRef tap = AudioClip::Load("Sounds/tap.ogg");   // assets/Sounds/tap.ogg, named "tap"
 //
 // The samples reach the output device on first play. Unload() frees the samples and the device's copy and
 // stops every player using the clip; a clip read from a resource reads it again when it is next played,
@@ -25,9 +25,10 @@ class AudioClip {
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    // A WAV resource under the shared resources' root: the path as given when it ends in ".wav", else
-    // with ".wav" added. Named after the file ("Sounds/cat_click_1" -> "cat_click_1"). None, with an
-    // error line, when it is missing or cannot be read.
+    // An Ogg Vorbis or WAV resource under the shared resources' root: the path as given when it ends in
+    // ".ogg" or ".wav", else with ".ogg" added, else with ".wav". Named after the file
+    // ("Sounds/cat_click_1.ogg" -> "cat_click_1"). None, with an error line, when it is missing or cannot
+    // be read.
     static AudioClipRef Load(std::string_view resourcePath);
     // Each of the resources; the ones that cannot be loaded are left out (each with its error line).
     static std::vector<AudioClipRef> LoadAll(const std::vector<std::string>& resourcePaths);

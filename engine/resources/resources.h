@@ -51,10 +51,11 @@ class Resources {
     void UnloadUnused();
     Event<>& UnloadingUnused() { return _unloadingUnused; }
 
-  private:
-    // Rejected paths are logged here; callers then treat them as missing.
+    // False, with an error line, for a path that could reach outside the root; callers then treat it as
+    // missing.
     bool IsSafe(std::string_view path) const;
 
+  private:
     std::filesystem::path _root;
     std::map<std::string, std::shared_ptr<const std::string>, std::less<>> _cache;
     std::size_t _cachedBytes = 0;

@@ -1,0 +1,111 @@
+#include "engine/audio/ogg.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "engine/base/format.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+namespace engine {
+namespace {
+
+constexpr int MAX_CHANNELS = 2;
+constexpr int MAX_SAMPLE_RATE = 768000;  // frames per second
+// A bound on what a hostile header can make us reserve up front (an hour of stereo at 48 kHz).
+constexpr unsigned MAX_RESERVED_FRAMES = 48000u * 3600u;
+
+const char* Reason(int code) {
+    switch (code) {
+        case VORBIS_outofmem:
+            return "out of memory";
+        case VORBIS_unexpected_eof:
+            return "the stream ends inside its headers";
+        case VORBIS_invalid_setup:
+            return "its setup header is invalid";
+        case VORBIS_invalid_stream:
+            return "not an Ogg stream";
+        case VORBIS_missing_capture_pattern:
+            return "not an Ogg stream";
+        case VORBIS_invalid_stream_structure_version:
+            return "unknown Ogg version";
+        case VORBIS_invalid_first_page:
+            return "its first page is invalid";
+        case VORBIS_bad_packet_type:
+            return "a header packet has the wrong type";
+        case VORBIS_cant_find_last_page:
+            return "its last page cannot be found";
+        case VORBIS_incorrect_stream_serial_number:
+            return "its pages belong to different streams";
+        case VORBIS_seek_failed:
+            return "cannot seek in the stream";
+        default:
+            return "the Vorbis data is damaged";
+    }
+}
+
+struct Close {
+    void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+};
+
+}  // namespace
+
+bool LooksLikeOgg(std::string_view bytes) {
+    return bytes.size() >= 4 && bytes.substr(0, 4) == "OggS";
+}
+
+std::optional<WavData> ParseOgg(std::string_view bytes, std::string& error) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        error = "the file is too large";
+        return std::nullopt;
+    }
+    int code = 0;
+    std::unique_ptr<stb_vorbis, Close> vorbis(
+        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()), &code, nullptr));
+    if (!vorbis) {
+        error = Format("not a readable Ogg Vorbis stream: {0}", Reason(code));
+        return std::nullopt;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
+    if (info.channels < 1 || info.channels > MAX_CHANNELS) {
+        error = Format("{0} channels (only mono and stereo play)", info.channels);
+        return std::nullopt;
+    }
+    if (info.sample_rate < 1 || info.sample_rate > static_cast<unsigned>(MAX_SAMPLE_RATE)) {
+        error = Format("unsupported sample rate {0}", info.sample_rate);
+        return std::nullopt;
+    }
+    WavData out;
+    out.sampleRate = static_cast<int>(info.sample_rate);
+    out.channels = info.channels;
+    out.bitsPerSample = 32;
+    out.isFloat = true;
+    const unsigned frames = stb_vorbis_stream_length_in_samples(vorbis.get());
+    out.samples.reserve(static_cast<std::size_t>(std::min(frames, MAX_RESERVED_FRAMES)) *
+                        static_cast<std::size_t>(info.channels));
+    float chunk[4096];
+    const int chunkFrames = static_cast<int>(std::size(chunk)) / info.channels;
+    for (;;) {
+        const int got = stb_vorbis_get_samples_float_interleaved(vorbis.get(), info.channels, chunk,
+                                                                 chunkFrames * info.channels);
+        if (got <= 0) {
+            break;
+        }
+        out.samples.insert(out.samples.end(), chunk,
+                           chunk + static_cast<std::ptrdiff_t>(got) * info.channels);
+    }
+    if (out.samples.empty()) {
+        error = "the stream holds no samples";
+        return std::nullopt;
+    }
+    // The decoder's output can overshoot full scale slightly; the players expect [-1, 1].
+    for (float& s : out.samples) {
+        s = std::clamp(s, -1.0f, 1.0f);
+    }
+    return out;
+}
+
+}  // namespace engine
