@@ -86,25 +86,30 @@ std::shared_ptr<engine::Texture> StartingLevelAtlas() {
     return level != nullptr ? LevelTemplates::PrepareItemsAtlas(level->itemsTemplate) : nullptr;
 }
 
-// While the loading screen shows: the sounds in one step, the long music in three (its bytes, its samples,
-// the device's copy), the first level's atlas in one, so that the frame that builds the scene does not
-// read them too.
+// One step of the music's load; queues the next (after the steps queued so far) until the music is done.
+struct MusicStep {
+    std::shared_ptr<engine::AudioClipLoad> music;
+    void operator()(engine::ScenePreparation& p) const {
+        if (music->Step()) {
+            p.Step(*this);
+            return;
+        }
+        // Done: a clip that failed is not tried again by the build.
+        std::vector<engine::AudioClipRef> clips;
+        if (music->Clip()) {
+            clips.push_back(music->Clip());
+        }
+        p.Keep("music", std::move(clips));
+    }
+};
+
+// While the loading screen shows: the sounds in one step, the long music in several (its bytes, its
+// samples a few milliseconds of decoding at a time, the device's copy), the first level's atlas in one, so
+// that the frame that builds the scene does not read them too.
 void PrepareGame(engine::ScenePreparation& preparation) {
     preparation.Step(
         [](engine::ScenePreparation& p) { p.Keep("sounds", engine::AudioClip::LoadAll(SoundPaths())); });
-    auto music = std::make_shared<engine::AudioClipLoad>(kMusicPath);
-    auto step = [music](engine::ScenePreparation& p) {
-        if (!music->Step()) {  // done: a clip that failed is not tried again by the build
-            std::vector<engine::AudioClipRef> clips;
-            if (music->Clip()) {
-                clips.push_back(music->Clip());
-            }
-            p.Keep("music", std::move(clips));
-        }
-    };
-    for (int i = 0; i < 3; ++i) {
-        preparation.Step(step);
-    }
+    preparation.Step(MusicStep{std::make_shared<engine::AudioClipLoad>(kMusicPath)});
     // Only kept: the picture's build finds it in the atlas cache.
     preparation.Step([](engine::ScenePreparation& p) { p.Keep("items atlas", StartingLevelAtlas()); });
 }

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -75,14 +76,22 @@ bool ReadResourceBytes(std::string_view resourcePath, std::string& file, std::st
     return true;
 }
 
+bool IsOgg(const std::string& file, std::string_view bytes) {
+    return LooksLikeOgg(bytes) || EndsWith(file, ".ogg");
+}
+
+void LogUnreadable(const std::string& file, bool ogg, const std::string& error) {
+    Log::Error(
+        Format("Audio: clip '{0}' is not a readable {1} file: {2}", file, ogg ? "Ogg Vorbis" : "WAV", error));
+}
+
 // Either form, told apart by the bytes rather than the name.
 std::optional<WavData> DecodeResource(const std::string& file, std::string_view bytes) {
     std::string error;
-    const bool ogg = LooksLikeOgg(bytes) || EndsWith(file, ".ogg");
+    const bool ogg = IsOgg(file, bytes);
     auto wav = ogg ? ParseOgg(bytes, error) : ParseWav(bytes, error);
     if (!wav) {
-        Log::Error(Format("Audio: clip '{0}' is not a readable {1} file: {2}", file,
-                          ogg ? "Ogg Vorbis" : "WAV", error));
+        LogUnreadable(file, ogg, error);
     }
     return wav;
 }
@@ -111,6 +120,7 @@ AudioClip::~AudioClip() {
 
 AudioClipRef AudioClip::Load(std::string_view resourcePath) {
     AudioClipLoad load{std::string(resourcePath)};
+    load._atOnce = true;
     while (load.Step()) {
     }
     return load.Clip();
@@ -118,13 +128,59 @@ AudioClipRef AudioClip::Load(std::string_view resourcePath) {
 
 AudioClipLoad::AudioClipLoad(std::string resourcePath) : _path(std::move(resourcePath)) {}
 
+AudioClipLoad::~AudioClipLoad() = default;
+
 bool AudioClipLoad::Step() {
     switch (_stage) {
         case Stage::Read:
             _stage = ReadResourceBytes(_path, _file, _bytes) ? Stage::Decode : Stage::Done;
+            _compressed = IsOgg(_file, _bytes);
             return _stage != Stage::Done;
         case Stage::Decode: {
-            auto wav = DecodeResource(_file, _bytes);
+            std::optional<WavData> wav;
+            if (_compressed && _atOnce) {
+                wav = DecodeResource(_file, _bytes);
+            } else if (_compressed) {
+                std::string error;
+#if !defined(__EMSCRIPTEN__)
+                if (!_decoded.valid()) {
+                    // The thread owns the bytes while it runs; a load dropped early waits for it.
+                    _decoded = std::async(std::launch::async, [bytes = std::move(_bytes)] {
+                        Decoded d;
+                        d.wav = ParseOgg(bytes, d.error);
+                        return d;
+                    });
+                    _bytes = std::string();
+                }
+                if (_decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                    return true;
+                }
+                Decoded d = _decoded.get();
+                wav = std::move(d.wav);
+                error = std::move(d.error);
+#else
+                if (!_ogg) {
+                    _ogg = std::make_unique<OggDecoder>();
+                    if (!_ogg->Open(_bytes, error)) {
+                        LogUnreadable(_file, true, error);
+                        _ogg.reset();
+                        _bytes = std::string();
+                        _stage = Stage::Done;
+                        return false;
+                    }
+                }
+                if (_ogg->DecodeFor(DECODE_SLICE_SECONDS)) {
+                    return true;
+                }
+                wav = _ogg->Finish(error);
+                _ogg.reset();
+#endif
+                if (!wav) {
+                    LogUnreadable(_file, true, error);
+                }
+            } else {
+                wav = DecodeResource(_file, _bytes);
+            }
             _bytes = std::string();
             if (!wav) {
                 _stage = Stage::Done;

@@ -8,14 +8,20 @@
 // so a clip that one scene unloads still plays for the next. The length stays known after unloading.
 
 #include <cstdint>
+#if !defined(__EMSCRIPTEN__)
+#include <future>
+#endif
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/wav.h"
+
 namespace engine {
 
 class AudioClip;
+class OggDecoder;
 using AudioClipRef = std::shared_ptr<AudioClip>;
 
 class AudioClip {
@@ -78,7 +84,9 @@ class AudioClip {
 };
 
 // A clip loaded in steps, for a caller that spreads a long clip over frames: the file's bytes, the
-// samples, the device's copy. AudioClip::Load runs all of them at once.
+// samples, the device's copy. A compressed clip decodes on a thread of its own, each step checking whether
+// it is done; where there are no threads (a browser) each step decodes a slice of a few milliseconds.
+// AudioClip::Load runs all the steps at once.
 //
 //   AudioClipLoad load("Sounds/main_music");
 //   while (load.Step()) co_await NextFrame();
@@ -86,16 +94,32 @@ class AudioClip {
 class AudioClipLoad {
   public:
     explicit AudioClipLoad(std::string resourcePath);
+    ~AudioClipLoad();
+    AudioClipLoad(const AudioClipLoad&) = delete;
+    AudioClipLoad& operator=(const AudioClipLoad&) = delete;
+    // The decoding time a step spends on a compressed clip where there are no threads.
+    static constexpr double DECODE_SLICE_SECONDS = 0.004;
     // Runs the next step; false once nothing is left (loaded, or failed with an error line).
     bool Step();
     const AudioClipRef& Clip() const { return _clip; }
 
   private:
+    friend class AudioClip;
     enum class Stage { Read, Decode, Upload, Done };
     std::string _path;
     Stage _stage = Stage::Read;
     std::string _file;
     std::string _bytes;
+    std::unique_ptr<OggDecoder> _ogg;  // while a compressed clip is being decoded in slices
+#if !defined(__EMSCRIPTEN__)
+    struct Decoded {
+        std::optional<WavData> wav;
+        std::string error;
+    };
+    std::future<Decoded> _decoded;  // or on its thread
+#endif
+    bool _compressed = false;
+    bool _atOnce = false;  // AudioClip::Load: no thread, no slices
     AudioClipRef _clip;
 };
 

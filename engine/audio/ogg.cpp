@@ -1,6 +1,7 @@
 #include "engine/audio/ogg.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <memory>
 
@@ -56,10 +57,21 @@ bool LooksLikeOgg(std::string_view bytes) {
     return bytes.size() >= 4 && bytes.substr(0, 4) == "OggS";
 }
 
-std::optional<WavData> ParseOgg(std::string_view bytes, std::string& error) {
+struct OggDecoder::Stream {
+    std::unique_ptr<stb_vorbis, Close> vorbis;
+    int channels = 0;
+    bool ended = false;
+};
+
+OggDecoder::OggDecoder() = default;
+OggDecoder::~OggDecoder() = default;
+
+bool OggDecoder::Open(std::string_view bytes, std::string& error) {
+    _stream.reset();
+    _out = WavData();
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         error = "the file is too large";
-        return std::nullopt;
+        return false;
     }
     int code = 0;
     std::unique_ptr<stb_vorbis, Close> vorbis(
@@ -67,45 +79,72 @@ std::optional<WavData> ParseOgg(std::string_view bytes, std::string& error) {
                                static_cast<int>(bytes.size()), &code, nullptr));
     if (!vorbis) {
         error = Format("not a readable Ogg Vorbis stream: {0}", Reason(code));
-        return std::nullopt;
+        return false;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
     if (info.channels < 1 || info.channels > MAX_CHANNELS) {
         error = Format("{0} channels (only mono and stereo play)", info.channels);
-        return std::nullopt;
+        return false;
     }
     if (info.sample_rate < 1 || info.sample_rate > static_cast<unsigned>(MAX_SAMPLE_RATE)) {
         error = Format("unsupported sample rate {0}", info.sample_rate);
-        return std::nullopt;
+        return false;
     }
-    WavData out;
-    out.sampleRate = static_cast<int>(info.sample_rate);
-    out.channels = info.channels;
-    out.bitsPerSample = 32;
-    out.isFloat = true;
+    _out.sampleRate = static_cast<int>(info.sample_rate);
+    _out.channels = info.channels;
+    _out.bitsPerSample = 32;
+    _out.isFloat = true;
     const unsigned frames = stb_vorbis_stream_length_in_samples(vorbis.get());
-    out.samples.reserve(static_cast<std::size_t>(std::min(frames, MAX_RESERVED_FRAMES)) *
-                        static_cast<std::size_t>(info.channels));
-    float chunk[4096];
-    const int chunkFrames = static_cast<int>(std::size(chunk)) / info.channels;
-    for (;;) {
-        const int got = stb_vorbis_get_samples_float_interleaved(vorbis.get(), info.channels, chunk,
-                                                                 chunkFrames * info.channels);
-        if (got <= 0) {
-            break;
-        }
-        out.samples.insert(out.samples.end(), chunk,
-                           chunk + static_cast<std::ptrdiff_t>(got) * info.channels);
+    _out.samples.reserve(static_cast<std::size_t>(std::min(frames, MAX_RESERVED_FRAMES)) *
+                         static_cast<std::size_t>(info.channels));
+    _stream = std::make_unique<Stream>();
+    _stream->vorbis = std::move(vorbis);
+    _stream->channels = info.channels;
+    return true;
+}
+
+bool OggDecoder::DecodeFor(double seconds) {
+    if (!_stream || _stream->ended) {
+        return false;
     }
-    if (out.samples.empty()) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                             std::chrono::duration<double>(std::max(0.0, seconds)));
+    float chunk[4096];
+    const int channels = _stream->channels;
+    const int chunkFloats = static_cast<int>(std::size(chunk)) / channels * channels;
+    do {
+        const int got =
+            stb_vorbis_get_samples_float_interleaved(_stream->vorbis.get(), channels, chunk, chunkFloats);
+        if (got <= 0) {
+            _stream->ended = true;
+            return false;
+        }
+        // The decoder's output can overshoot full scale slightly; the players expect [-1, 1].
+        for (int i = 0; i < got * channels; ++i) {
+            _out.samples.push_back(std::clamp(chunk[i], -1.0f, 1.0f));
+        }
+    } while (clock::now() < deadline);
+    return true;
+}
+
+std::optional<WavData> OggDecoder::Finish(std::string& error) {
+    _stream.reset();
+    if (_out.samples.empty()) {
         error = "the stream holds no samples";
         return std::nullopt;
     }
-    // The decoder's output can overshoot full scale slightly; the players expect [-1, 1].
-    for (float& s : out.samples) {
-        s = std::clamp(s, -1.0f, 1.0f);
+    return std::move(_out);
+}
+
+std::optional<WavData> ParseOgg(std::string_view bytes, std::string& error) {
+    OggDecoder decoder;
+    if (!decoder.Open(bytes, error)) {
+        return std::nullopt;
     }
-    return out;
+    while (decoder.DecodeFor(1e9)) {
+    }
+    return decoder.Finish(error);
 }
 
 }  // namespace engine

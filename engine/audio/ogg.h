@@ -5,6 +5,7 @@
 // Input is treated as untrusted: a stream that cannot be opened, has more than two channels or decodes
 // to nothing gives none with a reason; a stream cut short is read as far as it goes.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,30 @@ bool LooksLikeOgg(std::string_view bytes);
 
 // Decodes a whole file's bytes. On failure returns none and sets `error`.
 std::optional<WavData> ParseOgg(std::string_view bytes, std::string& error);
+
+// The same decoding in slices, for a caller that spreads a long clip over frames. The bytes must outlive
+// the decoder.
+//
+//   OggDecoder d;
+//   if (!d.Open(bytes, error)) ...;
+//   while (d.DecodeFor(0.004)) co_await NextFrame();
+//   auto clip = d.Finish(error);   // none with `error` set when it held no samples
+class OggDecoder {
+  public:
+    OggDecoder();
+    ~OggDecoder();
+    OggDecoder(const OggDecoder&) = delete;
+    OggDecoder& operator=(const OggDecoder&) = delete;
+
+    bool Open(std::string_view bytes, std::string& error);
+    // Decodes for about `seconds` of the caller's time; false once the stream has ended.
+    bool DecodeFor(double seconds);
+    std::optional<WavData> Finish(std::string& error);
+
+  private:
+    struct Stream;
+    std::unique_ptr<Stream> _stream;
+    WavData _out;
+};
 
 }  // namespace engine

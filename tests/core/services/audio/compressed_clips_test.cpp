@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/ogg.h"
 #include "engine/base/log.h"
 #include "engine/resources/resources.h"
 #include "support/test_env.h"
@@ -59,6 +60,34 @@ TEST(CompressedClipsTest, EachClipSoundsLikeItsSourceInLengthRateAndLoudness) {
         ASSERT_TRUE(byName);
         EXPECT_EQ(byName->Samples(), played->Samples());
     }
+}
+
+// The two ways a load spreads the music's decoding (a thread of its own, or slices where there are no
+// threads) give the samples a load at once gives.
+TEST(CompressedClipsTest, TheMusicDecodedInStepsOrSlicesIsTheMusicDecodedAtOnce) {
+    auto atOnce = engine::AudioClip::Load("Sounds/main_music.ogg");
+    ASSERT_TRUE(atOnce);
+    engine::AudioClipLoad load("Sounds/main_music.ogg");
+    int steps = 0;
+    while (load.Step()) {
+        ++steps;
+    }
+    ASSERT_TRUE(load.Clip());
+    EXPECT_GE(steps, 2);
+    EXPECT_EQ(load.Clip()->Samples(), atOnce->Samples());
+
+    const std::string bytes = ReadBytes(engine::Resources::Shared().Root() / "Sounds/main_music.ogg");
+    engine::OggDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.Open(bytes, error)) << error;
+    int slices = 0;
+    while (decoder.DecodeFor(0.0)) {  // one decoder call a slice
+        ++slices;
+    }
+    EXPECT_GT(slices, 100);
+    auto sliced = decoder.Finish(error);
+    ASSERT_TRUE(sliced) << error;
+    EXPECT_EQ(sliced->samples, atOnce->Samples());
 }
 
 TEST(CompressedClipsTest, DamagedCompressedClipsAreRefusedWithALineOrReadAsFarAsTheyGo) {

@@ -57,7 +57,10 @@ class GameSoundsTest : public ::testing::Test {
     }
     ~GameSoundsTest() override { engine::Resources::Shared().SetRoot(_oldRoot); }
 
-    static AudioClipRef Load(const std::string& name) { return engine::AudioClip::Load("Sounds/" + name); }
+    // The synthesiser's own output (the game plays the compressed copies, checked against these).
+    static AudioClipRef Load(const std::string& name) {
+        return engine::AudioClip::Load("Sounds/" + name + ".wav");
+    }
 
   private:
     std::filesystem::path _oldRoot;
