@@ -141,9 +141,10 @@ engine::Routine GameLoader::Startup() {
         co_await logo->WaitForProgress();
     }
     co_await engine::Seconds(BEFORE_SCENE_WAIT);
-    _sceneLoaderService->OnStartLoading().Subscribe(Callback::Bind<&GameLoader::OnStartLoading>(this));
-    _sceneLoaderService->OnEndLoading().Subscribe(Callback::Bind<&GameLoader::OnEndLoading>(this));
-    _sceneHandlers = true;
+    _startLoading =
+        _sceneLoaderService->OnStartLoading().Connect(Callback::Bind<&GameLoader::OnStartLoading>(this));
+    _endLoading =
+        _sceneLoaderService->OnEndLoading().Connect(Callback::Bind<&GameLoader::OnEndLoading>(this));
     co_await _sceneLoaderService->LoadScene(Scenes::GAME, false);
 }
 
@@ -163,10 +164,7 @@ void GameLoader::OnEndLoading() {
 }
 
 void GameLoader::OnDestroy() {
-    if (_sceneHandlers && _sceneLoaderService != nullptr) {
-        _sceneLoaderService->OnStartLoading().Unsubscribe(Callback::Bind<&GameLoader::OnStartLoading>(this));
-        _sceneLoaderService->OnEndLoading().Unsubscribe(Callback::Bind<&GameLoader::OnEndLoading>(this));
-        _sceneHandlers = false;
-    }
+    _startLoading.Reset();
+    _endLoading.Reset();
     DIBehaviour::OnDestroy();
 }

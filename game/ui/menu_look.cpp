@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/services/game_options/dark_theme_color_controller.h"
+#include "core/services/game_options/dark_theme_controllers.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 #include "engine/scene/runtime.h"

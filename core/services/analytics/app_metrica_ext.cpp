@@ -47,23 +47,18 @@ void AppMetricaExt::OnStart() {
 
 void AppMetricaExt::OnEnable() {
     _mainThread = std::this_thread::get_id();
-    engine::Runtime::Current().Loop().BackgroundChanged().Subscribe(
+    _pause = engine::Runtime::Current().Loop().BackgroundChanged().Connect(
         engine::Delegate<void(bool)>::Bind<&AppMetricaExt::OnApplicationPause>(this));
     if (ExceptionsReporting) {
-        engine::Log::MessageReceived().Subscribe(
+        _log = engine::Log::MessageReceived().Connect(
             engine::Delegate<void(const std::string&, engine::LogLevel)>::Bind<&AppMetricaExt::HandleLog>(
                 this));
     }
 }
 
 void AppMetricaExt::OnDisable() {
-    engine::Runtime::Current().Loop().BackgroundChanged().Unsubscribe(
-        engine::Delegate<void(bool)>::Bind<&AppMetricaExt::OnApplicationPause>(this));
-    if (ExceptionsReporting) {
-        engine::Log::MessageReceived().Unsubscribe(
-            engine::Delegate<void(const std::string&, engine::LogLevel)>::Bind<&AppMetricaExt::HandleLog>(
-                this));
-    }
+    _pause.Reset();
+    _log.Reset();
 }
 
 void AppMetricaExt::HandleLog(const std::string& message, engine::LogLevel type) {
