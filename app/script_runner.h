@@ -17,7 +17,7 @@
 #include "engine/base/delegate.h"
 #include "engine/base/event.h"
 #include "engine/base/math.h"
-#include "game/game_scenes.h"
+#include "game/program/game_scenes.h"
 
 namespace engine {
 class Runtime;

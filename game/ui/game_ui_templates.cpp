@@ -16,7 +16,7 @@
 #include "game/loading_logo.h"
 #include "game/ui/finish_dialog.h"
 #include "game/ui/game_screen.h"
-#include "game/ui/game_style.h"
+#include "game/game_style.h"
 #include "game/ui/privacy_dialog.h"
 #include "game/ui/switch_look.h"
 #include "game/views_container.h"

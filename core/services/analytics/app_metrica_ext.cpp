@@ -6,11 +6,11 @@
 namespace Vant::Games::Core::Services {
 
 sdk::analytics::IAppMetrica& AppMetricaExt::Instance() {
+    // Always under the lock: logging threads reach here too, and an unlocked look at a plain unique_ptr
+    // that another thread is setting is a data race. The lock is uncontended on the main thread.
+    std::lock_guard lock(s_lock);
     if (!s_instance) {
-        std::lock_guard lock(s_lock);
-        if (!s_instance) {
-            s_instance = std::make_unique<sdk::analytics::AppMetricaStandIn>();
-        }
+        s_instance = std::make_unique<sdk::analytics::AppMetricaStandIn>();
     }
     return *s_instance;
 }

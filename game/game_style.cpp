@@ -1,4 +1,4 @@
-#include "game/ui/game_style.h"
+#include "game/game_style.h"
 
 #include <cmath>
 #include <cstdint>
