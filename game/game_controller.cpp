@@ -263,8 +263,12 @@ void GameController::CompleteLevel() {
     Dispatch(UiBlockingOperationStart{});
     _analytics->LevelFinished("win");
 
-    // One stored change: a crash part way must not clear the level's finds without counting it done.
-    _gamePlayDataService->CompleteCurrentLevel(_gamePlaySettings->helpsCountOnFinish);
+    // One stored change: a crash part way must not clear the level's finds without counting it done. When
+    // it cannot be stored (logged there) the finish flow still runs: the player sees the level done now and
+    // plays it again on the next start, which is all a store that refuses writes allows.
+    if (!_gamePlayDataService->CompleteCurrentLevel(_gamePlaySettings->helpsCountOnFinish)) {
+        Log::Warning("GameController: the completion was not stored; the finish flow runs on");
+    }
 
     _feedback->ShowFinish(EffectTemplates());
     _finishPending = true;

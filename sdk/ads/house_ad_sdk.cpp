@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 
 namespace sdk::ads {
@@ -36,24 +37,14 @@ constexpr Color BANNER{0.13f, 0.2f, 0.36f, 1};
 
 // A rectangle anchored in its parent: anchors (both corners at `anchor`), pivot, position and size.
 UIRect& Place(SceneObject& object, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
-    auto& rect = object.AddComponent<UIRect>();
-    rect.SetAnchors(anchor, anchor);
-    rect.SetPivot(pivot);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return rect;
+    return engine::ui_build::Placed(object, anchor, position, size, pivot);
 }
 
 engine::Text& Label(SceneObject& parent, const char* name, Vector2 position, Vector2 size,
                     const std::string& text, float fontSize, Color color, bool bold) {
     auto& object = parent.CreateChild(name);
     Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    auto& label = object.AddComponent<engine::Text>();
-    label.SetText(text);
-    label.SetFontSize(fontSize);
-    label.SetColor(color);
-    label.SetBold(bold);
-    label.SetAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Middle);
+    auto& label = engine::ui_build::Label(object, fontSize, bold, color, text);
     label.SetRaycastTarget(false);
     return label;
 }
