@@ -8,10 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The framework below the game (engine/, core/, sdk/) serves any program, so it never names this one.
-# Excluded for now: the browser bridges, whose rename to neutral names is in flight in the web work.
-name_excluded='^(engine/app/[^/]*_web\.cpp|engine/storage/web_storage\.cpp)$'
 named=$(git ls-files --cached --others --exclude-standard -- engine core sdk |
-  { grep -vE "$name_excluded" || true; } |
   while IFS= read -r f; do
     [ -f "$f" ] && grep -HniE 'peekaboo' "$f" || true
   done)
