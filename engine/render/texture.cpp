@@ -20,6 +20,25 @@ std::vector<ITextureObserver*>& Observers() {
     return *observers;
 }
 
+// GPU-only textures with writes not yet handed to a renderer (main thread only).
+std::vector<const Texture*>& Writers() {
+    static auto* writers = [] {
+        auto* w = new std::vector<const Texture*>();
+        w->reserve(64);
+        return w;
+    }();
+    return *writers;
+}
+
+void ForgetWriter(const Texture* t) {
+    auto& w = Writers();
+    auto it = std::find(w.begin(), w.end(), t);
+    if (it != w.end()) {
+        *it = w.back();
+        w.pop_back();
+    }
+}
+
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
 }
@@ -71,9 +90,38 @@ void Texture::WriteRegion(int x, int y, int width, int height, std::vector<std::
                           height, x, y, _width, _height));
         return;
     }
-    _writes.push_back({{x, y, width, height}, std::move(rgba)});
+    if (_writes.empty()) {
+        Writers().push_back(this);
+    }
+    // A write over the very region of one still queued replaces it: a cell goes up once.
+    auto same = std::find_if(_writes.begin(), _writes.end(), [&](const Write& w) {
+        return w.region.x == x && w.region.y == y && w.region.width == width && w.region.height == height;
+    });
+    if (same != _writes.end()) {
+        same->rgba = std::move(rgba);
+    } else {
+        _writes.push_back({{x, y, width, height}, std::move(rgba)});
+    }
     _opaque = _opaque && opaque;
     _opaqueVersion = ++_version;
+}
+
+void Texture::DeclareOpaque(bool opaque) {
+    if (_gpuOnly && _opaque != opaque) {
+        _opaque = opaque;
+        _opaqueVersion = ++_version;
+    }
+}
+
+void Texture::TakeWrites() const {
+    if (!_writes.empty()) {
+        _writes.clear();
+        ForgetWriter(this);
+    }
+}
+
+const std::vector<const Texture*>& Texture::WithPendingWrites() {
+    return Writers();
 }
 
 std::size_t Texture::PendingWriteBytes() const {
@@ -104,6 +152,9 @@ bool Texture::IsOpaque() const {
 }
 
 Texture::~Texture() {
+    if (!_writes.empty()) {
+        ForgetWriter(this);
+    }
     for (auto* o : Observers()) {
         o->OnTextureDestroyed(_id);
     }

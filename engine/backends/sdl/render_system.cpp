@@ -556,6 +556,14 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
     SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
     SDL_RenderClear(_renderer);
 
+    // Tile writes go up in the frame they are made, drawn or not: the tile cache's upload limit then
+    // holds every frame, and a page off screen holds no queued pixels.
+    const auto& writers = Texture::WithPendingWrites();
+    for (std::size_t i = writers.size(); i-- > 0;) {
+        if (i < writers.size()) {
+            Upload(writers[i]);
+        }
+    }
     _drawList.Build(runtime, camera);
     if (camera != nullptr) {
         Affine2D view = WorldToScreenMatrix(*camera);
