@@ -48,13 +48,8 @@ GlyphAtlas::GlyphAtlas(const Font& font, int pixelHeight)
     _descent = descent * _scale;
     _lineGap = gap * _scale;
     _side = AtlasSide(pixelHeight);
-    // White everywhere so the colour comes from the vertex tint; coverage goes to alpha.
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(_side) * _side * 4);
-    static constexpr std::uint8_t kClearWhite[4] = {255, 255, 255, 0};
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        std::memcpy(&px[i], kClearWhite, 4);
-    }
-    _texture = std::make_shared<Texture>(_side, _side, std::move(px));
+    // Only on the GPU: each new glyph is written once, with its padding, and not kept here.
+    _texture = Texture::GpuOnly(_side, _side);
     _packer->nodes.resize(static_cast<std::size_t>(_side));
     stbrp_init_target(&_packer->context, _side, _side, _packer->nodes.data(),
                       static_cast<int>(_packer->nodes.size()));
@@ -91,14 +86,19 @@ const Glyph& GlyphAtlas::Get(std::uint32_t codepoint) {
             g.packed = true;
             std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
             stbtt_MakeCodepointBitmap(&info, bitmap.data(), w, h, w, _scale, _scale, cp);
-            auto& px = _texture->MutablePixels();
-            for (int yy = 0; yy < h; ++yy) {
-                for (int xx = 0; xx < w; ++xx) {
-                    px[(static_cast<std::size_t>(g.y + yy) * _side + (g.x + xx)) * 4 + 3] =
-                        bitmap[static_cast<std::size_t>(yy) * w + xx];
+            // White everywhere so the colour comes from the vertex tint; coverage goes to alpha. The
+            // padding goes too (clear white), so filtering at the glyph's edge reads no stale texels.
+            const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(pw) * ph * 4, 255);
+            for (int yy = 0; yy < ph; ++yy) {
+                for (int xx = 0; xx < pw; ++xx) {
+                    const int bx = xx - kPadding, by = yy - kPadding;
+                    const bool inside = bx >= 0 && by >= 0 && bx < w && by < h;
+                    px[(static_cast<std::size_t>(yy) * pw + xx) * 4 + 3] =
+                        inside ? bitmap[static_cast<std::size_t>(by) * w + bx] : 0;
                 }
             }
-            _texture->MarkChanged(g.x, g.y, w, h);
+            _texture->WriteRegion(g.x - kPadding, g.y - kPadding, pw, ph, std::move(px), false);
         } else if (!_warnedFull) {
             _warnedFull = true;
             Log::Warning(Format("Font: the {0} px glyph atlas of '{1}' is full; some glyphs are not drawn",
@@ -148,8 +148,21 @@ std::shared_ptr<Font> Font::DefaultBold() {
     return font;
 }
 
-GlyphAtlas& Font::AtlasFor(int pixelHeight) {
+int Font::AtlasHeightFor(int pixelHeight) {
+    // A few sizes a font, each the next above the wanted one on a ladder of steps of sqrt(2), drawn
+    // scaled down: a dialog scaling in passes through dozens of whole-pixel heights, and an atlas for
+    // each (1-4 MB apiece) was most of the program's texture memory.
     pixelHeight = std::clamp(pixelHeight, 1, 512);
+    for (int step = 0;; ++step) {
+        const int h = static_cast<int>(std::lround(8.0 * std::pow(2.0, step / 2.0)));
+        if (h >= pixelHeight || h >= 512) {
+            return std::min(h, 512);
+        }
+    }
+}
+
+GlyphAtlas& Font::AtlasFor(int pixelHeight) {
+    pixelHeight = AtlasHeightFor(pixelHeight);
     auto& slot = _atlases[pixelHeight];
     if (!slot) {
         slot = std::make_unique<GlyphAtlas>(*this, pixelHeight);

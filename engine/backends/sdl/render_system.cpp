@@ -57,6 +57,9 @@ std::unique_ptr<RenderSystem> RenderSystem::ForWindow(SDL_Window* window, Render
         }
     }
     if (r == nullptr) {
+        // The software renderer draws into the window's surface; without this SDL may present that
+        // surface through a GL texture of its own, a full-screen upload and draw every frame for nothing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (r == nullptr) {
