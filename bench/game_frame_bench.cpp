@@ -14,12 +14,12 @@
 //
 // Printed per zoom: game and limit frame mean, p50, p99, and the ratio of the means; then tile decodes,
 // the most tiles uploaded in one frame, frames that uploaded more than the cache's limit, decodes per
-// pan cycle, heap allocations per game frame on the main thread, and resident memory (now at 300, 3,000
-// and 10,000 timed frames when the run gets there, and the peak).
+// pan cycle, heap allocations per game frame on the main thread, and resident memory (at 300, 3,000
+// and 10,000 timed frames when the run gets there, the run's peak, and the launch's).
 //
 // Flags: --frames N (timed game frames, default 3000), --software (SDL's software renderer),
-// --level-frames-only (no limit blocks). For the two-core figures run it under `taskset -c 0,1` with
-// LP_NUM_THREADS=2 (docs/rendering.md).
+// --tile-budget MB (the tile cache's budget instead of the game's), --level-frames-only (no limit blocks).
+// For the two-core figures run it under `taskset -c 0,1` with LP_NUM_THREADS=2 (docs/rendering.md).
 
 #include <SDL.h>
 
@@ -235,16 +235,21 @@ int main(int argc, char** argv) {
     int frames = 3000;
     bool software = false;
     bool withLimit = true;
+    double tileBudgetMb = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
             frames = std::max(100, std::atoi(argv[++i]));
         } else if (a == "--software") {
             software = true;
+        } else if (a == "--tile-budget" && i + 1 < argc) {
+            tileBudgetMb = std::atof(argv[++i]);
         } else if (a == "--level-frames-only") {
             withLimit = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--software] [--level-frames-only]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--frames N] [--software] [--tile-budget MB] [--level-frames-only]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -290,6 +295,11 @@ int main(int argc, char** argv) {
     // The launch and its dialogs, untimed: until the level's picture is on screen and the first pan
     // has begun.
     engine::TileCache& tiles = engine::TileCache::Of(runtime);
+    if (tileBudgetMb > 0) {
+        engine::TileStreamingSettings settings = tiles.Settings();
+        settings.budgetBytes = static_cast<std::size_t>(tileBudgetMb * 1048576.0);
+        tiles.Configure(settings);
+    }
     const int launchFrames = static_cast<int>(std::lround(9.0 * 60)) + 10;
     program.RunFrames(static_cast<std::uint64_t>(launchFrames));
     if (runner.Error()) {
@@ -302,6 +312,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const float wholeSize = camera->OrthographicSize();
+    const long launchRss = StatusKb("VmRSS:"), launchPeak = StatusKb("VmHWM:");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on is the pan/zoom run's
     Limit limit;
     if (withLimit && !limit.Make(renderer->Handle())) {
         std::fprintf(stderr, "cannot make the limit's texture: %s\n", SDL_GetError());
@@ -382,7 +394,9 @@ int main(int argc, char** argv) {
             std::printf(" at %d frames %.0f,", marks[m], rssAt[m] / 1024.0);
         }
     }
-    std::printf(" now %.0f, peak %.0f\n", StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0);
+    std::printf(" now %.0f, peak of the run %.0f; after the launch %.0f (its peak %.0f)\n",
+                StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0, launchRss / 1024.0,
+                launchPeak / 1024.0);
     if (limit.texture != nullptr) {
         SDL_DestroyTexture(limit.texture);
     }

@@ -36,8 +36,8 @@ TileCache::Picture::Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyram
       _name(std::move(name)),
       _slots(static_cast<std::size_t>(_pyramid->Layout().TileCount())) {
     _cellSide = _pyramid->Layout().TileSize() + 2 * TilePyramidLayout::kBorder;
-    // Up to 4 x 4 cells, and never a page over the 4096 px texture limit.
-    _pageCells = std::clamp(4096 / _cellSide, 1, 4);
+    // Never a page over the 4096 px texture limit.
+    _pageCells = std::clamp(cache.Settings().pageCells, 1, std::max(1, 4096 / _cellSide));
 }
 
 const Texture* TileCache::Picture::Use(int tileIndex, int& x, int& y) {
@@ -271,6 +271,7 @@ std::uint64_t TileCache::Frame() const {
 void TileCache::Configure(const TileStreamingSettings& settings) {
     TileStreamingSettings s = settings;
     s.uploadsPerFrame = std::max(1, s.uploadsPerFrame);
+    s.pageCells = std::clamp(s.pageCells, 1, 8);  // pictures added from now on
     s.uploadSeconds = std::max(0.0, s.uploadSeconds);
     s.workerThreads = std::clamp(s.workerThreads, 0, 8);
     s.mainThreadSeconds = std::max(0.0, s.mainThreadSeconds);

@@ -28,7 +28,10 @@ namespace engine {
 class Runtime;
 
 struct TileStreamingSettings {
-    std::size_t budgetBytes = std::size_t{96} << 20;  // bytes of page textures
+    std::size_t budgetBytes = std::size_t{64} << 20;  // bytes of page textures
+    // Cells a side of a page texture (never over 4096 px): pages of a few tiles keep the budget fine-
+    // grained (a 4 x 4 page of 514 px tiles is 17 MB) at a batch per page drawn.
+    int pageCells = 2;
     // Decoded tiles turned into textures (and so uploaded) per frame: as many as the measured copy cost
     // (UploadCost) fits in `uploadSeconds`, at least one, at most `uploadsPerFrame`. A driver may defer
     // part of the work to the first draw, which the copy time does not show: on this machine's software GL

@@ -39,6 +39,11 @@ class GlyphAtlas {
     const std::shared_ptr<Texture>& AtlasTexture() const { return _texture; }
 
   private:
+    // Rasterises a packed glyph into the texture at its place.
+    void Raster(std::uint32_t codepoint, const Glyph& g);
+    // Doubles the atlas, keeping every glyph where it is; false at the largest size.
+    bool Grow();
+
     const Font& _font;
     int _pixelHeight;
     int _side = 0;  // the atlas's pixels a side

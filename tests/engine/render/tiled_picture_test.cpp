@@ -291,9 +291,9 @@ TEST_F(TiledPictureTest, TheCacheStaysWithinItsBudgetAndDropsCpuCopies) {
     auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
     auto& cache = TileCache::Of(Rt());
     TileStreamingSettings s = cache.Settings();
-    // Tiles of 64 px are stored in cells of 66 px, 4 x 4 to a page.
-    const std::size_t pageBytes = (66 * 4) * (66 * 4) * 4;
-    s.budgetBytes = pageBytes * 4;  // 64 cells; a 200x400 screen at 1:1 shows up to 5 x 8 tiles
+    // Tiles of 64 px are stored in cells of 66 px.
+    const std::size_t cellBytes = 66 * 66 * 4;
+    s.budgetBytes = cellBytes * 64;  // 64 cells; a 200x400 screen at 1:1 shows up to 5 x 8 tiles
     s.uploadsPerFrame = 5;
     cache.Configure(s);
     auto& cam = MakeCamera(200);
@@ -486,17 +486,17 @@ TEST_F(TiledPictureTest, PanningToAndFroDecodesEachTileOnceAndUploadsWithinTheLi
     // wanted, a cell is written once per residency, and no write waits for its page to be drawn.
     struct Case {
         const char* name;
-        int budgetPages;
+        int budgetCells;
         bool wholePictureFits;
     };
-    for (const Case& c : {Case{"everything fits", 8, true}, Case{"a screen and its ring fit", 3, false}}) {
+    for (const Case& c : {Case{"everything fits", 128, true}, Case{"a screen and its ring fit", 48, false}}) {
         SCOPED_TRACE(c.name);
         Image img = LineArt(1024, 512);
         auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
         auto& cache = TileCache::Of(Rt());
         TileStreamingSettings s = cache.Settings();
-        const std::size_t pageBytes = (66 * 4) * (66 * 4) * 4;
-        s.budgetBytes = pageBytes * static_cast<std::size_t>(c.budgetPages);
+        const std::size_t cellBytes = 66 * 66 * 4;  // a 64 px tile with its border
+        s.budgetBytes = cellBytes * static_cast<std::size_t>(c.budgetCells);
         s.uploadsPerFrame = 2;
         s.uploadSeconds = 10;
         cache.Configure(s);
