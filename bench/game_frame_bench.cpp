@@ -38,16 +38,16 @@
 #include <string>
 #include <vector>
 
-#include "app/game_scenes.h"
 #include "app/script.h"
 #include "app/script_runner.h"
-#include "app/service_registry.h"
 #include "core/program.h"
 #include "engine/backends/sdl/render_system.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/render/camera.h"
 #include "engine/render/tile_cache.h"
 #include "engine/scene/runtime.h"
+#include "game/game_scenes.h"
+#include "game/game_services.h"
 
 // Heap allocations made on the main thread (the game's frame), counted while a game frame runs.
 namespace {
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     auto data = std::filesystem::temp_directory_path() / ("game_frame_bench_" + std::to_string(getpid()));
     std::filesystem::remove_all(data);
 
-    Vant::Games::Core::Program program({"peekaboo", "Peekaboo Cats", "peekaboo", "peekaboo-device:", {}});
+    Vant::Games::Core::Program program(GameProgramInfo());
     Vant::Games::Core::ProgramOptions options;
     options.headless = true;
     options.softwareRenderer = software;
