@@ -14,8 +14,8 @@
 //
 // Printed per zoom: game and limit frame mean, p50, p99, and the ratio of the means; then tile decodes,
 // the most tiles uploaded in one frame, frames that uploaded more than the cache's limit, decodes per
-// pan cycle, heap allocations per game frame on the main thread, and resident memory (at 300, 3,000
-// and 10,000 timed frames when the run gets there, the run's peak, and the launch's).
+// pan cycle, heap allocations per game frame on the main thread and on the others, and resident memory (at
+// 300, 3,000 and 10,000 timed frames when the run gets there, the run's peak, and the launch's).
 //
 // Flags: --frames N (timed game frames, default 3000), --software (SDL's software renderer),
 // --tile-budget MB (the tile cache's budget instead of the game's), --level-frames-only (no limit blocks).
@@ -52,11 +52,19 @@
 // Heap allocations made on the main thread (the game's frame), counted while a game frame runs.
 namespace {
 std::atomic<long> g_mainAllocations{0};
+std::atomic<long> g_otherAllocations{0};  // on every other thread (the tile decoders) while timing
+std::atomic<bool> g_timing{false};
 thread_local bool t_counting = false;
-void* Allocate(std::size_t size) {
+thread_local bool t_main = false;
+void CountAllocation() {
     if (t_counting) {
         g_mainAllocations.fetch_add(1, std::memory_order_relaxed);
+    } else if (!t_main && g_timing.load(std::memory_order_relaxed)) {
+        g_otherAllocations.fetch_add(1, std::memory_order_relaxed);
     }
+}
+void* Allocate(std::size_t size) {
+    CountAllocation();
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) {
         throw std::bad_alloc();
@@ -65,9 +73,7 @@ void* Allocate(std::size_t size) {
 }
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
     std::size_t a = std::max(sizeof(void*), static_cast<std::size_t>(align));
-    if (t_counting) {
-        g_mainAllocations.fetch_add(1, std::memory_order_relaxed);
-    }
+    CountAllocation();
     void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
     if (p == nullptr) {
         throw std::bad_alloc();
@@ -232,6 +238,7 @@ struct Limit {
 }  // namespace
 
 int main(int argc, char** argv) {
+    t_main = true;
     int frames = 3000;
     bool software = false;
     bool withLimit = true;
@@ -327,6 +334,8 @@ int main(int argc, char** argv) {
     long rssAt[3] = {0, 0, 0};
     const int marks[3] = {300, 3000, 10000};
     Zoom zoom = kWhole;
+    g_otherAllocations.store(0);
+    g_timing.store(true);
     for (int done = 0; done < frames && !runner.Finished();) {
         for (int k = 0; k < kBlock && done < frames && !runner.Finished(); ++k, ++done) {
             g_mainAllocations.store(0);
@@ -357,6 +366,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    g_timing.store(false);
     int timed = 0;
     for (const auto& g : game) {
         timed += static_cast<int>(g.ms.size());
@@ -385,8 +395,12 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(decoded), timed, static_cast<double>(decoded) / panCycles,
         kPanCycleFrames, static_cast<double>(decoded) / timed, mostUploads, overLimit,
         tiles.Settings().uploadsPerFrame, static_cast<unsigned long long>(tiles.Stats().evicted));
-    std::printf("main-thread heap allocations per game frame: %.2f\n",
-                static_cast<double>(allocations) / std::max(1, timed));
+    std::printf(
+        "heap allocations (operator new) per game frame: %.2f on the main thread, %.2f on others "
+        "(the tile decoders; %.1f a decoded tile)\n",
+        static_cast<double>(allocations) / std::max(1, timed),
+        static_cast<double>(g_otherAllocations.load()) / std::max(1, timed),
+        static_cast<double>(g_otherAllocations.load()) / std::max<double>(1.0, static_cast<double>(decoded)));
     std::printf("texture MB %.1f (tile pages %.1f); resident MB", renderer->TextureBytes() / 1048576.0,
                 tiles.Stats().residentBytes / 1048576.0);
     for (int m = 0; m < 3; ++m) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -28,6 +29,22 @@ std::vector<const Texture*>& Writers() {
         return w;
     }();
     return *writers;
+}
+
+// Buffers of uploaded writes, kept for the next decode of a tile (any thread).
+constexpr std::size_t kSpareBuffers = 4;
+constexpr std::size_t kSpareMinBytes = 256 * 1024;  // smaller ones (glyphs) are not worth keeping
+std::mutex& SpareMutex() {
+    static auto* m = new std::mutex();
+    return *m;
+}
+std::vector<std::vector<std::uint8_t>>& Spares() {
+    static auto* spares = [] {
+        auto* v = new std::vector<std::vector<std::uint8_t>>();
+        v->reserve(kSpareBuffers);
+        return v;
+    }();
+    return *spares;
 }
 
 void ForgetWriter(const Texture* t) {
@@ -115,9 +132,30 @@ void Texture::DeclareOpaque(bool opaque) {
 
 void Texture::TakeWrites() const {
     if (!_writes.empty()) {
+        {
+            std::lock_guard lock(SpareMutex());
+            auto& spares = Spares();
+            for (Write& w : _writes) {
+                if (spares.size() < kSpareBuffers && w.rgba.capacity() >= kSpareMinBytes) {
+                    w.rgba.clear();
+                    spares.push_back(std::move(w.rgba));
+                }
+            }
+        }
         _writes.clear();
         ForgetWriter(this);
     }
+}
+
+std::vector<std::uint8_t> Texture::TakeSpareBuffer() {
+    std::lock_guard lock(SpareMutex());
+    auto& spares = Spares();
+    if (spares.empty()) {
+        return {};
+    }
+    std::vector<std::uint8_t> b = std::move(spares.back());
+    spares.pop_back();
+    return b;
 }
 
 const std::vector<const Texture*>& Texture::WithPendingWrites() {

@@ -472,6 +472,7 @@ void TileCache::StopWorkers() {
 }
 
 void TileCache::WorkerLoop() {
+    std::vector<std::uint8_t> bytes;  // this thread's file buffer, reused
     for (;;) {
         Done work;
         {
@@ -484,14 +485,16 @@ void TileCache::WorkerLoop() {
             work.picture = std::move(job.picture);
             work.tile = job.tile;
             work.read = job.read;
-            work.bytes = std::move(job.bytes);
+            work.bytes = job.read ? std::move(job.bytes) : std::move(bytes);
             work.underlay = std::move(job.underlay);
             work.generation = job.generation;
         }
         if (!work.picture) {
+            bytes = std::move(work.bytes);
             continue;  // cancelled
         }
         Decode(work);
+        bytes = std::move(work.bytes);
         std::lock_guard lock(_mutex);
         _done.push_back(std::move(work));
     }
@@ -501,9 +504,12 @@ void TileCache::Decode(Done& done) {
     const TilePyramid& p = done.picture->Pyramid();
     const TileKey key = p.Layout().KeyOf(done.tile);
     const ITileSource& source = p.Source();
+    if (done.image.rgba.capacity() == 0) {
+        done.image.rgba = Texture::TakeSpareBuffer();
+    }
     done.ok = (done.read || source.Read(key, done.bytes, done.error)) &&
               source.Decode(key, done.bytes, done.image, done.error);
-    done.bytes = {};
+    done.bytes.clear();  // kept with its room by whoever decodes next
     if (done.ok && done.underlay) {
         done.underlay->ComposeUnder(p.Layout(), key, done.image);
     }
@@ -637,12 +643,16 @@ void TileCache::Update() {
             _local.picture = std::move(job.picture);
             _local.tile = job.tile;
             _local.read = job.read;
-            _local.bytes = std::move(job.bytes);
+            if (job.read) {
+                _local.bytes = std::move(job.bytes);
+            }
             _local.underlay = std::move(job.underlay);
             _local.generation = job.generation;
             Decode(_local);
+            std::vector<std::uint8_t> bytes = std::move(_local.bytes);
             _arrived.push_back(std::move(_local));
             _local = Done{};
+            _local.bytes = std::move(bytes);
             if (std::chrono::duration<double>(clock::now() - start).count() >= _settings.mainThreadSeconds) {
                 break;
             }
