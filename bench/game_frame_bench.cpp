@@ -331,6 +331,7 @@ int main(int argc, char** argv) {
     const std::uint64_t decodedBefore = tiles.Stats().decoded;
     int mostUploads = 0, overLimit = 0;
     long allocations = 0;
+    long drawCalls = 0;
     long rssAt[3] = {0, 0, 0};
     const int marks[3] = {300, 3000, 10000};
     Zoom zoom = kWhole;
@@ -345,6 +346,7 @@ int main(int argc, char** argv) {
             auto end = Steady::now();
             t_counting = false;
             allocations += g_mainAllocations.load();
+            drawCalls += renderer->DrawCallCount();
             engine::Camera* cam = engine::Camera::Main();
             const float share = cam != nullptr ? cam->OrthographicSize() / wholeSize : 1.0f;
             zoom = share > 0.8f ? kWhole : (share < 0.36f ? kClosest : kMiddle);
@@ -401,6 +403,7 @@ int main(int argc, char** argv) {
         static_cast<double>(allocations) / std::max(1, timed),
         static_cast<double>(g_otherAllocations.load()) / std::max(1, timed),
         static_cast<double>(g_otherAllocations.load()) / std::max<double>(1.0, static_cast<double>(decoded)));
+    std::printf("draw calls per game frame: %.1f\n", static_cast<double>(drawCalls) / std::max(1, timed));
     std::printf("texture MB %.1f (tile pages %.1f); resident MB", renderer->TextureBytes() / 1048576.0,
                 tiles.Stats().residentBytes / 1048576.0);
     for (int m = 0; m < 3; ++m) {

@@ -26,6 +26,7 @@ std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
 }
 constexpr float kAxisEpsilon = 1e-3f;  // pixels
+constexpr std::size_t kRateSampleBytes = 64 * 1024;
 }  // namespace
 
 RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
@@ -299,8 +300,13 @@ SDL_Texture* RenderSystem::UploadWrites(const Texture& texture, GpuTexture& gpu)
         SDL_Rect r{w.region.x, w.region.y, w.region.width, w.region.height};
         auto start = std::chrono::steady_clock::now();
         SDL_UpdateTexture(gpu.texture, &r, w.rgba.data(), w.region.width * 4);
-        UploadCost::Record(w.rgba.size(),
-                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // Only writes of a tile's size say what a tile costs: a glyph's few kilobytes cost mostly the
+        // call, and counted per byte they made a tile look a hundred times dearer than it is.
+        if (w.rgba.size() >= kRateSampleBytes) {
+            UploadCost::Record(
+                w.rgba.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         ++_partialUploads;
     }
     texture.TakeWrites();
@@ -554,11 +560,6 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
     _drawCalls = 0;
     _culled = 0;
     runtime.ForEachComponent<Camera>([this](Camera& cam) { cam.SetPixelSize(_width, _height); });
-    Camera* camera = Camera::Main();
-    Color bg = camera ? camera->BackgroundColor() : Color::Black();
-    SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
-    SDL_RenderClear(_renderer);
-
     // Tile writes go up in the frame they are made, drawn or not: the tile cache's upload limit then
     // holds every frame, and a page off screen holds no queued pixels.
     const auto& writers = Texture::WithPendingWrites();
@@ -567,6 +568,11 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
             Upload(writers[i]);
         }
     }
+    Camera* camera = Camera::Main();
+    Color bg = camera ? camera->BackgroundColor() : Color::Black();
+    SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
+    SDL_RenderClear(_renderer);
+
     _drawList.Build(runtime, camera);
     if (camera != nullptr) {
         Affine2D view = WorldToScreenMatrix(*camera);
