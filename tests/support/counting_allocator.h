@@ -7,6 +7,7 @@
 //   const auto before = testsupport::AllocationsTotal();       // every thread, always counted
 //   testsupport::CountThisThread(true);  ...  CountThisThread(false);
 //   testsupport::ThisThreadAllocations();                       // this thread, only while counting
+//   testsupport::MarkThisThreadNotOther(); CountOtherThreads(true); OtherThreadsAllocations();
 //
 // A test that wants to know where allocations come from sets a hook, called (on the counting thread, once
 // per counted allocation, never re-entered) before the count goes up.
@@ -26,9 +27,15 @@ inline thread_local bool counting = false;
 inline thread_local bool inHook = false;
 inline thread_local std::int64_t count = 0;
 inline thread_local void (*hook)(std::int64_t index) = nullptr;
+inline std::atomic<std::int64_t> others{0};
+inline std::atomic<bool> countingOthers{false};
+inline thread_local bool notOther = false;
 
 inline void Count() {
     total.fetch_add(1, std::memory_order_relaxed);
+    if (!notOther && countingOthers.load(std::memory_order_relaxed)) {
+        others.fetch_add(1, std::memory_order_relaxed);
+    }
     if (counting && !inHook) {
         if (hook != nullptr) {
             inHook = true;  // the hook may allocate (a first backtrace does)
@@ -69,6 +76,20 @@ inline void CountThisThread(bool on) {
 }
 inline std::int64_t ThisThreadAllocations() {
     return allocation_detail::count;
+}
+// Allocations on every thread but the ones marked (the frame's), while counting them is on: a program's
+// helper threads (decoders). Starting resets the count.
+inline void MarkThisThreadNotOther() {
+    allocation_detail::notOther = true;
+}
+inline void CountOtherThreads(bool on) {
+    if (on) {
+        allocation_detail::others.store(0, std::memory_order_relaxed);
+    }
+    allocation_detail::countingOthers.store(on, std::memory_order_relaxed);
+}
+inline std::int64_t OtherThreadsAllocations() {
+    return allocation_detail::others.load(std::memory_order_relaxed);
 }
 // Called with the allocation's index (0 for the first counted one); nullptr for none.
 inline void SetThisThreadAllocationHook(void (*hook)(std::int64_t index)) {
