@@ -11,7 +11,7 @@ INK = '#1a1a1a'
 LW = 2.4          # outlines of objects
 DW = 1.4          # detail lines
 TW = 1.0          # textures
-CAT_LW = 2.0      # a cat's outline on the picture, whatever its size
+CAT_LW = 1.5      # a cat's outline on the picture, whatever its size: as thin as the objects' details
 SAFE_TOP, SAFE_BOTTOM = 70, 950   # a cat's box stays inside these (the HUD's bands at the closest zoom)
 MIN_SIDE = 27                     # units; 25 is 48 dp at the closest zoom
 

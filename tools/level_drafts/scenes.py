@@ -34,7 +34,7 @@ def populate(s, spots, theme, n, base, p_hide, p_stripes, prefix):
         for sp in cand:
             if placed >= n:
                 return
-            if sp.get('taken'):
+            if sp.get('taken') or any(sp.get('name', sp['kind']).startswith(e) for e in theme.get('exclude', ())):
                 continue
             cell = (int(sp['x'] // 230), int(sp['y'] // 250))
             if pass_ == 0 and used_cells.get(cell, 0) >= 1 or pass_ == 1 and used_cells.get(cell, 0) >= 2:
@@ -162,7 +162,6 @@ def room(s, t, spots):
         wx = mx0 + 20 + i * (ww + 20)
         window(s, wx, 110, ww, 190, panes=(3, 2), curtains=True, pattern=t.get('window_view'))
         spots.add('window', wx + ww / 2, 296, ww - 12, top=116, x0=wx + 10, x1=wx + ww - 10, name=f'window{i+1}')
-        spots.add('surface', wx + ww / 2, 302, ww + 10, x0=wx - 6, x1=wx + ww + 6, name=f'sill{i+1}', front=False, poses=['loaf', 'curled', 'sleeping'])
     # small shelf with things, under the windows
     for i in range(2):
         fx = mx0 + 20 + i * (ww + 20)
@@ -226,9 +225,7 @@ def house(s, t, spots, x0, x1, top, ground, i):
     cx = x0 + w * s.rng.uniform(0.2, 0.7)
     s.texture(cx, roof - 20, 30, (top - roof) * 0.8 + 20, 'brick', sw=DW)
     s.rect(cx - 5, roof - 28, 40, 10, sw=DW)
-    if t.get('chimney_sit', False):
-        # against the sky a cat is easy to see: only in the first picture
-        spots.add('surface', cx + 15, roof - 28, 80, front=False, name=f'chimney{i+1}', poses=['loaf', 'sitting', 'curled', 'behind'])
+    # no cat on a chimney: against the sky it is the first thing one sees
     s.texture_path(f'M {f1(x0-14)} {f1(top)} L {f1(x0+w*0.5)} {f1(roof)} L {f1(x1+14)} {f1(top)} Z', t.get('roof', 'roof'))
     s.texture(x0, top, w, ground - top, t['wall'])
     # windows in rows, a door or a shop front on the ground floor
@@ -506,7 +503,7 @@ THEMES = {
                     ground_y=690, house_drop=-40,
                     ground_things=[barrel, rope_coil, crate_k, rope_coil, basket], foreground=harbour_fg, front=front_crate,
                     poses=['curled', 'loaf', 'sitting', 'sleeping', 'behind']),
-    'winter': dict(plan=street, wall='stone', ground='snow', sky='snow', roof='snow', shop_things=[lantern, cake, cup, vase],
+    'winter': dict(plan=street, wall='stone', ground='cobbles', sky='snow', roof='snow', shop_things=[lantern, cake, cup, vase],
                    ground_things=[lantern, box, snowman, sled, basket], foreground=fg_things, midground=winter_mid, front=front_snow,
                    poses=['curled', 'loaf', 'sitting', 'behind', 'walking']),
     'laundry': dict(plan=street, wall='planks', ground='grass', house_drop=60, shop_things=[bottle, jar, cup],
@@ -523,24 +520,28 @@ THEMES = {
 
 # play order: (theme, level id, display name, cats, cat scale, share hidden behind things, share striped)
 LEVELS = [
-    ('garden', 1, 'garden', 15, 0.62, 0.15, 0.0, '#FFC759'),
-    ('bakery', 2, 'bakery', 16, 0.56, 0.25, 0.1, '#F4A259'),
-    ('kitchen', 3, 'kitchen', 18, 0.54, 0.3, 0.15, '#7BC8F6'),
-    ('toyshop', 4, 'toy shop', 19, 0.5, 0.35, 0.2, '#FF8FAB'),
-    ('street', 5, 'street', 18, 0.52, 0.3, 0.25, '#B5E48C'),
-    ('market', 6, 'market', 20, 0.48, 0.4, 0.3, '#FFB703'),
-    ('library', 7, 'library', 21, 0.46, 0.45, 0.35, '#CDB4DB'),
-    ('harbour', 8, 'harbour', 20, 0.47, 0.4, 0.35, '#8ECAE6'),
-    ('winter', 9, 'winter village', 22, 0.44, 0.5, 0.4, '#A2D2FF'),
-    ('laundry', 10, 'laundry day', 23, 0.42, 0.5, 0.45, '#FFAFCC'),
-    ('camp', 11, 'forest camp', 22, 0.43, 0.5, 0.45, '#95D5B2'),
-    ('attic', 12, 'attic', 27, 0.4, 0.55, 0.5, '#E9C46A'),
+    ('garden', 1, 'garden', 15, 0.80, 0.10, 0.0, '#FFC759'),
+    ('bakery', 2, 'bakery', 16, 0.70, 0.20, 0.1, '#F4A259'),
+    ('kitchen', 3, 'kitchen', 18, 0.62, 0.25, 0.15, '#7BC8F6'),
+    ('toyshop', 4, 'toy shop', 19, 0.57, 0.30, 0.2, '#FF8FAB'),
+    ('street', 5, 'street', 18, 0.60, 0.25, 0.2, '#B5E48C'),
+    ('market', 6, 'market', 20, 0.52, 0.35, 0.3, '#FFB703'),
+    ('library', 7, 'library', 21, 0.48, 0.40, 0.35, '#CDB4DB'),
+    ('harbour', 8, 'harbour', 20, 0.50, 0.35, 0.35, '#8ECAE6'),
+    ('winter', 9, 'winter village', 22, 0.45, 0.50, 0.4, '#A2D2FF'),
+    ('laundry', 10, 'laundry day', 23, 0.42, 0.50, 0.45, '#FFAFCC'),
+    ('camp', 11, 'forest camp', 22, 0.44, 0.45, 0.45, '#95D5B2'),
+    ('attic', 12, 'attic', 30, 0.40, 0.60, 0.5, '#E9C46A'),
 ]
+
+
+# spots whose cat the level report found a giveaway (the darkest or emptiest thing around)
+EXCLUDE = {'library': {'in_box'}, 'attic': {'window2'}}
 
 
 def build(index):
     theme, lid, name, n, base, p_hide, p_stripes, color = LEVELS[index]
-    t = THEMES[theme]
+    t = dict(THEMES[theme], exclude=EXCLUDE.get(theme, set()))
     s = Scene(1000 + lid * 7)
     spots = Spots()
     t['plan'](s, t, spots)
