@@ -56,9 +56,9 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
     if kind == 'surface':
         pose = rng.choice(sp.get('poses') or theme['poses'])
         front = sp.get('front', True) and rng.random() < p_hide
-        if front and pose not in ('sitting', 'behind', 'curled'):
+        if front and pose not in ('sitting', 'behind'):
             # what shows above the thing in front must be one piece with its middle on the cat
-            pose = rng.choice(['sitting', 'behind', 'curled'])
+            pose = rng.choice(['sitting', 'behind'])
         sc = pose_scale(pose, base, 0.5 if front else 0)
     elif kind == 'hang':
         pose = 'hanging'; sc = pose_scale(pose, base); front = False
@@ -86,7 +86,8 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
         y += bh * sc * rng.uniform(0.05, 0.25)  # sunk a little behind the edge
         box = (box[0], box[1] + 0, box[2], box[3])
     elif front:
-        fh = bh * sc * rng.uniform(0.3, 0.42)
+        # a sitting cat's tail curls up to 0.44 of its height: cut above it, or its tip is left apart
+        fh = bh * sc * (rng.uniform(0.47, 0.5) if pose == 'sitting' else rng.uniform(0.3, 0.42))
         fw = bw * sc * rng.uniform(1.05, 1.25)
         fx = (box[0] + box[2]) / 2
         rect = theme['front'](s, fx, y + 2, fw, fh)
@@ -512,7 +513,7 @@ THEMES = {
     'camp': dict(plan=forest, ground='grass',
                  ground_things=[lantern, basket, rope_coil, flower, cup, box, mushroom], front=front_hedge,
                  poses=['curled', 'loaf', 'sitting', 'behind', 'sleeping']),
-    'attic': dict(plan=room, wall='boards', floor='planks', counter='hatch', window_view='stars', rows=4,
+    'attic': dict(plan=room, wall='boards', floor='planks', counter='hatch', window_view='hatch', rows=4,
                   shelf=[box, vase, book_stack, lantern, teddy, yarn],
                   counter_things=[box, vase, lantern, book_stack, teddy], floor_things=[box, crate_k, barrel, basket, cushion],
                   front=front_box, poses=['curled', 'loaf', 'sitting', 'behind', 'sleeping', 'walking']),
@@ -536,7 +537,7 @@ LEVELS = [
 
 
 # spots whose cat the level report found a giveaway (the darkest or emptiest thing around)
-EXCLUDE = {'library': {'in_box'}, 'attic': {'window2'}}
+EXCLUDE = {'library': {'in_box'}, 'attic': {'wallshelf'}}
 
 
 def build(index):
