@@ -13,9 +13,12 @@ namespace levelc {
 
 namespace {
 
-// The picture is measured at a third of its resolution: about what a phone shows at the start zoom
-// (a 4800 px high picture on a 1920 px high screen), so lines are as thick as a player sees them.
-constexpr int DOWNSAMPLE = 3;
+// The picture is measured at about the resolution a phone shows at the start zoom (the picture's height
+// on a 1920 px high screen): a third of the 4800 px a level is drawn at, so lines are as thick as a
+// player sees them.
+int Downsample(int pictureHeight) {
+    return std::max(1, pictureHeight / 1600);
+}
 constexpr double EDGE_THRESHOLD = 0.5;  // Sobel magnitude on 0..1 grey that counts as an edge
 constexpr double MIN_DENSITY = 0.004;   // floor for a ring's density, so an empty sky gives no infinity
 
@@ -139,6 +142,7 @@ LevelReport MeasureLevel(const CompileResult& r, const std::vector<std::uint8_t>
     }
 
     // The whole picture in grey, a third of the resolution: the scene on white paper, the cats over it.
+    const int DOWNSAMPLE = Downsample(H);
     Grey g;
     g.w = W / DOWNSAMPLE;
     g.h = H / DOWNSAMPLE;
