@@ -35,8 +35,12 @@ tap-node BackButton
 wait 1
 expect-node LevelList
 expect-no-node BackButton
-# a drag over the list scrolls (or, with every row in sight, springs back) and taps nothing
+# a drag over the list scrolls it down and back up and taps nothing
 drag 540 1500 540 700 0.3
+wait 1
+drag 540 700 540 1500 0.3
+wait 1
+drag 540 700 540 1500 0.3
 wait 1
 expect-node LevelList
 # the third picture: second row, left card (rows 520 high under a 240 high header)
