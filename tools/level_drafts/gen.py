@@ -56,22 +56,25 @@ class Scene:
     def ellipse(self, cx, cy, rx, ry, fill='#fff', sw=LW):
         self.add(f'<ellipse cx="{f1(cx)}" cy="{f1(cy)}" rx="{f1(rx)}" ry="{f1(ry)}" fill="{fill}"{self._sw(sw)}/>')
 
-    def texture(self, x, y, w, h, name, rx=0, sw=LW):
-        """A rectangle filled with one of the line patterns below."""
-        self.use_pattern(name)
-        self.rect(x, y, w, h, rx=rx, fill=f'url(#{name})', sw=sw)
+    def texture(self, x, y, w, h, name, rx=0, sw=LW, open_=False):
+        """A rectangle filled with one of the line patterns below. `open_`: a wall, a sky or the ground,
+        its lines on nothing, so the level's background gradient shows between them."""
+        pid = name + '_open' if open_ else name
+        self.use_pattern(name, open_)
+        self.rect(x, y, w, h, rx=rx, fill=f'url(#{pid})', sw=sw)
 
     def texture_path(self, d, name, sw=LW):
         self.use_pattern(name)
         self.path(d, fill=f'url(#{name})', sw=sw)
 
-    def use_pattern(self, name):
-        if name in self.patterns:
+    def use_pattern(self, name, open_=False):
+        pid = name + '_open' if open_ else name
+        if pid in self.patterns:
             return
-        self.patterns.add(name)
+        self.patterns.add(pid)
         w, h, body = PATTERNS[name]
-        self.defs.append(f'  <pattern id="{name}" patternUnits="userSpaceOnUse" width="{w}" height="{h}">'
-                         f'<rect width="{w}" height="{h}" fill="#fff" stroke="none"/>'
+        paper = '' if open_ else f'<rect width="{w}" height="{h}" fill="#fff" stroke="none"/>'
+        self.defs.append(f'  <pattern id="{pid}" patternUnits="userSpaceOnUse" width="{w}" height="{h}">{paper}'
                          f'<g fill="none" stroke="{INK}" stroke-width="{TW}" stroke-linecap="round">{body}</g></pattern>')
 
     # ---- cats ----

@@ -36,6 +36,9 @@ def populate(s, spots, theme, n, base, p_hide, p_stripes, prefix):
                 return
             if sp.get('taken') or any(sp.get('name', sp['kind']).startswith(e) for e in theme.get('exclude', ())):
                 continue
+            if theme.get('gentle') and (sp['y'] > 880 or sp['x'] > 1380 and sp['y'] > 700):
+                # the first picture: no cat under the hint button or the banner at the start zoom
+                continue
             cell = (int(sp['x'] // 230), int(sp['y'] // 250))
             if pass_ == 0 and used_cells.get(cell, 0) >= 1 or pass_ == 1 and used_cells.get(cell, 0) >= 2:
                 continue
@@ -142,8 +145,9 @@ def front_laundry(s, x, y, w, h):
 
 # ---- plan: a room full of shelves ----
 def room(s, t, spots):
-    s.texture(-5, -5, W + 10, 742, t['wall'], sw=0)
-    s.texture(-5, 736, W + 10, 270, t['floor'])
+    # the top band plain: the HUD lies over it, and the backdrop shows there whole
+    s.texture(-5, 12, W + 10, 725, t['wall'], sw=0, open_=True)
+    s.texture(-5, 736, W + 10, 270, t['floor'], open_=True)
     # ceiling garland
     for i in range(4):
         (bunting if t.get('bunting') else string_lights)(s, i * 400, 10, i * 400 + 400, 10, sag=22)
@@ -201,7 +205,7 @@ def room(s, t, spots):
 
 # ---- plan: a street, a harbour, a village: houses against the sky, things on the ground ----
 def street(s, t, spots):
-    s.texture(-5, -5, W + 10, 600, t.get('sky', 'clouds'), sw=0)
+    s.texture(-5, 12, W + 10, 583, t.get('sky', 'clouds'), sw=0, open_=True)
     for i in range(t.get('clouds', 5)):
         cloud(s, s.rng.uniform(80, 1520), s.rng.uniform(60, 200), s.rng.uniform(0.5, 0.9))
     birds(s, 12, 100, 1500, 60, 240)
@@ -215,7 +219,7 @@ def street(s, t, spots):
         x += w + s.rng.uniform(-4, 10)
         hi += 1
     t.get('midground', lambda s, t, spots, g: None)(s, t, spots, ground)
-    s.texture(-5, ground, W + 10, H - ground + 5, t['ground'])
+    s.texture(-5, ground, W + 10, H - ground + 5, t['ground'], open_=True)
     t['foreground'](s, t, spots, ground)
 
 
@@ -356,7 +360,7 @@ def laundry_fg(s, t, spots, ground):
 
 
 def forest(s, t, spots):
-    s.texture(-5, -5, W + 10, 600, 'clouds', sw=0)
+    s.texture(-5, 12, W + 10, 583, 'clouds', sw=0, open_=True)
     for i in range(4):
         cloud(s, s.rng.uniform(80, 1520), s.rng.uniform(60, 160), s.rng.uniform(0.5, 0.8))
     birds(s, 10, 100, 1500, 60, 200)
@@ -369,7 +373,7 @@ def forest(s, t, spots):
                 spots.add('edge', x, y - h * 0.25, 100, name=f'pine{int(x)}')
             x += h * s.rng.uniform(0.28, 0.4)
     ground = 700
-    s.texture(-5, ground, W + 10, H - ground + 5, t['ground'])
+    s.texture(-5, ground, W + 10, H - ground + 5, t['ground'], open_=True)
     fg_things(s, t, spots, ground, rows=(750,))
     for i, (tx, ty, tw) in enumerate(((220, 840, 240), (760, 800, 200), (1300, 850, 260))):
         th = tw * 0.75
@@ -542,7 +546,7 @@ EXCLUDE = {'library': {'in_box'}, 'attic': {'wallshelf'}}
 
 def build(index):
     theme, lid, name, n, base, p_hide, p_stripes, color = LEVELS[index]
-    t = dict(THEMES[theme], exclude=EXCLUDE.get(theme, set()))
+    t = dict(THEMES[theme], exclude=EXCLUDE.get(theme, set()), gentle=index == 0)
     s = Scene(1000 + lid * 7)
     spots = Spots()
     t['plan'](s, t, spots)
