@@ -1,6 +1,7 @@
 // The engine's frame of a level against the least any frame can draw, on one 1080x1920 offscreen target.
 //
-// The limit: a bare SDL loop drawing one full-screen textured quad per frame.
+// The limit: a bare SDL loop drawing one full-screen textured quad (a texture of the screen's size) per
+// frame. For the game's own frame (its level, gradient, HUD and a moving camera) see game_frame_bench.cpp.
 // The level: a tiled picture of 8192x8192 px (black line art on white, generated and cut into a pyramid
 // folder at start), 20 items over it and a HUD of 10 labels and 4 buttons, at three zooms (the whole
 // picture, the middle, the closest: 3x the whole). Both loops read back one pixel per frame, so the GPU
@@ -51,79 +52,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "tests/support/counting_allocator.h"
 
-// Heap allocations of the whole program, counted while a steady frame runs.
-namespace {
-std::atomic<long> g_allocations{0};
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    std::size_t a = std::max(sizeof(void*), static_cast<std::size_t>(align));
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-}  // namespace
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-// Aligned forms too, so no block is made by one allocator and freed by another.
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Heap allocations of the whole program, counted while a steady frame runs
+// (tests/support/counting_allocator.h).
 
 namespace {
 
@@ -409,10 +341,15 @@ int main(int argc, char** argv) {
     b.renderer->Install(b.runtime->Loop());
     b.sdl = b.renderer->Handle();
     {
-        auto limit = Noise(1024, {0.9f, 0.9f, 0.9f, 1}, 7);
+        // A texture of the screen's own size, drawn unscaled: a stretched one cost the software renderer's
+        // limit 6.2 ms instead of 3.8.
+        std::vector<std::uint8_t> limit(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        for (std::size_t i = 0; i < limit.size(); ++i) {
+            limit[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(200 + (i * 2654435761u >> 27));
+        }
         b.limitTexture =
-            SDL_CreateTexture(b.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1024, 1024);
-        SDL_UpdateTexture(b.limitTexture, nullptr, limit->Pixels().data(), 1024 * 4);
+            SDL_CreateTexture(b.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
+        SDL_UpdateTexture(b.limitTexture, nullptr, limit.data(), kWidth * 4);
         SDL_SetTextureBlendMode(b.limitTexture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(b.limitTexture, SDL_ScaleModeLinear);
     }
@@ -500,12 +437,12 @@ int main(int argc, char** argv) {
             for (int i = 0; i < block; ++i) {
                 limit.ms.push_back(LimitFrame(b));
             }
-            long before = g_allocations.load();
+            const auto before = testsupport::AllocationsTotal();
             for (int i = 0; i < block; ++i) {
                 engine.ms.push_back(EngineFrame(b));
                 steps.ms.push_back(g_lastStepMs);
             }
-            allocations += g_allocations.load() - before;
+            allocations += testsupport::AllocationsTotal() - before;
         }
         const auto& stats = TileCache::Of(*b.runtime).Stats();
         std::printf("%-8s %5d %6d %8.3fms %8.3fms %8.3fms %8.3fms %7.2f %7d %8.2f %9.1f %7.0f\n", z.name,

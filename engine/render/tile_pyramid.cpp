@@ -50,6 +50,20 @@ std::optional<TilePyramidLayout> TilePyramidLayout::Make(int width, int height, 
     return layout;
 }
 
+bool TilePyramid::IsFormatName(std::string_view tag) {
+    const std::string_view name = kFormatName;
+    if (tag == name) {
+        return true;
+    }
+    // "<prefix>-tile-pyramid" with a non-empty prefix of letters, digits and '-'.
+    if (tag.size() <= name.size() + 1 || !tag.ends_with(name) || tag[tag.size() - name.size() - 1] != '-') {
+        return false;
+    }
+    const std::string_view prefix = tag.substr(0, tag.size() - name.size() - 1);
+    return std::all_of(prefix.begin(), prefix.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+}
+
 bool TilePyramidLayout::Contains(const TileKey& key) const {
     if (key.level < 0 || key.level >= LevelCount()) {
         return false;
@@ -368,7 +382,7 @@ std::shared_ptr<TilePyramid> TilePyramid::Open(const std::filesystem::path& fold
         out = static_cast<int>(v);
         return true;
     };
-    if (auto f = j.find("format"); f == j.end() || !f->is_string() || f->get<std::string>() != kFormatName) {
+    if (auto f = j.find("format"); f == j.end() || !f->is_string() || !IsFormatName(f->get<std::string>())) {
         return fail(Format("is not a {0}", kFormatName));
     }
     int version = 0, width = 0, height = 0, tileSize = 0, border = 0;

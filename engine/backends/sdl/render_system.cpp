@@ -26,6 +26,7 @@ std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
 }
 constexpr float kAxisEpsilon = 1e-3f;  // pixels
+constexpr std::size_t kRateSampleBytes = 64 * 1024;
 }  // namespace
 
 RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
@@ -57,6 +58,9 @@ std::unique_ptr<RenderSystem> RenderSystem::ForWindow(SDL_Window* window, Render
         }
     }
     if (r == nullptr) {
+        // The software renderer draws into the window's surface; without this SDL may present that
+        // surface through a GL texture of its own, a full-screen upload and draw every frame for nothing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (r == nullptr) {
@@ -296,8 +300,13 @@ SDL_Texture* RenderSystem::UploadWrites(const Texture& texture, GpuTexture& gpu)
         SDL_Rect r{w.region.x, w.region.y, w.region.width, w.region.height};
         auto start = std::chrono::steady_clock::now();
         SDL_UpdateTexture(gpu.texture, &r, w.rgba.data(), w.region.width * 4);
-        UploadCost::Record(w.rgba.size(),
-                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // Only writes of a tile's size say what a tile costs: a glyph's few kilobytes cost mostly the
+        // call, and counted per byte they made a tile look a hundred times dearer than it is.
+        if (w.rgba.size() >= kRateSampleBytes) {
+            UploadCost::Record(
+                w.rgba.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         ++_partialUploads;
     }
     texture.TakeWrites();
@@ -596,6 +605,14 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
     _drawCalls = 0;
     _culled = 0;
     runtime.ForEachComponent<Camera>([this](Camera& cam) { cam.SetPixelSize(_width, _height); });
+    // Tile writes go up in the frame they are made, drawn or not: the tile cache's upload limit then
+    // holds every frame, and a page off screen holds no queued pixels.
+    const auto& writers = Texture::WithPendingWrites();
+    for (std::size_t i = writers.size(); i-- > 0;) {
+        if (i < writers.size()) {
+            Upload(writers[i]);
+        }
+    }
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->BackgroundColor() : Color::Black();
     _drawList.Build(runtime, camera);
