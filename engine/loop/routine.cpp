@@ -1,6 +1,7 @@
 #include "engine/loop/routine.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/base/log.h"
@@ -320,6 +321,37 @@ std::size_t RoutineScheduler::Count() const {
 std::size_t RoutineScheduler::CountOwnedBy(const void* owner) const {
     return static_cast<std::size_t>(std::count_if(
         _entries.begin(), _entries.end(), [&](const Entry& e) { return e.handle && e.owner == owner; }));
+}
+
+double RoutineScheduler::SecondsUntilDue(double poll) const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const Entry& e : _entries) {
+        if (!e.handle || e.stopped) {
+            continue;
+        }
+        if (e.running || e.endOfFrame) {
+            return 0;
+        }
+        const WaitSpec& w = e.handle.promise().wait;
+        switch (w.kind) {
+            case WaitKind::None:
+            case WaitKind::Frame:
+            case WaitKind::EndOfFrame:
+                return 0;
+            case WaitKind::GameSeconds:
+                due = std::min(due, std::max(0.0, w.until - _clock.GameTime()));
+                break;
+            case WaitKind::RealSeconds:
+                due = std::min(due, std::max(0.0, w.until - _clock.RealTime()));
+                break;
+            case WaitKind::Until:
+                due = std::min(due, poll);
+                break;
+            case WaitKind::Routine:
+                break;  // the child's own wait counts
+        }
+    }
+    return due;
 }
 
 }  // namespace engine

@@ -189,6 +189,10 @@ class RoutineScheduler {
 
     std::size_t Count() const;
     std::size_t CountOwnedBy(const void* owner) const;
+    // Seconds until a waiting routine is next due on its clock: 0 when one waits for a frame (or the end of
+    // one), `poll` when one polls a condition, infinity when none waits on anything but other routines.
+    // For a loop with nothing else to do, which sleeps that long.
+    double SecondsUntilDue(double poll) const;
     const Clock& GetClock() const { return _clock; }
     bool InEndOfFrameStage() const { return _inEndOfFrame; }
 

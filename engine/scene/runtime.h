@@ -127,6 +127,13 @@ class Runtime {
         return ref;
     }
 
+    // The service if it has been made, else null (for a caller that must not make it).
+    template <typename T>
+    T* FindExtension() const {
+        auto found = _extensions.find(typeid(T));
+        return found != _extensions.end() ? static_cast<T*>(found->second.get()) : nullptr;
+    }
+
     // Object construction is deferred inside a build: creation steps run when the outermost build ends.
     void BeginBuild() { ++_buildDepth; }
     void EndBuild(SceneObject* root);

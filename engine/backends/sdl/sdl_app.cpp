@@ -12,6 +12,7 @@
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/input/pointer_events.h"
+#include "engine/render/tile_cache.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
@@ -19,6 +20,9 @@ namespace engine {
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;  // seconds
 constexpr double kLongestStep = 0.25;          // seconds; a stall must not become one giant step
+// The longest an idle windowed loop waits between frames: what counts time in its own update (rather than
+// in a routine's wait) is at most this late, and a condition a routine polls is checked this often.
+constexpr double kLongestIdleWait = 0.1;  // seconds
 
 // The video system starts once per process and stays up. Quitting it (or destroying the last GL window)
 // unloads the GL driver, which leaves its allocations behind; keeping the driver loaded avoids that.
@@ -101,6 +105,9 @@ bool SdlApp::Open(const SdlAppOptions& options) {
         return false;
     }
     _renderer->SetWaitForFrames(options.headless);
+    // A window keeps showing its last picture, so a frame that would draw it again need not; that is
+    // also how an idle frame is told apart.
+    _renderer->SetSkipUnchangedFrames(!options.headless && options.sleepWhenIdle);
     _renderer->Install(_runtime.Loop());
     _minimised = false;
     _focused = true;
@@ -133,6 +140,7 @@ Vector2 SdlApp::WindowToScreen(float x, float y) const {
 
 void SdlApp::HandleEvent(const SDL_Event& e) {
     MainLoop& loop = _runtime.Loop();
+    ++_eventsSeen;
     bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
     switch (e.type) {
         case SDL_QUIT:
@@ -148,6 +156,9 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     loop.RequestQuit();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    _redrawNext = true;
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     _minimised = true;
@@ -249,7 +260,13 @@ void SdlApp::Run(std::uint64_t frames) {
     bool wantShot = !_screenshotPath.empty() && _renderer;
     while (frames == 0 || ran < frames) {
         auto frameStart = clock::now();
+        const std::uint64_t eventsBefore = _eventsSeen;
         PumpEvents();
+        const bool redraw = _redrawNext && _renderer && _options.sleepWhenIdle;
+        if (redraw) {
+            _renderer->SetSkipUnchangedFrames(false);
+        }
+        const std::uint64_t skippedBefore = _renderer ? _renderer->SkippedFrames() : 0;
         bool lastFrame = loop.QuitRequested() || (frames != 0 && ran + 1 == frames);
         if (wantShot && (lastFrame || frames == 0 || !_options.headless)) {
             // A window's frame is gone once presented, so read back the frame that may turn out to be the
@@ -259,19 +276,32 @@ void SdlApp::Run(std::uint64_t frames) {
         loop.Step(dt);
         ++ran;
         ++_framesRun;
+        if (redraw) {
+            _renderer->SetSkipUnchangedFrames(true);
+            _redrawNext = false;
+        }
         if (loop.QuitRequested()) {
             break;
         }
         if (_options.headless) {
             continue;
         }
+        const double idle = IdleWait(eventsBefore, skippedBefore);
         int fps = loop.TargetFrameRate();
-        if (fps > 0) {
-            auto budget = std::chrono::duration<double>(1.0 / fps);
-            auto spent = clock::now() - frameStart;
-            if (spent < budget) {
-                std::this_thread::sleep_for(budget - spent);
+        const auto budget = std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0);
+        const auto spent = clock::now() - frameStart;
+        if (idle > budget.count()) {
+            // Any event ends the wait (it stays queued for the next frame's pump).
+            const auto left = std::chrono::duration<double>(idle) - spent;
+            const int ms = static_cast<int>(std::chrono::duration<double, std::milli>(left).count());
+            if (ms > 0) {
+                const auto waitStart = clock::now();
+                SDL_WaitEventTimeout(nullptr, ms);
+                ++_idleWaits;
+                _idleSeconds += std::chrono::duration<double>(clock::now() - waitStart).count();
             }
+        } else if (spent < budget) {
+            std::this_thread::sleep_for(budget - spent);
         }
         auto now = clock::now();
         dt = std::min(kLongestStep, std::chrono::duration<double>(now - last).count());
@@ -280,6 +310,22 @@ void SdlApp::Run(std::uint64_t frames) {
     if (wantShot) {
         SaveScreenshot(_screenshotPath);
     }
+}
+
+double SdlApp::IdleWait(std::uint64_t eventsBefore, std::uint64_t skippedBefore) const {
+    if (!_options.sleepWhenIdle || !_renderer || _eventsSeen != eventsBefore || _redrawNext) {
+        return 0;
+    }
+    MainLoop& loop = _runtime.Loop();
+    // In the background no frame runs, so none draws; in the foreground the frame must have drawn nothing.
+    const bool frameRan = !loop.InBackground() || loop.RunInBackground();
+    if (frameRan && _renderer->SkippedFrames() == skippedBefore) {
+        return 0;
+    }
+    if (const auto* tiles = _runtime.FindExtension<TileCache>(); tiles && tiles->Stats().pendingTiles > 0) {
+        return 0;
+    }
+    return std::min(kLongestIdleWait, loop.Routines().SecondsUntilDue(kLongestIdleWait));
 }
 
 bool SdlApp::StepFrame() {

@@ -39,6 +39,10 @@ struct SdlAppOptions {
     int height = 960;
     bool highDpi = true;
     std::string title;  // the program names its window
+    // A windowed loop whose frame changed nothing on screen (no input, no routine due, no tile on its way,
+    // the picture the same) waits for the next event, or until a routine is due, instead of running
+    // frames. Headless runs never wait.
+    bool sleepWhenIdle = true;
 };
 
 class SdlApp {
@@ -77,6 +81,10 @@ class SdlApp {
     SDL_Window* Window() { return _window; }
     std::uint64_t FramesRun() const { return _framesRun; }
 
+    // Frames after which a windowed run waited for an event, and the seconds it waited in all.
+    std::uint64_t IdleWaits() const { return _idleWaits; }
+    double IdleSeconds() const { return _idleSeconds; }
+
     // Screen pixels (origin bottom-left) of a window position in points.
     Vector2 WindowToScreen(float x, float y) const;
     void HandleEvent(const SDL_Event& e);
@@ -85,6 +93,9 @@ class SdlApp {
     // The browser's per-frame callback, and what runs after the last hosted frame.
     static void HostFrame(void* app);
     void EndHosted();
+    // How long a windowed run may wait after a frame that changed nothing (0: not at all). `eventsBefore`
+    // and `skippedBefore` are the counts when the frame began.
+    double IdleWait(std::uint64_t eventsBefore, std::uint64_t skippedBefore) const;
 
     Runtime& _runtime;
     SdlAppOptions _options;
@@ -101,6 +112,10 @@ class SdlApp {
     std::function<void()> _ended;
     Event<> _pageHiding;
     bool _pageHidden = false;
+    std::uint64_t _eventsSeen = 0;
+    bool _redrawNext = false;  // the window lost its pixels (exposed): the next frame draws whatever it is
+    std::uint64_t _idleWaits = 0;
+    double _idleSeconds = 0;
 };
 
 }  // namespace engine

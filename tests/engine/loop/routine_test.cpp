@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,44 @@ TEST_F(RoutineTest, AnErrorInARoutineIsLoggedAndEndsOnlyThatRoutine) {
     EXPECT_EQ(ticks, 3);
     host.StopAllRoutines();  // its locals refer to this test's stack
     EXPECT_TRUE(destroyed);
+}
+
+// What an idle loop may sleep for: the nearest clock wait, a condition's polling, nothing while one waits
+// for a frame.
+TEST_F(RoutineTest, TheNextDueWaitIsTheNearestClockWaitOrNowForAFrameWait) {
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    RoutineScheduler& routines = Rt().Loop().Routines();
+    const double poll = 0.1;
+    EXPECT_EQ(routines.SecondsUntilDue(poll), std::numeric_limits<double>::infinity()) << "none";
+    bool go = false;
+    auto waitFor = [](double s, bool real) -> Routine {
+        if (real) {
+            co_await RealSeconds(s);
+        } else {
+            co_await Seconds(s);
+        }
+    };
+    host.StartRoutine(waitFor(2.0, false));
+    EXPECT_NEAR(routines.SecondsUntilDue(poll), 2.0, 1e-9);
+    host.StartRoutine(waitFor(1.5, true));
+    EXPECT_NEAR(routines.SecondsUntilDue(poll), 1.5, 1e-9);
+    Driver().AdvanceSeconds(1.0);
+    EXPECT_NEAR(routines.SecondsUntilDue(poll), 0.5, 1e-6) << "counted from now";
+    auto waiting = host.StartRoutine([](bool& g) -> Routine { co_await Until([&g] { return g; }); }(go));
+    EXPECT_EQ(routines.SecondsUntilDue(poll), poll) << "a condition is polled";
+    auto parent = host.StartRoutine([](RoutineHandle child) -> Routine { co_await child; }(waiting));
+    EXPECT_EQ(routines.SecondsUntilDue(poll), poll) << "a routine waiting for another adds nothing";
+    auto framed = host.StartRoutine([]() -> Routine {
+        for (;;) {
+            co_await NextFrame();
+        }
+    }());
+    EXPECT_EQ(routines.SecondsUntilDue(poll), 0.0) << "a frame wait is due at the next frame";
+    routines.Stop(framed);
+    go = true;
+    StepFrame();
+    EXPECT_TRUE(parent.IsDone());
+    EXPECT_NEAR(routines.SecondsUntilDue(poll), 0.5 - 1.0 / 60, 1e-6);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/input/pointer_events.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
@@ -15,6 +17,8 @@
 #include "support/engine_fixture.h"
 
 namespace {
+
+struct TickHost : engine::Component {};
 
 class SdlAppTest : public testsupport::EngineTest {
   protected:
@@ -195,6 +199,45 @@ TEST_F(SdlAppTest, QuitEndsAnOpenEndedRunAndTheButtonTakesATap) {
     });
     app.Run(0);
     EXPECT_EQ(frames, 4);
+}
+
+// A window whose frames change nothing waits between them (for an event, or at most a tenth of a second)
+// instead of running sixty a second; a routine due sooner cuts the wait short. The game clock still
+// follows the real one.
+TEST_F(SdlAppTest, AnIdleWindowWaitsForEventsAndRoutinesInsteadOfRunningFrames) {
+    engine::SdlApp app(Rt());
+    engine::SdlAppOptions options;  // windowed, on the offscreen driver's GL
+    ASSERT_TRUE(app.Open(options));
+    if (app.Renderer()->IsSoftware()) {
+        GTEST_SKIP() << "only an accelerated renderer leaves unchanged frames undrawn";
+    }
+    BuildButtonScene();
+    using clock = std::chrono::steady_clock;
+    app.Run(3);  // the first frame draws (and the window's first events arrive)
+    const std::uint64_t waited = app.IdleWaits();
+    const double gameStart = Rt().GetClock().GameTime();
+    const auto start = clock::now();
+    app.Run(6);
+    const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
+    EXPECT_EQ(app.IdleWaits() - waited, 6u);
+    EXPECT_GE(elapsed, 0.5) << "six frames of a tenth of a second, not of a sixtieth";
+    // A run's first frame is a nominal sixtieth; the others are the real time between frames.
+    EXPECT_NEAR(Rt().GetClock().GameTime() - gameStart, 1.0 / 60 + 0.5, 0.2) << "the clock follows the waits";
+
+    // A routine due every 30 ms shortens each wait to it.
+    int ticks = 0;
+    auto& host = engine::SceneObject::Create("Ticker").AddComponent<TickHost>();
+    host.StartRoutine([](int& n) -> engine::Routine {
+        for (;;) {
+            ++n;
+            co_await engine::Seconds(0.03);
+        }
+    }(ticks));
+    const auto tickStart = clock::now();
+    app.Run(20);
+    const double tickElapsed = std::chrono::duration<double>(clock::now() - tickStart).count();
+    EXPECT_LT(tickElapsed, 1.5) << "waits of 30 ms, not of 100";
+    EXPECT_GE(ticks, 8);
 }
 
 // The host-driven frame: each StepFrame is one whole frame (1/60 s headless); RunHosted hands the end of the
