@@ -3,6 +3,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -130,15 +131,28 @@ AudioClipLoad::AudioClipLoad(std::string resourcePath) : _path(std::move(resourc
 
 AudioClipLoad::~AudioClipLoad() = default;
 
+namespace {
+std::atomic<bool> g_decodeBesideFrames{false};
+}
+
+void AudioClipLoad::SetDecodeBesideFrames(bool on) {
+    g_decodeBesideFrames = on;
+}
+
+bool AudioClipLoad::DecodesBesideFrames() {
+    return g_decodeBesideFrames;
+}
+
 bool AudioClipLoad::Step() {
     switch (_stage) {
         case Stage::Read:
             _stage = ReadResourceBytes(_path, _file, _bytes) ? Stage::Decode : Stage::Done;
             _compressed = IsOgg(_file, _bytes);
+            _besideFrames = _compressed && !_atOnce && DecodesBesideFrames();
             return _stage != Stage::Done;
         case Stage::Decode: {
             std::optional<WavData> wav;
-            if (_compressed && _atOnce) {
+            if (_compressed && !_besideFrames) {
                 wav = DecodeResource(_file, _bytes);
             } else if (_compressed) {
                 std::string error;

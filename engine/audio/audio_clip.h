@@ -84,9 +84,9 @@ class AudioClip {
 };
 
 // A clip loaded in steps, for a caller that spreads a long clip over frames: the file's bytes, the
-// samples, the device's copy. A compressed clip decodes on a thread of its own, each step checking whether
-// it is done; where there are no threads (a browser) each step decodes a slice of a few milliseconds.
-// AudioClip::Load runs all the steps at once.
+// samples, the device's copy. Beside the frames (see SetDecodeBesideFrames) a compressed clip decodes on a
+// thread of its own, each step checking whether it is done; where there are no threads (a browser) each
+// step decodes a slice of a few milliseconds. AudioClip::Load runs all the steps at once.
 //
 //   AudioClipLoad load("Sounds/main_music");
 //   while (load.Step()) co_await NextFrame();
@@ -98,7 +98,12 @@ class AudioClipLoad {
     AudioClipLoad(const AudioClipLoad&) = delete;
     AudioClipLoad& operator=(const AudioClipLoad&) = delete;
     // The decoding time a step spends on a compressed clip where there are no threads.
-    static constexpr double DECODE_SLICE_SECONDS = 0.004;
+    static constexpr double DECODE_SLICE_SECONDS = 0.006;
+    // Whether a compressed clip decodes beside the frames (on a thread, or in slices); off by default, so a
+    // run on a controlled clock takes the same steps every time (the whole clip in one step, as a WAV).
+    // A windowed host turns it on.
+    static void SetDecodeBesideFrames(bool on);
+    static bool DecodesBesideFrames();
     // Runs the next step; false once nothing is left (loaded, or failed with an error line).
     bool Step();
     const AudioClipRef& Clip() const { return _clip; }
@@ -119,7 +124,8 @@ class AudioClipLoad {
     std::future<Decoded> _decoded;  // or on its thread
 #endif
     bool _compressed = false;
-    bool _atOnce = false;  // AudioClip::Load: no thread, no slices
+    bool _atOnce = false;        // AudioClip::Load: no thread, no slices
+    bool _besideFrames = false;  // decided when the bytes are read
     AudioClipRef _clip;
 };
 

@@ -9,6 +9,7 @@
 #include <emscripten.h>
 #endif
 
+#include "engine/audio/audio_clip.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/input/pointer_events.h"
@@ -108,6 +109,8 @@ bool SdlApp::Open(const SdlAppOptions& options) {
     // A window keeps showing its last picture, so a frame that would draw it again need not; that is
     // also how an idle frame is told apart.
     _renderer->SetSkipUnchangedFrames(!options.headless && options.sleepWhenIdle);
+    // Real frames: a long clip decodes beside them rather than in one of them.
+    AudioClipLoad::SetDecodeBesideFrames(!options.headless);
     _renderer->Install(_runtime.Loop());
     _minimised = false;
     _focused = true;

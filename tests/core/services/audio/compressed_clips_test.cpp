@@ -67,14 +67,27 @@ TEST(CompressedClipsTest, EachClipSoundsLikeItsSourceInLengthRateAndLoudness) {
 TEST(CompressedClipsTest, TheMusicDecodedInStepsOrSlicesIsTheMusicDecodedAtOnce) {
     auto atOnce = engine::AudioClip::Load("Sounds/main_music.ogg");
     ASSERT_TRUE(atOnce);
-    engine::AudioClipLoad load("Sounds/main_music.ogg");
-    int steps = 0;
-    while (load.Step()) {
-        ++steps;
+    struct Mode {
+        bool besideFrames;
+        int fewestSteps;  // read, decode (as many as it takes), upload
+    };
+    for (const Mode mode : {Mode{false, 3}, Mode{true, 3}}) {
+        SCOPED_TRACE(mode.besideFrames ? "beside the frames" : "in a step");
+        engine::AudioClipLoad::SetDecodeBesideFrames(mode.besideFrames);
+        engine::AudioClipLoad load("Sounds/main_music.ogg");
+        int steps = 1;
+        while (load.Step()) {
+            ++steps;
+        }
+        engine::AudioClipLoad::SetDecodeBesideFrames(false);
+        ASSERT_TRUE(load.Clip());
+        if (mode.besideFrames) {
+            EXPECT_GE(steps, mode.fewestSteps);
+        } else {
+            EXPECT_EQ(steps, mode.fewestSteps) << "the same steps every run";
+        }
+        EXPECT_EQ(load.Clip()->Samples(), atOnce->Samples());
     }
-    ASSERT_TRUE(load.Clip());
-    EXPECT_GE(steps, 2);
-    EXPECT_EQ(load.Clip()->Samples(), atOnce->Samples());
 
     const std::string bytes = ReadBytes(engine::Resources::Shared().Root() / "Sounds/main_music.ogg");
     engine::OggDecoder decoder;

@@ -204,7 +204,9 @@ TEST_F(SdlAppTest, QuitEndsAnOpenEndedRunAndTheButtonTakesATap) {
 // A window whose frames change nothing waits between them (for an event, or at most a tenth of a second)
 // instead of running sixty a second; a routine due sooner cuts the wait short. The game clock still
 // follows the real one.
-TEST_F(SdlAppTest, AnIdleWindowWaitsForEventsAndRoutinesInsteadOfRunningFrames) {
+// Through the GL driver (hence the suite's name: its leak check is off).
+using SdlAppGpuTest = SdlAppTest;
+TEST_F(SdlAppGpuTest, AnIdleWindowWaitsForEventsAndRoutinesInsteadOfRunningFrames) {
     engine::SdlApp app(Rt());
     engine::SdlAppOptions options;  // windowed, on the offscreen driver's GL
     ASSERT_TRUE(app.Open(options));
