@@ -1,7 +1,9 @@
 #include "engine/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/base/format.h"
 #include "engine/base/log.h"
 
 namespace engine {
@@ -86,7 +88,8 @@ float InkWidth(const std::vector<Item>& items, std::size_t begin, std::size_t en
 }  // namespace
 
 // Greedy line breaking at newlines and, when wrapping, at the last space that keeps the line within
-// `maxWidth` (or inside a word longer than the line). Always at least one line, into `lines`.
+// `maxWidth`. A word longer than the line is never cut: it stays whole on a line of its own, wider than
+// `maxWidth`, and the label shrinks instead. Always at least one line, into `lines`.
 void Text::BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth, bool wrap,
                       std::vector<Line>& lines) {
     lines.clear();
@@ -104,14 +107,10 @@ void Text::BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float m
             continue;
         }
         float adv = advanceOf(i);
-        if (wrap && cp != ' ' && pen + adv > maxWidth && i > lineStart) {
-            if (lastSpace != SIZE_MAX && lastSpace >= lineStart) {
-                lines.push_back({lineStart, lastSpace, InkWidth(items, lineStart, lastSpace, atlas)});
-                lineStart = lastSpace + 1;
-            } else {
-                lines.push_back({lineStart, i, InkWidth(items, lineStart, i, atlas)});
-                lineStart = i;
-            }
+        if (wrap && cp != ' ' && pen + adv > maxWidth && i > lineStart && lastSpace != SIZE_MAX &&
+            lastSpace >= lineStart) {
+            lines.push_back({lineStart, lastSpace, InkWidth(items, lineStart, lastSpace, atlas)});
+            lineStart = lastSpace + 1;
             lastSpace = SIZE_MAX;
             pen = 0;
             for (std::size_t j = lineStart; j < i; ++j) {
@@ -131,11 +130,13 @@ void Text::SetText(std::string text) {
         return;
     }
     _text = std::move(text);
+    _warnedOverflow = false;
     _runsValid = false;
     Invalidate();
     // Parsed and given room for every glyph here, so the first frame that draws the label allocates nothing.
     Runs();
     _glyphs.reserve(_text.size());
+    _lineRanges.reserve(8);
 }
 void Text::SetFontSize(float size) {
     if (size != _fontSize) {
@@ -169,6 +170,44 @@ void Text::SetLineSpacing(float s) {
     _lineSpacing = s;
     Invalidate();
 }
+void Text::SetMinFontSize(float size) {
+    _minFontSize = std::max(0.0f, size);
+    Invalidate();
+}
+void Text::SetShrinkToFit(bool shrink) {
+    _shrink = shrink;
+    Invalidate();
+}
+
+std::string Text::LineText(int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= _lineRanges.size()) {
+        return {};
+    }
+    std::vector<Item> items;
+    std::vector<std::uint32_t> cps;
+    DecodeRuns(Runs(), items, cps);
+    std::string out;
+    auto [begin, end] = _lineRanges[static_cast<std::size_t>(i)];
+    for (std::uint32_t k = begin; k < end && k < items.size(); ++k) {
+        std::uint32_t cp = items[k].cp;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
 
 const std::vector<TextRun>& Text::Runs() {
     if (!_runsValid) {
@@ -193,6 +232,36 @@ Font* Text::ResolveFont() {
     return f;
 }
 
+namespace {
+// Half an atlas pixel of slack: rounding must not count as overflow.
+constexpr float kFitSlack = 0.5f;
+}  // namespace
+
+bool Text::LinesFit(const std::vector<Line>& lines, GlyphAtlas& atlas, Rect rect, float k,
+                    float scale) const {
+    float widest = 0;
+    for (const Line& line : lines) {
+        widest = std::max(widest, line.width);
+    }
+    float lineHeight = atlas.LineHeight() * _lineSpacing;
+    float blockHeight = atlas.Ascent() - atlas.Descent() + lineHeight * static_cast<float>(lines.size() - 1);
+    return widest * scale <= rect.width / k + kFitSlack && blockHeight * scale <= rect.height / k + kFitSlack;
+}
+
+// Glyph metrics scale with the pixel height (the font is not hinted), so smaller sizes are tried on the
+// atlas at hand instead of making an atlas for each.
+int Text::FittingPixelHeight(const std::vector<Item>& items, GlyphAtlas& atlas, Rect rect, float k,
+                             int pixelHeight, int minPixelHeight, std::vector<Line>& lines) const {
+    for (int q = pixelHeight - 1; q > minPixelHeight; --q) {
+        float scale = static_cast<float>(q) / static_cast<float>(pixelHeight);
+        BreakLines(items, atlas, rect.width / k / scale, _wrap, lines);
+        if (LinesFit(lines, atlas, rect, k, scale)) {
+            return q;
+        }
+    }
+    return minPixelHeight;
+}
+
 void Text::Layout(Rect rect, float pixelsPerUnit) {
     Font* font = ResolveFont();
     int pixelHeight = static_cast<int>(std::lround(_fontSize * pixelsPerUnit));
@@ -202,16 +271,20 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
         return;
     }
     _glyphs.clear();
+    _lineRanges.clear();
     _lineCount = 0;
     _textSize = {};
+    _fits = true;
     _layoutValid = true;
     _layoutRect = rect;
     _layoutPixelHeight = pixelHeight;
     _layoutAtlas = atlas;
+    _drawAtlas = atlas;
+    _laidFontSize = _fontSize;
     if (atlas == nullptr) {
         return;
     }
-    float k = _fontSize / pixelHeight;  // local units per atlas pixel
+    float k = _fontSize / pixelHeight;  // local units per atlas pixel, at every size tried
     // Scratch lists kept between layouts: a label laid out again every frame (a view scaling in or out)
     // allocates nothing once they have grown. Layout runs on the main thread and never re-enters.
     static std::vector<Item> items;
@@ -219,7 +292,36 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
     static std::vector<Line> lines;
     DecodeRuns(Runs(), items, cps);
     BreakLines(items, *atlas, rect.width / k, _wrap, lines);
-    PlaceGlyphs(items, lines, *atlas, rect, k);
+    _fits = LinesFit(lines, *atlas, rect, k, 1);
+    if (!_fits && _shrink && rect.width > 0 && rect.height > 0) {
+        int minPixelHeight =
+            std::clamp(static_cast<int>(std::ceil(MinFontSize() * pixelsPerUnit)), 1, pixelHeight);
+        if (minPixelHeight < pixelHeight) {
+            int q = FittingPixelHeight(items, *atlas, rect, k, pixelHeight, minPixelHeight, lines);
+            // The estimate is checked on the real atlas of that size, a pixel smaller while it misses.
+            for (;;) {
+                _drawAtlas = &font->AtlasFor(q);
+                BreakLines(items, *_drawAtlas, rect.width / k, _wrap, lines);
+                _fits = LinesFit(lines, *_drawAtlas, rect, k, 1);
+                if (_fits || q <= minPixelHeight) {
+                    break;
+                }
+                --q;
+            }
+            _laidFontSize = k * static_cast<float>(q);
+        }
+    }
+    if (!_fits && !_warnedOverflow && rect.width > 0 && rect.height > 0) {
+        _warnedOverflow = true;
+        Log::Warning(Format("Text: \"{0}\" does not fit its {1}x{2} box at size {3}", RichText::Strip(_text),
+                            static_cast<int>(rect.width), static_cast<int>(rect.height),
+                            static_cast<int>(_laidFontSize)));
+    }
+    for (const Line& line : lines) {
+        _lineRanges.emplace_back(static_cast<std::uint32_t>(line.begin),
+                                 static_cast<std::uint32_t>(line.end));
+    }
+    PlaceGlyphs(items, lines, *_drawAtlas, rect, k);
 }
 
 // Lines stack down from the block's top by the line height; each line is aligned within the rectangle's
@@ -273,11 +375,11 @@ void Text::Draw(IDrawContext& ctx, const Affine2D& m, Rect rect, float opacity) 
         return;
     }
     Layout(rect, pixelsPerUnit);
-    if (_layoutAtlas == nullptr) {
+    if (_drawAtlas == nullptr) {
         return;
     }
     Color base = DrawColor(opacity);
-    const Texture* tex = _layoutAtlas->AtlasTexture().get();
+    const Texture* tex = _drawAtlas->AtlasTexture().get();
     const auto& runs = Runs();
     for (const auto& g : _glyphs) {
         const TextRun& run = runs[static_cast<std::size_t>(g.run)];
