@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "game/completed_levels.h"
 #include "game/game_signals.h"
 #include "game/player_prefs_keys.h"
 
@@ -171,6 +172,7 @@ void GamePlayDataService::ResetLevelProgress(std::int32_t levelId) {
 bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
     Prefs().BeginBatch();
     ResetLevelProgress(_levelId);
+    CompletedLevels::Mark(Prefs(), _levelId);
     _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1);
     SetLevelNumber(LevelNumber() + 1);
     SetGradientNumber(GradientNumber() + 1);
