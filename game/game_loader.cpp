@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
 #include "game/game_constants.h"
+#include "game/house_ad_texts.h"
 #include "game/loading_logo.h"
 #include "game/views_container.h"
 
@@ -42,6 +43,8 @@ SceneObject* GameLoader::Load() {
                             {"level_count", player->LevelCompletedCount()}};
     }));
     SendStep("01_StartGameLoader");
+    // The language is known by now; the house ads speak it before they first show.
+    HouseAdTextsFromLocale::Apply(*_localeService);
 
     SceneObject& container = SceneObject::Create(GAME_CONTAINER_NAME);
     container.SetSurviveSceneChange(true);

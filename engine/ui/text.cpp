@@ -293,9 +293,9 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
     DecodeRuns(Runs(), items, cps);
     BreakLines(items, *atlas, rect.width / k, _wrap, lines);
     _fits = LinesFit(lines, *atlas, rect, k, 1);
+    const int minPixelHeight =
+        std::clamp(static_cast<int>(std::ceil(MinFontSize() * pixelsPerUnit)), 1, pixelHeight);
     if (!_fits && _shrink && rect.width > 0 && rect.height > 0) {
-        int minPixelHeight =
-            std::clamp(static_cast<int>(std::ceil(MinFontSize() * pixelsPerUnit)), 1, pixelHeight);
         if (minPixelHeight < pixelHeight) {
             int q = FittingPixelHeight(items, *atlas, rect, k, pixelHeight, minPixelHeight, lines);
             // The estimate is checked on the real atlas of that size, a pixel smaller while it misses.
@@ -311,7 +311,11 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
             _laidFontSize = k * static_cast<float>(q);
         }
     }
-    if (!_fits && !_warnedOverflow && rect.width > 0 && rect.height > 0) {
+    // Text drawn a few pixels high (a view scaling in from nothing) fits by whole pixels only; not worth a
+    // word.
+    constexpr int kSmallestJudgedPixels = 12;
+    if (!_fits && !_warnedOverflow && rect.width > 0 && rect.height > 0 &&
+        minPixelHeight >= kSmallestJudgedPixels) {
         _warnedOverflow = true;
         Log::Warning(Format("Text: \"{0}\" does not fit its {1}x{2} box at size {3}", RichText::Strip(_text),
                             static_cast<int>(rect.width), static_cast<int>(rect.height),
@@ -396,6 +400,33 @@ void Text::Draw(IDrawContext& ctx, const Affine2D& m, Rect rect, float opacity) 
                               m.Apply({r.XMax(), r.YMin()})};
         ctx.DrawQuad(tex, g.source, corners, c);
     }
+}
+
+std::string TextLayoutFault(Text& text) {
+    const std::string whole = RichText::Strip(text.GetText());
+    std::size_t at = 0;
+    for (int i = 0; i < text.LineCount(); ++i) {
+        const std::string line = text.LineText(i);
+        if (i > 0) {
+            if (at >= whole.size() || (whole[at] != ' ' && whole[at] != '\n')) {
+                return Format("breaks inside a word after \"{0}\" in \"{1}\"", whole.substr(0, at), whole);
+            }
+            ++at;
+        }
+        if (whole.compare(at, line.size(), line) != 0) {
+            return Format("line {0} \"{1}\" is not where it belongs in \"{2}\"", i, line, whole);
+        }
+        at += line.size();
+    }
+    if (!text.Fits()) {
+        const Rect box = text.LayoutRect();
+        const Vector2 size = text.TextSize();
+        return Format("\"{0}\" ({1}x{2} at size {3}) overflows its {4}x{5} box", whole,
+                      static_cast<int>(size.x), static_cast<int>(size.y),
+                      static_cast<int>(text.LaidFontSize()), static_cast<int>(box.width),
+                      static_cast<int>(box.height));
+    }
+    return {};
 }
 
 }  // namespace engine

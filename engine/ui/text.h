@@ -123,4 +123,8 @@ class Text : public Graphic {
     bool _warnedNoFont = false;
 };
 
+// What is wrong with a label's last layout, for checks over whole screens: "" when its text fits its box
+// and every line break falls on a space or a newline; otherwise the fault, with the text.
+std::string TextLayoutFault(Text& text);
+
 }  // namespace engine

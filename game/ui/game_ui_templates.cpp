@@ -325,10 +325,11 @@ void BuildFinishDialog(SceneObject& root) {
 }
 
 engine::Button& LinkButton(SceneObject& panel, const char* name, const char* key, Vector2 pos) {
+    constexpr Vector2 kSize{720, 132};
     auto& o = panel.CreateChild(name);
-    Placed(o, {0.5f, 0}, pos, {380, 132});
+    Placed(o, {0.5f, 0}, pos, kSize);
     // A transparent target of full button height around the underlined-looking link text.
-    Picture(o, RoundedRectTexture({380, 132}, 40), Color{0.33f, 0.42f, 0.78f, 0.08f});
+    Picture(o, RoundedRectTexture(kSize, 40), Color{0.33f, 0.42f, 0.78f, 0.08f});
     auto& button = o.AddComponent<engine::Button>();
     button.SetPressedTint(Color{0.8f, 0.8f, 0.8f, 1});
     auto& label = o.CreateChild("Text");
@@ -339,25 +340,25 @@ engine::Button& LinkButton(SceneObject& panel, const char* name, const char* key
 
 void BuildPrivacyDialog(SceneObject& root) {
     auto& dialog = DialogRoot<PrivacyDialog>(root);
-    dialog.privacyPolicyUrl = GameUITemplates::PRIVACY_POLICY_URL;
-    dialog.termsOfUseUrl = GameUITemplates::TERMS_OF_USE_URL;
     // No shroud: a dim backdrop of its own keeps the loading screen behind it quiet.
     auto& dim = root.CreateChild("Dim");
     Stretched(dim);
     Picture(dim, SolidTexture(), Color{0.20f, 0.16f, 0.26f, 0.55f});
 
-    auto& panel = DialogPanel(root, {920, 1100});
-    CatEmblem(panel, {0, 360}, 200, Accent);
+    // Top to bottom: the emblem, the title, the message, the two links one above the other (each as wide
+    // as the accept button, so a long name such as Russian's keeps its words whole), accept.
+    auto& panel = DialogPanel(root, {920, 1280});
+    CatEmblem(panel, {0, 450}, 200, Accent);
     auto& title = panel.CreateChild("Title");
     Placed(title, {0.5f, 1}, {0, -330}, {820, 110});
     Localized(title, "ids_privacy_title", TitleSize, true, Ink);
     auto& message = panel.CreateChild("Message");
-    Placed(message, {0.5f, 0.5f}, {0, 20}, {800, 330});
+    Placed(message, {0.5f, 1}, {0, -565}, {800, 330});
     Localized(message, "ids_privacy_message", BodySize, false, SoftInk);
 
-    LinkButton(panel, "PrivacyButton", "ids_privacy_policy", {-200, 330})
+    LinkButton(panel, "PrivacyButton", "ids_privacy_policy", {0, 470})
         .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnPrivacyClick>(&dialog));
-    LinkButton(panel, "TermsButton", "ids_terms_of_use", {200, 330})
+    LinkButton(panel, "TermsButton", "ids_terms_of_use", {0, 325})
         .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnTermsClick>(&dialog));
     WideButton(panel, "AcceptButton", "ids_privacy_accept", Primary, {0, 140})
         .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnAcceptClick>(&dialog));

@@ -396,23 +396,23 @@ void HouseAdSdk::BuildOverlay() {
     cardButton.AddListener(engine::Delegate<void()>::Bind<&HouseAdSdk::OnCardTap>(this));
 
     auto& header = Panel(card, "Header", {0, 610}, {900, 140}, HEADER);
-    _headerText = &Label(header.Object(), "HeaderText", {0, 0}, {860, 120}, "Advertisement", 52, CARD, true);
+    const HouseAdTexts& texts = _options.texts;
+    _headerText = &Label(header.Object(), "HeaderText", {0, 0}, {860, 120}, texts.header, 52, CARD, true);
 
     auto& art = Panel(card, "Art", {0, 250}, {760, 480}, ART);
     Label(art.Object(), "Face", {0, 30}, {740, 260}, "=^.^=", 170, CARD, true);
-    Label(art.Object(), "Whiskers", {0, -160}, {740, 90}, "peek-a-boo!", 56, CARD, false);
+    Label(art.Object(), "Whiskers", {0, -160}, {740, 90}, texts.whiskers, 56, CARD, false);
 
-    Label(card, "Title", {0, -70}, {860, 120}, "Peekaboo Cats", 88, INK, true);
-    Label(card, "Tagline", {0, -200}, {820, 130}, "Cats are hiding in every picture.\nCan you find them all?",
-          44, SOFT_INK, false);
+    Label(card, "Title", {0, -70}, {860, 120}, texts.title, 88, INK, true);
+    Label(card, "Tagline", {0, -200}, {820, 130}, texts.tagline, 44, SOFT_INK, false);
 
     Panel(card, "ProgressBar", {0, -370}, {760, 28}, BAR);
     auto& fill = Panel(card, "ProgressFill", {0, -370}, {760, 28}, BAR_FILL);
     fill.SetFillMethod(engine::FillMethod::Horizontal);
     _progressFill = &fill;
     _countdownText = &Label(card, "Countdown", {0, -450}, {820, 90}, "", 48, INK, true);
-    _mutedText = &Label(card, "Muted", {0, -530}, {820, 60}, "Sound off", 36, SOFT_INK, false);
-    Label(card, "Hint", {0, -610}, {820, 60}, "Tap the card to learn more", 36, SOFT_INK, false);
+    _mutedText = &Label(card, "Muted", {0, -530}, {820, 60}, texts.soundOff, 36, SOFT_INK, false);
+    Label(card, "Hint", {0, -610}, {820, 60}, texts.learnMore, 36, SOFT_INK, false);
 
     auto& close = card.CreateChild("Close");
     Place(close, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {110, 110});
@@ -434,13 +434,14 @@ void HouseAdSdk::RefreshOverlay() {
     }
     const bool rewarded = _showing->kind == HouseAdKind::Rewarded;
     if (auto* header = _headerText.Get()) {
-        header->SetText(rewarded ? "Rewarded video" : "Advertisement");
+        header->SetText(rewarded ? _options.texts.rewardedHeader : _options.texts.header);
     }
     if (auto* countdown = _countdownText.Get()) {
         if (_showing->finished) {
-            countdown->SetText(rewarded ? "Reward granted!" : "You can close the ad now");
+            countdown->SetText(rewarded ? _options.texts.rewardGranted : _options.texts.canClose);
         } else {
-            countdown->SetText((rewarded ? "Reward in " : "Closes in ") + Whole(_showing->remaining) + " s");
+            countdown->SetText(engine::Format(rewarded ? _options.texts.rewardIn : _options.texts.closesIn,
+                                              Whole(_showing->remaining)));
         }
     }
     if (auto* fill = _progressFill.Get()) {
@@ -455,6 +456,18 @@ void HouseAdSdk::RefreshOverlay() {
     }
 }
 
+void HouseAdSdk::SetOptions(const HouseAdsOptions& options) {
+    _options = options;
+    if (auto* text = _bannerText.Get()) {
+        text->SetText(_options.texts.banner);
+    }
+    // The overlay is made again, in the new words, when next shown.
+    if (auto* overlay = _overlay.Get(); overlay != nullptr && !_showing) {
+        SceneObject::Destroy(overlay);
+        _overlay.Reset();
+    }
+}
+
 void HouseAdSdk::BuildBanner() {
     auto* root = _root.Get();
     if (!root || !_bannerState) {
@@ -465,8 +478,7 @@ void HouseAdSdk::BuildBanner() {
     auto& strip = banner.CreateChild("Strip");
     Place(strip, {0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f}, {0, 0}, {1000, 150});
     strip.AddComponent<engine::Image>().SetColor(BANNER);
-    Label(strip, "Text", {0, 0}, {960, 130}, "Peekaboo Cats  \xC2\xB7  find every hidden cat", 44, CARD,
-          true);
+    _bannerText = &Label(strip, "Text", {0, 0}, {960, 130}, _options.texts.banner, 44, CARD, true);
     _banner = &banner;
     _bannerStrip = &strip;
     banner.SetActive(false);
