@@ -9,12 +9,21 @@ using TapHandler = engine::Delegate<void(const engine::TapEvent&)>;
 }  // namespace
 
 void GameTouchLayer::OnEnable() {
-    engine::Touch::Current().Tapped().Subscribe(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
+    engine::Touch& touch = engine::Touch::Current();
+    _previousTiming = static_cast<int>(touch.GetSelectTiming());
+    _previousTapSeconds = touch.TapSeconds();
+    touch.SetSelectTiming(engine::Touch::SelectTiming::OnTap);
+    touch.SetTapSeconds(TAP_SECONDS);
+    touch.Tapped().Subscribe(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
 }
 
 void GameTouchLayer::OnDisable() {
     if (engine::Touch* touch = engine::Touch::CurrentOrNull()) {
         touch->Tapped().Unsubscribe(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
+        if (_previousTiming >= 0) {
+            touch->SetSelectTiming(static_cast<engine::Touch::SelectTiming>(_previousTiming));
+            touch->SetTapSeconds(_previousTapSeconds);
+        }
     }
 }
 

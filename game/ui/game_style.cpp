@@ -124,7 +124,9 @@ std::shared_ptr<engine::Texture> PlayTexture() {
                 return ((p.x - u.x) * d.y - (p.y - u.y) * d.x) / len;
             };
             Vector2 p{x, y};
-            float inside = std::min({-edge(p, a, b), -edge(p, b, c), -edge(p, c, a)});
+            // With rows running down, a, b, c go clockwise on screen: inside is where every edge distance is
+            // positive.
+            float inside = std::min({edge(p, a, b), edge(p, b, c), edge(p, c, a)});
             return inside + 0.5f;
         });
     }
