@@ -93,7 +93,8 @@ void GameController::OnDestroy() {
     if (_hints) {
         _hints->Cancel();
     }
-    if (_analytics && _gamePlayDataService->CurrentLevelConfig() != nullptr &&
+    // A level won is not left: its record was cleared by the completion, so it would read as unfinished.
+    if (_analytics && !_levelWon && _gamePlayDataService->CurrentLevelConfig() != nullptr &&
         !_gamePlayDataService->CurrentLevelProgress().IsCompleted()) {
         _analytics->LevelFinished("leave");
     }
@@ -145,6 +146,7 @@ void GameController::StartLevel() {
         Log::Error("GameController: there is no level to start (no levels, or no config for the level)");
         return;
     }
+    _levelWon = false;
     _gamePlayDataService->SetLevelId(config->id);
     _gamePlayDataService->SetCurrentLevelConfig(config);
     _gamePlayDataService->LoadCurrentLevelProgress();
@@ -261,6 +263,7 @@ void GameController::OnUseHelp(const GameScreenUseHelp&) {
 
 void GameController::CompleteLevel() {
     Dispatch(UiBlockingOperationStart{});
+    _levelWon = true;
     _analytics->LevelFinished("win");
 
     // One stored change: a crash part way must not clear the level's finds without counting it done.
