@@ -203,7 +203,18 @@ std::map<std::string, GameSession::Place> GameSession::PlanTaps(
 std::string GameSession::TapScript(const std::map<std::string, Place>& plan,
                                    const std::vector<std::string>& names, double pause) {
     std::string script;
-    for (Place p : Tour()) {
+    // The tour ends at the last place with a tap: moves after the last find would only pass time.
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < Tour().size(); ++i) {
+        for (const std::string& name : names) {
+            auto found = plan.find(name);
+            if (found != plan.end() && found->second == Tour()[i]) {
+                end = i + 1;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        const Place p = Tour()[i];
         script += MoveTo(p);
         for (const std::string& name : names) {
             auto found = plan.find(name);
