@@ -60,7 +60,7 @@ float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
 struct Shapes {
     explicit Shapes(engine::Runtime&) {}
     std::map<std::tuple<int, int, int>, std::shared_ptr<Texture>> rounded;
-    std::shared_ptr<Texture> solid, circle, triangle, play, cross, spark;
+    std::shared_ptr<Texture> solid, circle, triangle, play, cross, spark, ring;
 };
 
 Shapes& Cache() {
@@ -152,6 +152,18 @@ std::shared_ptr<engine::Texture> SparkTexture() {
         t = Shape(64, 64, [](float x, float y) {
             float d = Vector2::Distance({x, y}, {32, 32}) / 31.5f;
             return std::pow(engine::Clamp01(1 - d), 1.6f);
+        });
+    }
+    return t;
+}
+
+std::shared_ptr<engine::Texture> RingTexture() {
+    auto& t = Cache().ring;
+    if (!t) {
+        // A band 10 texels wide at radius 54, fading out over 6 texels either side.
+        t = Shape(128, 128, [](float x, float y) {
+            float d = std::fabs(Vector2::Distance({x, y}, {64, 64}) - 54.0f);
+            return engine::Clamp01(1 - std::max(0.0f, d - 5) / 6);
         });
     }
     return t;

@@ -55,6 +55,7 @@ std::shared_ptr<engine::Texture> TriangleTexture();  // pointing up: a cat's ear
 std::shared_ptr<engine::Texture> PlayTexture();      // a play triangle: "watch a video"
 std::shared_ptr<engine::Texture> CrossTexture();     // the miss marker
 std::shared_ptr<engine::Texture> SparkTexture();     // a soft round spark
+std::shared_ptr<engine::Texture> RingTexture();      // a soft ring: the mark of a hinted cat
 
 // Builders.
 engine::UIRect& Stretched(engine::SceneObject& o);
