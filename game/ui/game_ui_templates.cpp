@@ -171,12 +171,15 @@ void BuildLoadingLogo(SceneObject& root) {
     Stretched(backdrop);
     Picture(backdrop, SolidTexture(), Paper);
 
-    CatEmblem(root, {0, 260}, 360, Ink);
-    auto& title = root.CreateChild("Title");
+    auto& content = root.CreateChild("Content");
+    Stretched(content);
+    logo.contentGroup = &content.AddComponent<engine::OpacityGroup>();
+    CatEmblem(content, {0, 260}, 360, Ink);
+    auto& title = content.CreateChild("Title");
     Placed(title, {0.5f, 0.5f}, {0, -40}, {960, 130});
     Localized(title, "ids_loading_logo_title", DisplaySize, true, Ink);
 
-    auto& bar = root.CreateChild("ProgressBar");
+    auto& bar = content.CreateChild("ProgressBar");
     Placed(bar, {0.5f, 0.5f}, {0, -240}, {720, 44});
     Picture(bar, RoundedRectTexture({720, 44}, 22), Color{0.88f, 0.85f, 0.90f, 1});
     auto& fill = bar.CreateChild("Fill");
@@ -186,7 +189,7 @@ void BuildLoadingLogo(SceneObject& root) {
     fillImage.SetFillAmount(0);
     logo.loadingProgressBar = &fillImage;
 
-    auto& percent = root.CreateChild("Percentage");
+    auto& percent = content.CreateChild("Percentage");
     Placed(percent, {0.5f, 0.5f}, {0, -320}, {400, 80});
     auto& percentText = GameStyle::Label(percent, BodySize, true, SoftInk);
     percentText.SetText("0%");
