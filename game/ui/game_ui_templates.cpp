@@ -374,6 +374,13 @@ void BuildFinishDialog(SceneObject& root) {
     reward.AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnReward2xButtonClick>(&dialog));
     auto& play = reward.Object().CreateChild("Play");
     Placed(play, {0, 0.5f}, {80, 0}, {56, 56});
+    // The label keeps clear of the icon: it centres in the button's width right of it.
+    if (SceneObject* label = reward.Object().Find("Text")) {
+        if (auto* rect = label->GetComponent<engine::UIRect>()) {
+            rect->SetSizeDelta({-120, 0});
+            rect->SetAnchoredPosition({60, 0});
+        }
+    }
     Picture(play, PlayTexture(), OnColour).SetRaycastTarget(false);
     dialog.reward2XButton = reward.Object().Parent();
 
