@@ -287,8 +287,11 @@ void GameController::OnStartNextLevel(const StartNextLevel&) {
     StartLevel();
 }
 
+// The prompt after a won level leads on to the next; the one the lobby's settings open leads nowhere.
 void GameController::OnRateUsDialogClosed(const RateUsDialogClosed&) {
-    StartLevel();
+    if (_levelWon) {
+        StartLevel();
+    }
 }
 
 void GameController::OnCheatResetLevel(const GameCheatResetLevel&) {

@@ -447,4 +447,17 @@ TEST_F(WholeGame, ALevelPlayedThroughShowsCompletedInTheLobbyAlsoAfterARestart) 
     ASSERT_EQ(again.exitStatus, 0) << again.err;
 }
 
+TEST_F(WholeGame, ThePromptOpenedFromTheLobbysSettingsLeavesThePlayerInTheLobby) {
+    GameSession session(dir.Path());
+    std::string script = GameSession::FirstLaunch();
+    script +=
+        "tap-node BackButton\nwait 1\nexpect-node LevelList\ntap-node SettingsButton\nwait 1\n"
+        "tap-node RateUsButton\nwait 2\nexpect-node RateUsDialog\ntap-node MaybeLaterButton\nwait 1\n"
+        "expect-no-node RateUsDialog\nexpect-node LevelList\nexpect-no-node GameScreen\nquit\n";
+    auto r = session.Play(script);
+    ASSERT_EQ(r.exitStatus, 0) << r.err << r.out;
+    EXPECT_EQ(Named(session.Events(), "level_start").size(), 1u)
+        << "no level starts behind the player's back";
+}
+
 }  // namespace
