@@ -6,6 +6,6 @@ bool CompletedLevels::Has(Vant::Games::Core::Services::IPlayerPrefsService& pref
     return prefs.GetBool(Key(levelId), false);
 }
 
-void CompletedLevels::Mark(Vant::Games::Core::Services::IPlayerPrefsService& prefs, std::int32_t levelId) {
-    prefs.SetBool(Key(levelId), true);
+bool CompletedLevels::Mark(Vant::Games::Core::Services::IPlayerPrefsService& prefs, std::int32_t levelId) {
+    return prefs.SetBool(Key(levelId), true);
 }

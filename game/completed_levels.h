@@ -16,6 +16,7 @@ struct CompletedLevels {
     // "level_completed_12" for level 12.
     static std::string Key(std::int32_t levelId) { return KEY_PREFIX + std::to_string(levelId); }
     static bool Has(Vant::Games::Core::Services::IPlayerPrefsService& prefs, std::int32_t levelId);
-    // Writes through the store, inside whatever batch the caller has open.
-    static void Mark(Vant::Games::Core::Services::IPlayerPrefsService& prefs, std::int32_t levelId);
+    // Writes through the store, inside whatever batch the caller has open; false when the write was refused.
+    [[nodiscard]] static bool Mark(Vant::Games::Core::Services::IPlayerPrefsService& prefs,
+                                   std::int32_t levelId);
 };
