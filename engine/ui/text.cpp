@@ -248,18 +248,22 @@ bool Text::LinesFit(const std::vector<Line>& lines, GlyphAtlas& atlas, Rect rect
     return widest * scale <= rect.width / k + kFitSlack && blockHeight * scale <= rect.height / k + kFitSlack;
 }
 
-// Glyph metrics scale with the pixel height (the font is not hinted), so smaller sizes are tried on the
-// atlas at hand instead of making an atlas for each.
+// Sizes below the label's are tried on the atlas at hand, drawn scaled (the font is not hinted, so its
+// metrics scale with the size): from a pixel smaller down to `minPixelHeight`, the first at which the text
+// fits, else the smallest. Returns that pixel height; `lines` holds its lines.
 int Text::FittingPixelHeight(const std::vector<Item>& items, GlyphAtlas& atlas, Rect rect, float k,
                              int pixelHeight, int minPixelHeight, std::vector<Line>& lines) const {
-    for (int q = pixelHeight - 1; q > minPixelHeight; --q) {
-        float scale = static_cast<float>(q) / static_cast<float>(pixelHeight);
-        BreakLines(items, atlas, rect.width / k / scale, _wrap, lines);
-        if (LinesFit(lines, atlas, rect, k, scale)) {
+    int q = pixelHeight - 1;
+    for (; q > minPixelHeight; --q) {
+        const float kq = k * static_cast<float>(q) / static_cast<float>(pixelHeight);
+        BreakLines(items, atlas, rect.width / kq, _wrap, lines);
+        if (LinesFit(lines, atlas, rect, kq, 1)) {
             return q;
         }
     }
-    return minPixelHeight;
+    const float kq = k * static_cast<float>(q) / static_cast<float>(pixelHeight);
+    BreakLines(items, atlas, rect.width / kq, _wrap, lines);
+    return q;
 }
 
 void Text::Layout(Rect rect, float pixelsPerUnit) {
@@ -284,7 +288,8 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
     if (atlas == nullptr) {
         return;
     }
-    float k = _fontSize / pixelHeight;  // local units per atlas pixel, at every size tried
+    // Local units per atlas pixel: the atlas may be of a larger size, drawn scaled.
+    float k = _fontSize / static_cast<float>(atlas->PixelHeight());
     // Scratch lists kept between layouts: a label laid out again every frame (a view scaling in or out)
     // allocates nothing once they have grown. Layout runs on the main thread and never re-enters.
     static std::vector<Item> items;
@@ -295,20 +300,24 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
     _fits = LinesFit(lines, *atlas, rect, k, 1);
     const int minPixelHeight =
         std::clamp(static_cast<int>(std::ceil(MinFontSize() * pixelsPerUnit)), 1, pixelHeight);
-    if (!_fits && _shrink && rect.width > 0 && rect.height > 0) {
-        if (minPixelHeight < pixelHeight) {
-            int q = FittingPixelHeight(items, *atlas, rect, k, pixelHeight, minPixelHeight, lines);
-            // The estimate is checked on the real atlas of that size, a pixel smaller while it misses.
-            for (;;) {
-                _drawAtlas = &font->AtlasFor(q);
-                BreakLines(items, *_drawAtlas, rect.width / k, _wrap, lines);
-                _fits = LinesFit(lines, *_drawAtlas, rect, k, 1);
-                if (_fits || q <= minPixelHeight) {
-                    break;
-                }
-                --q;
+    if (!_fits && _shrink && rect.width > 0 && rect.height > 0 && minPixelHeight < pixelHeight) {
+        const int q = FittingPixelHeight(items, *atlas, rect, k, pixelHeight, minPixelHeight, lines);
+        const float share = static_cast<float>(q) / static_cast<float>(pixelHeight);
+        k *= share;
+        _fits = LinesFit(lines, *atlas, rect, k, 1);
+        _laidFontSize = _fontSize * share;
+        // The font's atlas for the smaller size draws it crisper, when the text fits it as well.
+        GlyphAtlas* closer = &font->AtlasFor(q);
+        if (closer != atlas) {
+            static std::vector<Line> closerLines;
+            const float kc = _laidFontSize / static_cast<float>(closer->PixelHeight());
+            BreakLines(items, *closer, rect.width / kc, _wrap, closerLines);
+            if (LinesFit(closerLines, *closer, rect, kc, 1) || !_fits) {
+                _drawAtlas = closer;
+                k = kc;
+                lines.swap(closerLines);
+                _fits = LinesFit(lines, *closer, rect, kc, 1);
             }
-            _laidFontSize = k * static_cast<float>(q);
         }
     }
     // Text drawn a few pixels high (a view scaling in from nothing) fits by whole pixels only; not worth a

@@ -83,8 +83,9 @@ class Text : public Graphic {
     };
     static void BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth, bool wrap,
                            std::vector<Line>& lines);
-    // The largest pixel height from `pixelHeight` down to `minPixelHeight` at which the text fits `rect`,
-    // judged from `atlas` (drawn at `pixelHeight`) scaled; `minPixelHeight` when none does.
+    // The largest pixel height below `pixelHeight`, down to `minPixelHeight`, at which the text fits `rect`,
+    // judged on `atlas` drawn scaled (`k`: local units per atlas pixel at `pixelHeight`); `minPixelHeight`
+    // when none does. `lines` are left as laid out at the size returned.
     int FittingPixelHeight(const std::vector<Item>& items, GlyphAtlas& atlas, Rect rect, float k,
                            int pixelHeight, int minPixelHeight, std::vector<Line>& lines) const;
     // Whether `lines` laid out from `atlas`, scaled by `scale`, fit `rect` (with `k` units per pixel).

@@ -11,7 +11,8 @@ mkdir -p "$ROOT"
 
 # Node.js and npm come with the machine (the browser tests install their tools with npm).
 # librsvg2-bin: rsvg-convert renders the site's icons (scripts/web/package_offline.sh).
-PACKAGES=(emscripten chromium dpkg-dev fonts-dejavu-core nlohmann-json3-dev libstb-dev librsvg2-bin)
+# brotli: the site's precompressed .br files; python3-fonttools: the packaged fonts cut to the glyphs used.
+PACKAGES=(emscripten chromium dpkg-dev fonts-dejavu-core nlohmann-json3-dev libstb-dev librsvg2-bin brotli python3-fonttools)
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
