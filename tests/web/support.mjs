@@ -83,18 +83,26 @@ export const hook = {
     const items = window.peekaboo?.listItems?.();
     return items && items.length ? items : null;
   }),
+  // The level's items once a tap on the picture counts (the level is up and no dialog or fade takes taps):
+  // wait for this, not for the mere list, before tapping a cat.
+  playable: (page) => until(page, 'the level to take taps', () => {
+    if (!window.peekaboo?.isInteractive?.()) return null;
+    const items = window.peekaboo.listItems();
+    return items && items.length ? items : null;
+  }),
   listItems: (page) => page.evaluate(() => window.peekaboo.listItems()),
   zoom: (page) => page.evaluate(() => window.peekaboo.cameraZoom()),
   writable: (page) => page.evaluate(() => window.peekaboo.storeWritable()),
 };
 
-// Taps a UI node the way a player does: once it has settled on screen, again if the tap did not take
-// (a dialog ignores taps while it is still opening).
+// Taps a UI node the way a player does: once it has settled on screen and a tap there reaches it (a dialog
+// ignores taps while it is still opening), again if the tap did not take.
 export async function tapNode(page, name) {
   for (let attempt = 0; attempt < 4; attempt++) {
-    await hook.node(page, name);
-    await page.waitForTimeout(400);
-    const at = await hook.node(page, name);
+    const at = await until(page, `node ${name} to take taps`, (n) => {
+      const c = window.peekaboo?.nodeCenter?.(n);
+      return c && c.tappable ? c : null;
+    }, name);
     await page.touchscreen.tap(at.x, at.y);
     try {
       await until(page, `${name} to go`, (n) => !window.peekaboo.nodeCenter(n), name, 3000);
