@@ -61,7 +61,8 @@ cleanup() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[$i]}" 2>/dev/null || umount -l "${mounted[$i]}" || true
   done
-  if [ "$KEEP" -eq 0 ]; then
+  # Never remove a root with anything still mounted in it (a bound /dev would go with it).
+  if [ "$KEEP" -eq 0 ] && ! grep -q " $ROOT[/ ]" /proc/mounts; then
     rm -rf "$ROOT"
   fi
 }
@@ -81,11 +82,17 @@ mount_in() { # type-or-bind, source, target under the root, mount options
 echo "== new root in $ROOT"
 mkdir -p "$ROOT"
 tar -C "$ROOT" -xzf "$BASE"
-# The network as the host has it (name servers and any proxy set for apt).
+# The network as the host has it: name servers, any proxy set for apt, and the certificate authorities the
+# host added to its trust store (a network that inspects HTTPS, which npm's downloads go through).
 cp -L /etc/resolv.conf "$ROOT/etc/resolv.conf"
 for f in /etc/apt/apt.conf.d/*proxy*; do
   [ -f "$f" ] && cp "$f" "$ROOT/etc/apt/apt.conf.d/"
 done
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$ROOT/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$ROOT/usr/local/share/ca-certificates/"
+  chroot "$ROOT" update-ca-certificates >/dev/null
+fi
 mount_in proc proc /proc
 mount_in sysfs sysfs /sys
 mount_in bind /dev /dev
@@ -96,9 +103,15 @@ mount_in tmpfs tmpfs /dev/shm
 git clone -q --no-local "$REPO" "$ROOT/root/peekaboo"
 echo "== cloned $(git -C "$ROOT/root/peekaboo" log -1 --format='%h %s' | cut -c1-100)"
 
+# A clean environment, as a new machine's root shell has; Node.js is pointed at the system's certificates
+# where the host points it there.
+env_in_root=(HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$ROOT$NODE_EXTRA_CA_CERTS" ]; then
+  env_in_root+=(NODE_EXTRA_CA_CERTS="$NODE_EXTRA_CA_CERTS")
+fi
 in_root() {
-  chroot "$ROOT" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 /bin/bash -c "cd /root/peekaboo && $1"
+  chroot "$ROOT" /usr/bin/env -i "${env_in_root[@]}" /bin/bash -c "cd /root/peekaboo && $1"
 }
 results=()
 run() { # name, command
