@@ -1,132 +1,12 @@
+// Peekaboo Cats: the program start. The game itself is assembled in game/ (its scenes and services); this
+// reads the command line and runs it.
+
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "app/game_scenes.h"
+#include "app/game_run.h"
 #include "app/options.h"
-#include "app/script.h"
-#include "app/script_runner.h"
-#include "app/service_registry.h"
-#include "app/web_hooks.h"
-#include "core/program.h"
-#include "engine/backends/sdl/sdl_app.h"
-#include "engine/base/log.h"
-#include "engine/loop/main_loop.h"
-#include "engine/scene/runtime.h"
-
-namespace {
-constexpr const char* kGameTitle = "Peekaboo Cats";
-// The player's store lives in $XDG_DATA_HOME/peekaboo (or ~/.local/share/peekaboo).
-constexpr const char* kDataFolderName = "peekaboo";
-// Mixed into the machine id before hashing it into the device id; changing it changes every player's id.
-constexpr const char* kDeviceIdSalt = "peekaboo-device:";
-
-// Counts the log's warnings and errors for --frame-stats, keeping the first error.
-class LogCounter final : public engine::ILogSink {
-  public:
-    void Write(engine::LogLevel level, std::string_view message) override {
-        if (level == engine::LogLevel::Warning) {
-            ++warnings;
-        } else if (level == engine::LogLevel::Error || level == engine::LogLevel::Exception) {
-            if (errors++ == 0) {
-                firstError = message;
-            }
-        }
-    }
-    int warnings = 0, errors = 0;
-    std::string firstError;
-};
-
-#ifndef __EMSCRIPTEN__
-// One line a soak run can read: "frame stats: 216000 frames, worst 9.8 ms CPU (frame 812), mean 1.2 ms, 0
-// over 50 ms; log: 0 errors, 3 warnings".
-void PrintFrameStats(const engine::FrameCpuStats& stats, const LogCounter& log) {
-    const double mean = stats.frames > 0 ? stats.totalSeconds / static_cast<double>(stats.frames) : 0;
-    std::printf(
-        "frame stats: %llu frames, worst %.1f ms CPU (frame %llu), mean %.2f ms, %llu over %.0f ms; "
-        "log: %d errors, %d warnings\n",
-        static_cast<unsigned long long>(stats.frames), stats.worstSeconds * 1000,
-        static_cast<unsigned long long>(stats.worstFrame), mean * 1000,
-        static_cast<unsigned long long>(stats.slowFrames), engine::FrameCpuStats::SLOW_FRAME_SECONDS * 1000,
-        log.errors, log.warnings);
-    for (std::size_t k = 0; k < stats.slowFrames && k < engine::FrameCpuStats::KEPT_SLOW_FRAMES; ++k) {
-        std::printf("frame stats: slow frame %llu (game time %.2f s): %.1f ms CPU\n",
-                    static_cast<unsigned long long>(stats.slowFrame[k]), stats.slowGameTime[k],
-                    stats.slowSeconds[k] * 1000);
-    }
-    if (log.errors > 0) {
-        std::printf("frame stats: first error: %s\n", log.firstError.c_str());
-    }
-    std::fflush(stdout);
-}
-#endif
-
-// Exit status of a script that failed or could not be read or parsed.
-constexpr int kScriptFailed = 3;
-
-// The running game: the program and the script played on it.
-struct Game {
-    Vant::Games::Core::Program program;
-    std::vector<ScriptCommand> script;
-    bool hasScript = false;
-    bool headless = false;
-    std::unique_ptr<ScriptRunner> runner;
-};
-
-// After a successful open: the game's templates and scenes, the host's start, the script.
-void Launch(Game& game) {
-    engine::Runtime& runtime = game.program.GetRuntime();
-    if (GameScenes::RegisterTemplates(runtime.GetTemplates()) == 0) {
-        engine::Log::Error("peekaboo: no compiled levels were found; the game has no pictures to show");
-    }
-    GameScenes::RegisterScenes(runtime);
-    game.program.Start(GameServiceRegistry());
-    if (game.hasScript) {
-        game.runner = std::make_unique<ScriptRunner>(runtime, std::move(game.script), std::cout);
-        game.runner->SetRenderer(game.program.Window().Renderer());
-        game.runner->SetQuitAtEnd(game.headless);
-        game.runner->SetItemsSource(&GameScenes::ListItems);
-        game.runner->Start();
-    }
-}
-
-#ifndef __EMSCRIPTEN__
-int ExitStatus(const Game& game) {
-    const ScriptRunner* runner = game.runner.get();
-    if (runner && runner->Error()) {
-        std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(*runner->Error()).c_str());
-        return kScriptFailed;
-    }
-    if (runner && !runner->Finished()) {
-        engine::Log::Warning("peekaboo: the run ended before the script did (at line " +
-                             std::to_string(runner->CurrentLine()) + ")");
-    }
-    return 0;
-}
-#endif
-
-// Reads and parses the script file; on failure prints the one error line and returns nothing.
-std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) {
-        std::fprintf(stderr, "peekaboo: script %s cannot be read\n", path.c_str());
-        return std::nullopt;
-    }
-    ScriptError error;
-    auto commands = ParseScript(text.str(), error);
-    if (!commands) {
-        std::fprintf(stderr, "peekaboo: %s\n", FormatScriptError(error).c_str());
-    }
-    return commands;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -139,48 +19,5 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-
-    std::vector<ScriptCommand> script;
-    if (!options->script.empty()) {
-        auto loaded = LoadScript(options->script);
-        if (!loaded) {
-            return kScriptFailed;
-        }
-        script = std::move(*loaded);
-    }
-
-    auto logCounter = std::make_shared<LogCounter>();
-    if (options->frameStats) {
-        engine::Log::AddSink(logCounter);
-    }
-
-    // The framework's start: store, language, window, UI touches, then the host over the game's scenes.
-    // Everything the frames use lives on the heap: in a browser main returns before the first frame.
-    auto* game =
-        new Game{Vant::Games::Core::Program({"peekaboo", kGameTitle, kDataFolderName, kDeviceIdSalt, {}}),
-                 std::move(script), !options->script.empty(), options->program.headless, nullptr};
-    const Vant::Games::Core::ProgramOptions& programOptions = options->program;
-#ifdef __EMSCRIPTEN__
-    // The page's storage loads first; the game starts when it has, and the page drives the frames.
-    game->program.OpenThen(programOptions, [game](bool opened) {
-        if (opened) {
-            Launch(*game);
-            WebHooks::Install(game->program.GetRuntime(), game->program.Window(), &GameScenes::ListItems);
-            game->program.Run();
-        }
-    });
-    return 0;
-#else
-    std::unique_ptr<Game> owned(game);
-    if (!game->program.Open(programOptions)) {
-        return 1;
-    }
-    Launch(*game);
-    game->program.Run();
-    if (options->frameStats) {
-        PrintFrameStats(game->program.GetRuntime().Loop().CpuStats(), *logCounter);
-        engine::Log::RemoveSink(logCounter);
-    }
-    return ExitStatus(*game);
-#endif
+    return RunGame(*options);
 }

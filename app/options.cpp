@@ -30,10 +30,10 @@ std::string LanguageNameFor(std::string text) {
 }
 
 const char* UsageText() {
-    return "usage: peekaboo [--headless] [--frames N] [--seconds S] [--data-dir DIR] [--screenshot "
-           "FILE.png]\n"
-           "                [--language NAME] [--script FILE] [--size WxH] [--frame-stats] "
-           "[--software-renderer]\n";
+    // The common flags' usage, then the game's own (its --language also takes codes).
+    static const std::string text =
+        Vant::Games::Core::ProgramUsageText("peekaboo", "               [--script FILE] [--frame-stats]\n");
+    return text.c_str();
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

@@ -16,6 +16,7 @@
 #include "app/script.h"
 #include "engine/base/delegate.h"
 #include "engine/base/math.h"
+#include "game/game_scenes.h"
 
 namespace engine {
 class Runtime;
@@ -23,12 +24,8 @@ class RenderSystem;
 class SceneObject;
 }  // namespace engine
 
-// One hidden item of the level being played, as the script sees it.
-struct ScriptItem {
-    std::string name;
-    bool found = false;
-    engine::Vector3 world;  // the point a tap should land on
-};
+// One hidden item of the level being played, as the script sees it (the game's own view of it).
+using ScriptItem = GameItemSpot;
 // Fills the current level's items; false with the reason when no level is playing.
 using ScriptItemsSource = std::function<bool(std::vector<ScriptItem>& items, std::string& why)>;
 

@@ -1,7 +1,5 @@
 #include "game/game_controller.h"
 
-#include <cmath>
-#include <random>
 #include <stdexcept>
 
 #include "core/time_utils.h"
@@ -10,12 +8,13 @@
 #include "engine/base/log.h"
 #include "engine/input/finger.h"
 #include "engine/input/tap_selectable.h"
+#include "engine/input/touch.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
-#include "engine/tween/tween.h"
 #include "engine/ui/ui_rect.h"
+#include "game/ad_rules.h"
 #include "game/drag_pan_camera.h"
 #include "game/game_constants.h"
 #include "game/level_image.h"
@@ -31,18 +30,9 @@ using Vant::Games::Core::TimeUtils;
 using Vant::Games::Core::UiBlockingOperationEnd;
 using Vant::Games::Core::UiBlockingOperationStart;
 using Vant::Games::Core::ViewCreationOptions;
-using Vant::Games::Core::Services::AnalyticSendType;
 using Vant::Games::Core::Services::Callback;
-using Vant::Games::Core::Services::ParameterMap;
 
 namespace {
-constexpr AnalyticSendType kSendType = AnalyticSendType::AppMetrica;
-
-std::mt19937& Random() {
-    static std::mt19937 engineState(std::random_device{}());
-    return engineState;
-}
-
 template <typename T>
 using Handler = Vant::Games::Core::Action<T>;
 }  // namespace
@@ -69,23 +59,13 @@ void GameController::OnAppInitialized() {
     Subscribe<GameCheatCompleteLevelLastMove>(
         Handler<GameCheatCompleteLevelLastMove>::Bind<&GameController::OnCheatCompleteLevelLastMove>(this));
 
-    // The rules outlive this controller inside long-lived services, so they hold only services.
-    _rateUsService->SetIsNeedToShowRateUsDialog(true);
-    auto* playerData = _playerDataService;
-    auto* rateUs = _rateUsService;
-    _rateUsService->SetCanShowFunc(
-        Vant::Games::Core::Services::ShowRateUsDelegate::FromClosure([playerData, rateUs] {
-            return playerData->LevelCompletedCount() > 0 && rateUs->IsNeedToShowRateUsDialog() &&
-                   !rateUs->IsGameRated() &&
-                   TimeUtils::GetTimestamp("s") - rateUs->ShowRateUsTimeStamp() > RATE_US_SPACING &&
-                   rateUs->ShowRateUsCount() < RATE_US_MAX_PROMPTS;
-        }));
-    _adsService->SetAdShowFunc(Vant::Games::Core::Services::AdShowDelegate::FromClosure(
-        [playerData] { return playerData->LevelCompletedCount() > INTERSTITIAL_AFTER_LEVELS; }));
+    _analytics = std::make_unique<LevelAnalytics>(*_analyticService, *_gamePlayDataService);
+    _feedback = std::make_unique<PlayFeedback>(*_audioService, *_vibrationService);
+    _feedback->SetCamera(mainCamera);
+    _hints = std::make_unique<LevelHints>(*this, *_gamePlayDataService, *_analytics);
 
-    ParameterMap start{{"step_name", std::string("06_StartGame")},
-                       {"first_start", _playerDataService->IsFirstLaunch()}};
-    _analyticService->Technical(start, kSendType);
+    AdRules::Install(*_rateUsService, *_adsService, *_playerDataService);
+    _analytics->GameStarted(_playerDataService->IsFirstLaunch());
     if (_playerDataService->IsFirstLaunch()) {
         _playerDataService->SetIsFirstLaunch(false);
         _playerDataService->SetFirstLaunchTimeStamp(TimeUtils::GetTimestamp("s"));
@@ -110,16 +90,12 @@ void GameController::OnDestroy() {
         _finishPending = false;
         Dispatch(UiBlockingOperationEnd{});
     }
-    if (_hintRunning) {
-        _hintRunning = false;
-        _hintSequence.Kill();
-        Dispatch(UiBlockingOperationEnd{});
+    if (_hints) {
+        _hints->Cancel();
     }
-    if (_gamePlayDataService != nullptr && _analyticService != nullptr &&
-        _gamePlayDataService->CurrentLevelConfig() != nullptr &&
+    if (_analytics && _gamePlayDataService->CurrentLevelConfig() != nullptr &&
         !_gamePlayDataService->CurrentLevelProgress().IsCompleted()) {
-        ParameterMap leave = FinishParams("leave");
-        _analyticService->LevelFinish(leave, kSendType);
+        _analytics->LevelFinished("leave");
     }
     DIBehaviour::OnDestroy();
 }
@@ -143,10 +119,7 @@ void GameController::SetGameState(GameStateEnum state) {
 engine::Routine GameController::GameTimer() {
     co_await engine::Seconds(TIMER_PERIOD);
     for (;;) {
-        if (!_bannerShowed &&
-            TimeUtils::GetTimestamp("s") - _playerDataService->FirstLaunchTimeStamp() >
-                BANNER_AFTER_FIRST_LAUNCH &&
-            Now() > BANNER_AFTER_APP_START) {
+        if (!_bannerShowed && AdRules::BannerDue(*_playerDataService, Now())) {
             _adsService->ShowBanner();
             _bannerShowed = true;
         }
@@ -179,10 +152,8 @@ void GameController::StartLevel() {
     SetGameState(GameStateEnum::Game);
     BuildPicture();
 
-    _levelStartType = _gamePlayDataService->CurrentLevelProgress().founded != 0 ? "continue" : "new_level";
-    ParameterMap map = LevelParams();
-    map.Add("start_type", _levelStartType);
-    _analyticService->LevelStart(map, kSendType);
+    _analytics->LevelStarted(_gamePlayDataService->CurrentLevelProgress().founded != 0 ? "continue"
+                                                                                       : "new_level");
     // A process ended between a level's last find and its stored completion leaves a record with nothing
     // left to find: the completion runs now rather than leaving the player a level that cannot end.
     if (_gamePlayDataService->CurrentLevelProgress().IsCompleted()) {
@@ -213,260 +184,89 @@ void GameController::ResetLevel() {
 }
 
 std::vector<LevelItem*> GameController::RemainingItems() const {
-    std::vector<LevelItem*> out;
-    LevelImage* image = _gamePlayDataService ? _gamePlayDataService->LevelImage() : nullptr;
-    if (image == nullptr) {
-        return out;
-    }
-    for (LevelItem* item : image->levelItems) {
-        if (item != nullptr && !item->collected) {
-            out.push_back(item);
-        }
-    }
-    return out;
+    return LevelImage::RemainingItems(_gamePlayDataService ? _gamePlayDataService->LevelImage() : nullptr);
 }
 
-ParameterMap GameController::LevelParams() const {
-    const LevelConfig* config = _gamePlayDataService->CurrentLevelConfig();
-    return ParameterMap{{"level_number", _gamePlayDataService->LevelNumber()},
-                        {"level_name", config != nullptr ? config->LevelName() : std::string()}};
+const std::string& GameController::LevelStartType() const {
+    static const std::string none;
+    return _analytics ? _analytics->StartType() : none;
 }
 
-void GameController::AddProgressParams(ParameterMap& map) const {
-    const LevelProgressData& record = _gamePlayDataService->CurrentLevelProgress();
-    map.Add("time", record.time - record.lastFoundedTime);
-    std::vector<LevelItem*> remaining = RemainingItems();
-    std::string ids;
-    for (LevelItem* item : remaining) {
-        if (!ids.empty()) {
-            ids += '/';
-        }
-        ids += item->Object().Name();
+PlayFeedback::Templates GameController::EffectTemplates() const {
+    return {crossTemplate, foundEffectTemplate, finishEffectTemplate};
+}
+
+LevelItem* GameController::FindableItem(engine::TapSelectable& selectable) const {
+    auto* item = selectable.Object().GetComponent<LevelItem>();
+    if (!_touchEnabled || item == nullptr || item->collected ||
+        _gamePlayDataService->CurrentLevelConfig() == nullptr) {
+        return nullptr;
     }
-    map.Add("remaining_items_count", static_cast<std::int32_t>(remaining.size()));
-    map.Add("remaining_items_ids", ids);
+    return item;
 }
 
-ParameterMap GameController::FinishParams(const char* result) {
-    const LevelProgressData& record = _gamePlayDataService->CurrentLevelProgress();
-    ParameterMap map = LevelParams();
-    map.Add("start_type", _levelStartType);
-    map.Add("result", std::string(result));
-    map.Add("time", record.time);
-    map.Add("progress", record.GetProgressIntPercents());
-    map.Add("hint_show_use", record.hintShowUse);
-    return map;
+void GameController::OnTap(const engine::TapEvent& tap) {
+    if (!_feedback) {
+        return;
+    }
+    if (tap.selected != nullptr && FindableItem(*tap.selected) != nullptr) {
+        OnSelect(*tap.selected);
+    } else {
+        OnFingerDown(tap.finger);
+    }
 }
 
 void GameController::OnFingerDown(engine::Finger& finger) {
-    if (_gameState != GameStateEnum::Game || !_touchEnabled) {
+    if (_gameState != GameStateEnum::Game || !_touchEnabled || !_feedback) {
         return;
     }
-    if (_wasSelected) {
-        _wasSelected = false;
-        return;
-    }
-    engine::Camera* camera = mainCamera ? mainCamera.Get() : engine::Camera::Main();
-    engine::Vector3 p = finger.GetWorldPosition(CROSS_DEPTH, camera);
-    ShowMissMarker(p);
+    engine::Vector3 p = finger.GetWorldPosition(CROSS_DEPTH, _feedback->Camera());
+    _feedback->ShowMiss(EffectTemplates(), p, _gamePlayDataService->CurrentLevelConfig());
 
     _touchEnabled = false;
     _delayedCallService->DelayedCall(_gamePlaySettings->disableErrorTapTime, _enableTouch);
-
-    if (Now() - _missclickSentTimestamp > MISSCLICK_SPACING) {
-        _missclickSentTimestamp = Now();
-        ParameterMap map = LevelParams();
-        map.Add("coordinates",
-                Format("{0}/{1}", static_cast<int>(std::trunc(p.x)), static_cast<int>(std::trunc(p.y))));
-        AddProgressParams(map);
-        // "time" goes before the item counts, as in the other progress events.
-        _analyticService->CustomEvent("missclick", map, false, kSendType);
-    }
-    _wasSelected = false;
-}
-
-void GameController::ShowMissMarker(engine::Vector3 at) {
-    if (crossTemplate.empty()) {
-        return;
-    }
-    engine::SceneObject* marker = engine::Runtime::Current().GetTemplates().Instantiate(crossTemplate);
-    if (marker == nullptr) {
-        Log::Error(Format("GameController: no miss marker template '{0}'", crossTemplate));
-        return;
-    }
-    auto& t = marker->GetTransform();
-    t.SetPosition(at);
-    t.SetRotation(0);
-    engine::Camera* camera = mainCamera ? mainCamera.Get() : engine::Camera::Main();
-    const LevelConfig* config = _gamePlayDataService->CurrentLevelConfig();
-    float imageHeight = config != nullptr && config->imageSize.y > 0 ? config->imageSize.y : 1.0f;
-    float ortho = camera != nullptr ? camera->OrthographicSize() : imageHeight * 0.5f;
-    // The same size on screen at every zoom.
-    engine::Vector3 target = t.LocalScale() * (ortho / imageHeight * CROSS_SIZE_FACTOR);
-    t.SetLocalScale({0, 0, 0});
-    engine::Tween::Scale(t, target, CROSS_GROW_TIME);
-    if (auto* sprite = marker->GetComponent<engine::SpriteRenderer>()) {
-        engine::Weak<engine::SceneObject> alive(marker);
-        engine::Tween::To(
-            sprite, [sprite] { return sprite->GetColor().a; },
-            [sprite](float a) { sprite->SetColor(sprite->GetColor().WithAlpha(a)); }, 0.0f, CROSS_FADE_TIME)
-            .SetDelay(CROSS_FADE_DELAY)
-            .OnComplete(engine::Delegate<void()>::FromClosure([alive] {
-                if (alive) {
-                    engine::SceneObject::Destroy(alive.Get());
-                }
-            }));
-    } else {
-        engine::Tween::DelayedCall(
-            CROSS_FADE_DELAY + CROSS_FADE_TIME,
-            engine::Delegate<void()>::FromClosure([marker] { engine::SceneObject::Destroy(marker); }),
-            marker);
-    }
-}
-
-void GameController::ShowFoundEffect(const LevelItem& item) {
-    engine::Camera* camera = mainCamera ? mainCamera.Get() : engine::Camera::Main();
-    if (foundEffectTemplate.empty() || camera == nullptr) {
-        return;
-    }
-    engine::SceneObject* effect = engine::Runtime::Current().GetTemplates().Instantiate(foundEffectTemplate);
-    if (effect == nullptr) {
-        return;
-    }
-    engine::Vector3 at = item.GetTransform().Position();
-    effect->GetTransform().SetPosition({at.x, at.y, at.z});
-    float s = camera->OrthographicSize() * FOUND_EFFECT_SCALE;
-    effect->GetTransform().SetLocalScale({s, s, s});
+    _analytics->Missed(p, Now());
 }
 
 void GameController::EnableTouch() {
     _touchEnabled = true;
 }
 
-int GameController::PickCatSound() {
-    std::uniform_int_distribution<int> pick(1, CAT_SOUNDS);
-    int r = pick(Random());
-    while (r == _lastCatSound) {
-        r = pick(Random());
-    }
-    _lastCatSound = r;
-    return r;
-}
-
 void GameController::OnSelect(engine::TapSelectable& selectable) {
-    if (!_touchEnabled) {
-        return;
-    }
-    auto* item = selectable.Object().GetComponent<LevelItem>();
-    const LevelConfig* config = _gamePlayDataService->CurrentLevelConfig();
-    if (item == nullptr || config == nullptr || item->collected) {
+    LevelItem* item = _feedback ? FindableItem(selectable) : nullptr;
+    if (item == nullptr) {
         return;
     }
     if (item->spriteRenderer != nullptr) {
-        item->spriteRenderer->SetColor(config->itemsColor);
+        item->spriteRenderer->SetColor(_gamePlayDataService->CurrentLevelConfig()->itemsColor);
     }
     item->Collect();
-    ShowFoundEffect(*item);
+    _feedback->ShowFind(EffectTemplates(), *item);
 
-    _audioService->PlaySound(Format("{0}{1}", SoundsConstants::CatSoundPrefix, PickCatSound()), false, true);
-    _vibrationService->VibrateHeavy();
-
-    LevelProgressData& record = _gamePlayDataService->CurrentLevelProgress();
-    if (record.founded >= 0 && static_cast<std::size_t>(record.founded) < record.sequence.size()) {
-        record.sequence[static_cast<std::size_t>(record.founded)] = item->id;
-    }
-    record.founded += 1;
-    Dispatch(UpdateLevelProgress{});
-    _wasSelected = true;
-
-    ParameterMap map = LevelParams();
-    map.Add("item_id", item->Object().Name());
-    AddProgressParams(map);
     // The find is stored before its event goes out: a crash between the two may lose the event, never a
     // find the analytics already counted.
-    record.lastFoundedTime = record.time;
-    _gamePlayDataService->SaveCurrentLevelProgress();
-    _analyticService->CustomEvent("find_item", map, false, kSendType);
-    if (record.IsCompleted()) {
+    const std::int32_t sincePrevious = _gamePlayDataService->RecordFind(item->id);
+    Dispatch(UpdateLevelProgress{});
+    _analytics->ItemFound(*item, sincePrevious);
+    if (_gamePlayDataService->CurrentLevelProgress().IsCompleted()) {
         CompleteLevel();
     }
 }
 
 void GameController::OnUseHelp(const GameScreenUseHelp&) {
-    Dispatch(UiBlockingOperationStart{});
-    LevelProgressData& record = _gamePlayDataService->CurrentLevelProgress();
-    record.hintShowUse += 1;
-    _gamePlayDataService->SaveCurrentLevelProgress();
-
-    std::vector<LevelItem*> remaining = RemainingItems();
-    if (remaining.empty()) {
-        Dispatch(UiBlockingOperationEnd{});
-        return;
+    if (_hints) {
+        _hints->Show({mainCamera, pinchCamera, cameraStartPosition.z, engine::Weak<engine::Lifetime>(this)});
     }
-    std::uniform_int_distribution<std::size_t> pick(0, remaining.size() - 1);
-    LevelItem* item = remaining[pick(Random())];
-
-    if (auto* pinch = pinchCamera.Get()) {
-        pinch->zoom = pinch->clampMin;
-    }
-    const LevelConfig* config = _gamePlayDataService->CurrentLevelConfig();
-    engine::Camera* camera = mainCamera ? mainCamera.Get() : engine::Camera::Main();
-    auto sequence = engine::Tween::Sequence();
-    sequence.SetTarget(engine::Weak<engine::Lifetime>(this));
-    if (camera != nullptr) {
-        engine::Vector3 at = item->GetTransform().Position();
-        sequence.Append(engine::Tween::Move(camera->GetTransform(), {at.x, at.y, cameraStartPosition.z},
-                                            HINT_CAMERA_MOVE));
-    }
-    if (engine::SpriteRenderer* sprite = item->spriteRenderer) {
-        auto colour = [sprite](engine::Color end) {
-            return engine::Tween::To(
-                sprite, [sprite] { return sprite->GetColor(); },
-                [sprite](engine::Color c) { sprite->SetColor(c); }, end, HINT_FLASH_TIME);
-        };
-        sequence.Append(colour(config != nullptr ? config->itemsColor : engine::Color::White()));
-        sequence.Append(colour(engine::Color{1, 1, 1, 1}));
-    }
-    sequence.OnComplete(Callback::Bind<&GameController::OnHintShown>(this));
-    _hintSequence = sequence;
-    _hintRunning = true;
-
-    ParameterMap map = LevelParams();
-    map.Add("hint_name", std::string("show_item"));
-    map.Add("item_id", item->Object().Name());
-    AddProgressParams(map);
-    _analyticService->CustomEvent("hint_use", map, false, kSendType);
-}
-
-void GameController::OnHintShown() {
-    if (!_hintRunning) {
-        return;
-    }
-    _hintRunning = false;
-    Dispatch(UiBlockingOperationEnd{});
 }
 
 void GameController::CompleteLevel() {
     Dispatch(UiBlockingOperationStart{});
-    ParameterMap finish = FinishParams("win");
-    _analyticService->LevelFinish(finish, kSendType);
+    _analytics->LevelFinished("win");
 
     // One stored change: a crash part way must not clear the level's finds without counting it done.
     _gamePlayDataService->CompleteCurrentLevel(_gamePlaySettings->helpsCountOnFinish);
 
-    engine::Camera* camera = mainCamera ? mainCamera.Get() : engine::Camera::Main();
-    if (!finishEffectTemplate.empty() && camera != nullptr) {
-        if (engine::SceneObject* effect =
-                engine::Runtime::Current().GetTemplates().Instantiate(finishEffectTemplate)) {
-            engine::Vector3 c = camera->GetTransform().Position();
-            effect->GetTransform().SetPosition({c.x, c.y, FINISH_EFFECT_Z});
-            effect->GetTransform().SetRotation(0);
-            float s = camera->OrthographicSize() * FINISH_EFFECT_SCALE;
-            effect->GetTransform().SetLocalScale({s, s, s});
-        } else {
-            Log::Error(Format("GameController: no completion effect template '{0}'", finishEffectTemplate));
-        }
-    }
+    _feedback->ShowFinish(EffectTemplates());
     _finishPending = true;
     _delayedCallService->DelayedCall(FINISH_DIALOG_DELAY, _showFinishDialog);
 }
@@ -493,27 +293,22 @@ void GameController::OnCheatResetLevel(const GameCheatResetLevel&) {
 }
 
 void GameController::OnCheatCompleteLevel(const GameCheatCompleteLevel&) {
-    LevelProgressData& record = _gamePlayDataService->CurrentLevelProgress();
-    record.founded = record.itemsCount;
-    _gamePlayDataService->SaveCurrentLevelProgress();
+    for (LevelItem* item : RemainingItems()) {
+        _gamePlayDataService->RecordFind(item->id);
+    }
     CompleteLevel();
 }
 
 void GameController::OnCheatCompleteLevelLastMove(const GameCheatCompleteLevelLastMove&) {
     std::vector<LevelItem*> remaining = RemainingItems();
     const LevelConfig* config = _gamePlayDataService->CurrentLevelConfig();
-    LevelProgressData& record = _gamePlayDataService->CurrentLevelProgress();
     for (std::size_t i = 0; i + 1 < remaining.size(); ++i) {
         LevelItem* item = remaining[i];
-        if (record.founded >= 0 && static_cast<std::size_t>(record.founded) < record.sequence.size()) {
-            record.sequence[static_cast<std::size_t>(record.founded)] = item->id;
-        }
-        record.founded += 1;
+        _gamePlayDataService->RecordFind(item->id);
         if (item->spriteRenderer != nullptr && config != nullptr) {
             item->spriteRenderer->SetColor(config->itemsColor);
         }
         item->Collect();
     }
-    _gamePlayDataService->SaveCurrentLevelProgress();
     Dispatch(UpdateLevelProgress{});
 }

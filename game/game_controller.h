@@ -1,14 +1,16 @@
 #pragma once
-// Runs play in the game scene. When created it applies the stored options, ends the blocking operation the
-// start-up left open, installs the game's rate-us and interstitial rules, counts the launch, starts its
-// one-second timer and starts the player's level. It then turns taps into hits (OnSelect, which the touch
-// layer delivers before the finger-down of the same touch) and misses (OnFingerDown), runs hints,
-// completes levels and starts the next one when the finish flow asks for it.
+// Runs play in the game scene: the game state and the level flow. When created it applies the stored
+// options, ends the blocking operation the start-up left open, installs the game's advert and rate-us
+// rules (AdRules), counts the launch, starts its one-second timer and starts the player's level. It then
+// turns each tap into a find (OnSelect) or a miss (OnFingerDown), runs hints, completes levels and starts
+// the next one when the finish flow asks for it.
 //
-// Every analytics event goes to the first SDK (AppMetrica); parameters are added in a fixed order.
+// Its parts each do one job: the data service stores finds and completions where the record lives
+// (RecordFind, CompleteCurrentLevel), LevelAnalytics sends the level's events, PlayFeedback shows and
+// plays the answers to taps and completions, LevelHints runs a hint.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,17 +25,20 @@
 #include "core/storage/i_player_data_service.h"
 #include "engine/base/math.h"
 #include "engine/scene/weak.h"
-#include "engine/tween/tween_handle.h"
 #include "game/game_play_settings.h"
 #include "game/game_signals.h"
 #include "game/game_state.h"
 #include "game/i_game_play_data_service.h"
+#include "game/level_analytics.h"
+#include "game/level_hints.h"
+#include "game/play_feedback.h"
 
 namespace engine {
 class Camera;
 class Finger;
 class SceneObject;
 class TapSelectable;
+struct TapEvent;
 class UIRect;
 }  // namespace engine
 
@@ -50,24 +55,10 @@ class GameController : public Vant::Games::Core::DIBehaviour {
                 &GameController::_playerDataService);
 
   public:
-    static constexpr double TIMER_PERIOD = 1.0;                    // seconds
-    static constexpr std::int32_t BANNER_AFTER_FIRST_LAUNCH = 20;  // seconds (difference must exceed it)
-    static constexpr double BANNER_AFTER_APP_START = 6.0;          // seconds
-    static constexpr int CAT_SOUNDS = 7;
-    static constexpr float CROSS_GROW_TIME = 0.16f;  // seconds
-    static constexpr float CROSS_SIZE_FACTOR = 4.0f;
-    static constexpr float CROSS_FADE_TIME = 0.66f;     // seconds
-    static constexpr float CROSS_FADE_DELAY = 0.33f;    // seconds
+    static constexpr double TIMER_PERIOD = 1.0;  // seconds
+    static constexpr int CAT_SOUNDS = PlayFeedback::CAT_SOUNDS;
     static constexpr float CROSS_DEPTH = 10.0f;         // world units in front of the camera
-    static constexpr double MISSCLICK_SPACING = 1.0;    // seconds
-    static constexpr float HINT_CAMERA_MOVE = 0.66f;    // seconds
-    static constexpr float HINT_FLASH_TIME = 0.33f;     // seconds, each way
     static constexpr float FINISH_DIALOG_DELAY = 1.0f;  // seconds
-    static constexpr float FINISH_EFFECT_Z = 2.0f;
-    static constexpr float FINISH_EFFECT_SCALE = 0.5f;            // times the orthographic size
-    static constexpr std::int32_t RATE_US_SPACING = 86400;        // seconds (difference must exceed it)
-    static constexpr std::int32_t RATE_US_MAX_PROMPTS = 6;        // fewer than this shown so far
-    static constexpr std::int32_t INTERSTITIAL_AFTER_LEVELS = 2;  // more than this completed
 
     // Scene configuration.
     engine::Vector3 cameraStartPosition{0, 0, -10};
@@ -81,7 +72,6 @@ class GameController : public Vant::Games::Core::DIBehaviour {
     std::string finishEffectTemplate;
     // A small burst where a cat is found, the same size on screen at every zoom (none when empty).
     std::string foundEffectTemplate;
-    static constexpr float FOUND_EFFECT_SCALE = 0.2f;  // times the orthographic size
 
     GameStateEnum GameState() const { return _gameState; }
     // Closes the lobby and game screens, stores the state and opens the state's screen. Throws
@@ -94,13 +84,15 @@ class GameController : public Vant::Games::Core::DIBehaviour {
     void CompleteLevel();
     void ResetLevel();
 
-    // Touch layer.
+    // Touch layer: one call per tap, with what it selected (none: a miss). A tap that selects an item
+    // not found yet is a find (OnSelect); any other is a miss (OnFingerDown).
+    void OnTap(const engine::TapEvent& tap);
     void OnFingerDown(engine::Finger& finger);
     void OnSelect(engine::TapSelectable& selectable);
 
     bool TouchEnabled() const { return _touchEnabled; }
-    const std::string& LevelStartType() const { return _levelStartType; }
-    int LastCatSound() const { return _lastCatSound; }
+    const std::string& LevelStartType() const;
+    int LastCatSound() const { return _feedback ? _feedback->LastCatSound() : -1; }
     bool BannerShowed() const { return _bannerShowed; }
 
     // Items of the live picture not found yet, in list order.
@@ -121,16 +113,10 @@ class GameController : public Vant::Games::Core::DIBehaviour {
     void OnCheatCompleteLevelLastMove(const GameCheatCompleteLevelLastMove&);
     void EnableTouch();
     void ShowFinishDialog();
-    void OnHintShown();
     void BuildPicture();
-    void ShowMissMarker(engine::Vector3 at);
-    void ShowFoundEffect(const LevelItem& item);
-    int PickCatSound();
-    // {level_number, level_name}, the start of most events.
-    Vant::Games::Core::Services::ParameterMap LevelParams() const;
-    // Adds time, remaining_items_count and remaining_items_ids.
-    void AddProgressParams(Vant::Games::Core::Services::ParameterMap& map) const;
-    Vant::Games::Core::Services::ParameterMap FinishParams(const char* result);
+    // The item on `selectable` when a tap on it now would find it.
+    LevelItem* FindableItem(engine::TapSelectable& selectable) const;
+    PlayFeedback::Templates EffectTemplates() const;
     static double Now();
 
     IGamePlayDataService* _gamePlayDataService = nullptr;
@@ -146,16 +132,13 @@ class GameController : public Vant::Games::Core::DIBehaviour {
 
     engine::Weak<engine::SceneObject> _levelBackground;
     engine::Weak<engine::SceneObject> _gradientCanvas;
-    bool _wasSelected = false;
     bool _touchEnabled = true;
-    int _lastCatSound = -1;
     GameStateEnum _gameState = GameStateEnum::Loader;
-    std::string _levelStartType;
-    double _missclickSentTimestamp = 0;
     bool _bannerShowed = false;
-    // A hint's camera flight holds a blocking operation until it ends.
-    bool _hintRunning = false;
-    engine::SequenceHandle _hintSequence;
+    // The parts, made once the services are injected.
+    std::unique_ptr<LevelAnalytics> _analytics;
+    std::unique_ptr<PlayFeedback> _feedback;
+    std::unique_ptr<LevelHints> _hints;
     Vant::Games::Core::Services::Callback _enableTouch;
     Vant::Games::Core::Services::Callback _showFinishDialog;
     bool _finishPending = false;

@@ -183,6 +183,23 @@ bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
     return true;
 }
 
+std::int32_t GamePlayDataService::RecordFind(std::int32_t itemId) {
+    LevelProgressData& record = _currentLevelProgress;
+    const std::int32_t sincePrevious = record.time - record.lastFoundedTime;
+    if (record.founded >= 0 && static_cast<std::size_t>(record.founded) < record.sequence.size()) {
+        record.sequence[static_cast<std::size_t>(record.founded)] = itemId;
+    }
+    record.founded += 1;
+    record.lastFoundedTime = record.time;
+    SaveCurrentLevelProgress();
+    return sincePrevious;
+}
+
+void GamePlayDataService::RecordHintUse() {
+    _currentLevelProgress.hintShowUse += 1;
+    SaveCurrentLevelProgress();
+}
+
 void GamePlayDataService::SaveCurrentLevelProgress() {
     SaveLevelProgress(_currentLevelProgress);
 }

@@ -41,6 +41,9 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     LevelProgressData LoadLevelProgress(std::int32_t levelId) override;
     void ResetLevelProgress(std::int32_t levelId) override;
     bool CompleteCurrentLevel(std::int32_t helpsReward) override;
+    std::int32_t RecordFind(std::int32_t itemId) override;
+    void RecordHintUse() override;
+    void AddCurrentLevelTime(std::int32_t seconds) override { _currentLevelProgress.time += seconds; }
     const std::string& OpenTabReason() const override { return _openTabReason; }
     void SetOpenTabReason(std::string value) override { _openTabReason = std::move(value); }
     void SaveCurrentLevelProgress() override;

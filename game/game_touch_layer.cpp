@@ -1,41 +1,25 @@
 #include "game/game_touch_layer.h"
 
-#include "engine/input/finger.h"
-#include "engine/input/tap_selectable.h"
 #include "engine/input/touch.h"
 #include "engine/scene/runtime.h"
 #include "game/game_controller.h"
 
+namespace {
+using TapHandler = engine::Delegate<void(const engine::TapEvent&)>;
+}  // namespace
+
 void GameTouchLayer::OnEnable() {
-    auto& touch = engine::Touch::Current();
-    touch.FingerDown().Subscribe(
-        engine::Delegate<void(engine::Finger&)>::Bind<&GameTouchLayer::OnFingerDown>(this));
-    touch.Selected().Subscribe(
-        engine::Delegate<void(engine::TapSelectable&, engine::Finger&)>::Bind<&GameTouchLayer::OnSelected>(
-            this));
+    engine::Touch::Current().Tapped().Subscribe(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
 }
 
 void GameTouchLayer::OnDisable() {
     if (engine::Touch* touch = engine::Touch::CurrentOrNull()) {
-        touch->FingerDown().Unsubscribe(
-            engine::Delegate<void(engine::Finger&)>::Bind<&GameTouchLayer::OnFingerDown>(this));
-        touch->Selected().Unsubscribe(
-            engine::Delegate<void(engine::TapSelectable&,
-                                  engine::Finger&)>::Bind<&GameTouchLayer::OnSelected>(this));
+        touch->Tapped().Unsubscribe(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
     }
 }
 
-void GameTouchLayer::OnFingerDown(engine::Finger& finger) {
-    if (finger.StartedOverUI() || finger.IsSimulated()) {
-        return;
-    }
+void GameTouchLayer::OnTapped(const engine::TapEvent& tap) {
     if (GameController* c = controller.Get()) {
-        c->OnFingerDown(finger);
-    }
-}
-
-void GameTouchLayer::OnSelected(engine::TapSelectable& selectable, engine::Finger&) {
-    if (GameController* c = controller.Get()) {
-        c->OnSelect(selectable);
+        c->OnTap(tap);
     }
 }

@@ -1,15 +1,12 @@
 #pragma once
-// The game scene's touch layer: hands the picture's touches to the game controller. A tap that selects an
-// item reaches OnSelect before the finger-down of the same touch (the touch layer's own order); fingers
-// that start over a UI control reach neither.
+// The game scene's touch layer: hands each of the picture's taps to the game controller, once, with what
+// it selected (Touch::Tapped). Fingers that start over a UI control raise no tap.
 
-#include "engine/base/delegate.h"
 #include "engine/scene/component.h"
 #include "engine/scene/weak.h"
 
 namespace engine {
-class Finger;
-class TapSelectable;
+struct TapEvent;
 }  // namespace engine
 
 class GameController;
@@ -23,6 +20,5 @@ class GameTouchLayer : public engine::Component {
     void OnDisable() override;
 
   private:
-    void OnFingerDown(engine::Finger& finger);
-    void OnSelected(engine::TapSelectable& selectable, engine::Finger& finger);
+    void OnTapped(const engine::TapEvent& tap);
 };

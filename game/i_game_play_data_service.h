@@ -30,7 +30,8 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     virtual void SetGradientNumber(std::int32_t value) = 0;
     virtual const LevelConfig* CurrentLevelConfig() const = 0;
     virtual void SetCurrentLevelConfig(const LevelConfig* value) = 0;
-    // The record of the level being played. Users change it in place, then ask for it to be saved.
+    // The record of the level being played. Play changes it through the operations below (RecordFind,
+    // RecordHintUse, AddCurrentLevelTime, CompleteCurrentLevel), so every rule about it lives here.
     virtual LevelProgressData& CurrentLevelProgress() = 0;
     virtual void SetCurrentLevelProgress(LevelProgressData value) = 0;
     // The live picture of the current level, set by the game controller.
@@ -51,6 +52,14 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     // gradient numbers advanced, `helpsReward` hints added. A crash or a failed write part way stores none of
     // it, so a level's finds are never cleared without the level counted as done. False when not stored.
     virtual bool CompleteCurrentLevel(std::int32_t helpsReward) = 0;
+    // A find in the current record, stored at once: the item's id in the next free slot of `sequence`,
+    // `founded` + 1, `lastFoundedTime` = `time`. Returns the seconds since the previous find (the record's
+    // `time` − `lastFoundedTime` before this one), which the find's analytics event reports.
+    virtual std::int32_t RecordFind(std::int32_t itemId) = 0;
+    // One more hint used on the current level, stored at once.
+    virtual void RecordHintUse() = 0;
+    // Seconds played on the current level; stored with the record's next save.
+    virtual void AddCurrentLevelTime(std::int32_t seconds) = 0;
     virtual const std::string& OpenTabReason() const = 0;
     virtual void SetOpenTabReason(std::string value) = 0;
     virtual void SaveCurrentLevelProgress() = 0;

@@ -33,3 +33,16 @@ void LevelImage::UpdateProgress(const LevelProgressData& levelProgress) {
         item->Collect();
     }
 }
+
+std::vector<LevelItem*> LevelImage::RemainingItems(const LevelImage* image) {
+    std::vector<LevelItem*> out;
+    if (image == nullptr) {
+        return out;
+    }
+    for (LevelItem* item : image->levelItems) {
+        if (item != nullptr && !item->collected) {
+            out.push_back(item);
+        }
+    }
+    return out;
+}

@@ -22,6 +22,9 @@ class LevelImage : public engine::Component {
     // damaged record never crashes the picture. Needs Initialize first (else nothing happens, with an error).
     void UpdateProgress(const LevelProgressData& levelProgress);
 
+    // The items not found yet, in list order (none for no picture).
+    static std::vector<LevelItem*> RemainingItems(const LevelImage* image);
+
   private:
     const LevelConfig* _levelConfig = nullptr;
 };

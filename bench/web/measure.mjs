@@ -56,7 +56,7 @@ try {
       // The store's page side records when its last copy to IndexedDB completed.
       const t1 = await until(page, 'the find to be durable', ({ name, since }) => {
         const found = window.peekaboo.listItems().find((i) => i.name === name)?.found;
-        const at = globalThis.peekabooStorage?.lastDurableAt;
+        const at = globalThis.engineStorage?.lastDurableAt;
         return found && at > since ? at : null;
       }, { name: cat.name, since: t0 }, 10000);
       durable.push(t1 - t0);

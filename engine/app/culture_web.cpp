@@ -8,7 +8,7 @@
 
 // clang-format off
 // Writes the tag into `buffer` (cut to fit) and returns its length; 0 when the browser names none.
-EM_JS(int, peekaboo_browser_language, (char* buffer, int size), {
+EM_JS(int, engine_browser_language, (char* buffer, int size), {
     var tag = "";
     if (typeof navigator !== "undefined") {
         tag = (navigator.languages && navigator.languages.length ? navigator.languages[0] : "") ||
@@ -23,7 +23,7 @@ namespace engine {
 
 std::string Culture::LocaleFromEnvironment() {
     char buffer[64] = {};
-    int length = peekaboo_browser_language(buffer, static_cast<int>(sizeof buffer));
+    int length = engine_browser_language(buffer, static_cast<int>(sizeof buffer));
     return std::string(buffer, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 

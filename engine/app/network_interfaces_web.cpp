@@ -9,10 +9,10 @@
 
 // clang-format off
 // 0: offline, 1: online over a cellular link, 2: online otherwise. Main thread (the page's window).
-EM_JS(int, peekaboo_network_state, (), {
-    var net = Module["peekabooNetwork"];
+EM_JS(int, engine_network_state, (), {
+    var net = Module["engineNetwork"];
     if (!net) {
-        net = Module["peekabooNetwork"] = {online: navigator.onLine !== false, changes: 0};
+        net = Module["engineNetwork"] = {online: navigator.onLine !== false, changes: 0};
         var update = function(online) {
             if (net.online !== online) {
                 net.online = online;
@@ -37,7 +37,7 @@ std::vector<NetworkInterface> NetworkInterfaces::List() {
 }
 
 NetworkReachability Reachability::Platform() {
-    switch (peekaboo_network_state()) {
+    switch (engine_network_state()) {
         case 0:
             return NetworkReachability::NotReachable;
         case 1:

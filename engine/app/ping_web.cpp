@@ -10,10 +10,10 @@
 
 // clang-format off
 // Returns the request's id. The page's state: -2 waiting, -1 failed or timed out, 1 answered.
-EM_JS(int, peekaboo_probe_start, (const char* url, int timeoutMs), {
-    var probes = Module["peekabooProbes"];
+EM_JS(int, engine_probe_start, (const char* url, int timeoutMs), {
+    var probes = Module["engineProbes"];
     if (!probes) {
-        probes = Module["peekabooProbes"] = {next: 1, live: {}};
+        probes = Module["engineProbes"] = {next: 1, live: {}};
     }
     var id = probes.next++;
     var probe = {state: -2, timer: 0, controller: null};
@@ -48,14 +48,14 @@ EM_JS(int, peekaboo_probe_start, (const char* url, int timeoutMs), {
     return id;
 });
 
-EM_JS(int, peekaboo_probe_state, (int id), {
-    var probes = Module["peekabooProbes"];
+EM_JS(int, engine_probe_state, (int id), {
+    var probes = Module["engineProbes"];
     var probe = probes ? probes.live[id] : null;
     return probe ? probe.state : -1;
 });
 
-EM_JS(void, peekaboo_probe_end, (int id), {
-    var probes = Module["peekabooProbes"];
+EM_JS(void, engine_probe_end, (int id), {
+    var probes = Module["engineProbes"];
     var probe = probes ? probes.live[id] : null;
     if (!probe) {
         return;
@@ -76,7 +76,7 @@ Ping::Ping(std::string address, PingOptions options)
     if (_responder) {
         return;
     }
-    _request = peekaboo_probe_start(ProbeUrl(_address).c_str(), _options.timeoutMs);
+    _request = engine_probe_start(ProbeUrl(_address).c_str(), _options.timeoutMs);
 }
 
 Ping::~Ping() {
@@ -85,13 +85,13 @@ Ping::~Ping() {
 
 void Ping::Release() {
     if (_request != 0) {
-        peekaboo_probe_end(_request);
+        engine_probe_end(_request);
         _request = 0;
     }
 }
 
 void Ping::Poll(long long elapsed) {
-    int state = _request != 0 ? peekaboo_probe_state(_request) : -1;
+    int state = _request != 0 ? engine_probe_state(_request) : -1;
     if (state == 1) {
         Finish(static_cast<int>(elapsed));
     } else if (state == -1 || elapsed >= _options.timeoutMs) {

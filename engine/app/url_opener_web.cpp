@@ -12,7 +12,7 @@
 // clang-format off
 // 1 when the browser took the link. With "noopener" window.open returns no window, so a popup blocker's
 // refusal cannot be told from success; only an error can.
-EM_JS(int, peekaboo_open_url, (const char* url), {
+EM_JS(int, engine_open_url, (const char* url), {
     try {
         window.open(UTF8ToString(url), "_blank", "noopener");
         return 1;
@@ -25,7 +25,7 @@ EM_JS(int, peekaboo_open_url, (const char* url), {
 namespace engine {
 
 bool UrlOpener::Launch(const std::string& url) {
-    if (peekaboo_open_url(url.c_str()) != 1) {
+    if (engine_open_url(url.c_str()) != 1) {
         Log::Error(Format("Application: cannot open '{0}': the browser refused to open it", Printable(url)));
         return false;
     }

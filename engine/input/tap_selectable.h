@@ -1,7 +1,7 @@
 #pragma once
 // Marks an object that a tap can select. The object also needs an enabled hit shape (ITapHitTest). When a
-// finger that did not start over a UI control goes down on it, Touch raises OnSelect (and its own
-// Selected event) before the FingerDown of that finger.
+// finger that did not start over a UI control goes down on it (or taps it, see Touch::SelectTiming), Touch
+// raises OnSelect, then its own Tapped event naming this selectable.
 
 #include "engine/base/event.h"
 #include "engine/base/math.h"

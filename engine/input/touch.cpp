@@ -228,14 +228,15 @@ TapSelectable* Touch::FindSelectable(Vector2 screen) const {
 
 void Touch::Select(Finger& finger) {
     TapSelectable* s = FindSelectable(finger._screen);
-    if (s == nullptr) {
-        return;
+    if (s != nullptr) {
+        Weak<TapSelectable> alive(s);
+        RaiseGuarded(s->OnSelect(), *s);
+        if (!alive) {
+            return;
+        }
     }
-    Weak<TapSelectable> alive(s);
-    RaiseGuarded(s->OnSelect(), *s);
-    if (alive) {
-        RaiseGuarded(_selected, *s, finger);
-    }
+    const TapEvent tap{finger, s};
+    RaiseGuarded(_tapped, tap);
 }
 
 void Touch::Update() {

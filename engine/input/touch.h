@@ -7,9 +7,12 @@
 // every finger down this frame; FingerTap for taps; FingerUp for fingers that went up. Events carry every
 // real finger; a handler that must ignore UI touches checks finger.StartedOverUI().
 //
-// Selection: the TapSelectable whose hit shape contains the finger's world point (selection camera, or
-// the main camera) gets OnSelect, and Selected is raised, before the FingerDown of the same finger. With
-// SelectTiming::OnTap selection waits for a tap and comes before its FingerTap instead.
+// Selection: when a real finger that did not start over a UI control is judged (at its finger-down, or
+// with SelectTiming::OnTap at its tap), the TapSelectable whose hit shape contains its world point
+// (selection camera, or the main camera) gets OnSelect, and then Tapped is raised once with the finger and
+// that selectable, or with none when nothing was hit. One event says both what was touched and whether it
+// hit, so no listener has to pair two events by their order. A selectable that its own OnSelect handler
+// destroys takes its tap with it: Tapped is not raised for it.
 //
 // One-mouse pinch (desktop): hold Ctrl while dragging with the mouse. A second, simulated finger mirrors
 // the mouse about the centre of the window, so dragging away from the centre spreads the two fingers
@@ -38,6 +41,12 @@ namespace engine {
 
 class Camera;
 class TapSelectable;
+
+// One judged tap: the finger and what it selected (nullptr: nothing; a miss for a game that counts them).
+struct TapEvent {
+    Finger& finger;
+    TapSelectable* selected = nullptr;
+};
 
 class Touch : public RuntimeExtension<Touch> {
   public:
@@ -82,7 +91,7 @@ class Touch : public RuntimeExtension<Touch> {
     Event<Finger&>& FingerUpdate() { return _fingerUpdate; }
     Event<Finger&>& FingerUp() { return _fingerUp; }
     Event<Finger&>& FingerTap() { return _fingerTap; }
-    Event<TapSelectable&, Finger&>& Selected() { return _selected; }
+    Event<const TapEvent&>& Tapped() { return _tapped; }
 
     void SetSelectTiming(SelectTiming timing) { _selectTiming = timing; }
     SelectTiming GetSelectTiming() const { return _selectTiming; }
@@ -132,7 +141,7 @@ class Touch : public RuntimeExtension<Touch> {
     float _tapSeconds = kDefaultTapSeconds;
     float _tapMovement = 0;
     Event<Finger&> _fingerDown, _fingerUpdate, _fingerUp, _fingerTap;
-    Event<TapSelectable&, Finger&> _selected;
+    Event<const TapEvent&> _tapped;
 };
 
 }  // namespace engine

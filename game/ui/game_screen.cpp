@@ -73,9 +73,8 @@ void GameScreen::onClosedInternal() {
 engine::Routine GameScreen::LevelClock() {
     co_await engine::Seconds(1);
     for (;;) {
-        LevelProgressData& record = _gamePlayDataService->CurrentLevelProgress();
-        record.time += 1;
-        if (record.time % SAVE_EVERY == 0) {
+        _gamePlayDataService->AddCurrentLevelTime(1);
+        if (_gamePlayDataService->CurrentLevelProgress().time % SAVE_EVERY == 0) {
             _gamePlayDataService->SaveCurrentLevelProgress();
         }
         co_await engine::Seconds(1);
@@ -104,7 +103,7 @@ void GameScreen::RedrawCounter() {
 }
 
 void GameScreen::OnUpdateLevelProgress(const UpdateLevelProgress&) {
-    // The record is changed in place by the controller; the copy taken at opening is refreshed here.
+    // A find was stored (RecordFind); the counter shows the stored record.
     _LevelProgressData = _gamePlayDataService->CurrentLevelProgress();
     RedrawCounter();
 }

@@ -474,4 +474,32 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndS
     }
 }
 
+// Play changes the record only through the service: each find and hint is stored as it happens, and a
+// find reports the seconds since the previous one for its event.
+TEST_F(GamePlayDataServiceTest, FindsAndHintsAreStoredWhereTheRecordLives) {
+    auto& s = Launch();
+    s.SetLevelId(7);
+    s.LoadCurrentLevelProgress();
+    struct Step {
+        std::int32_t secondsPlayed;  // added before the find
+        std::int32_t itemId;
+        std::int32_t expectedSincePrevious;
+    };
+    const Step steps[] = {{33, 2, 33}, {8, 3, 8}, {0, 1, 0}};
+    for (const Step& step : steps) {
+        s.AddCurrentLevelTime(step.secondsPlayed);
+        EXPECT_EQ(s.RecordFind(step.itemId), step.expectedSincePrevious) << "item " << step.itemId;
+    }
+    s.RecordHintUse();
+    EXPECT_TRUE(s.CurrentLevelProgress().IsCompleted());
+
+    auto& next = Launch();
+    const LevelProgressData& stored = next.CurrentLevelProgress();
+    EXPECT_EQ(stored.sequence, (std::vector<std::int32_t>{2, 3, 1}));
+    EXPECT_EQ(stored.founded, 3);
+    EXPECT_EQ(stored.time, 41);
+    EXPECT_EQ(stored.lastFoundedTime, 41);
+    EXPECT_EQ(stored.hintShowUse, 1);
+}
+
 }  // namespace

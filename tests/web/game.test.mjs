@@ -39,7 +39,7 @@ for (const isolated of [true, false]) {
 
     // The find's copy to the browser's storage is handed over within the write; wait for it to complete.
     await until(page, 'the copy to storage', () => {
-      const s = globalThis.peekabooStorage;
+      const s = globalThis.engineStorage;
       return s && s.syncs > 0 && !s.inFlight && !s.queued;
     }, undefined, 10000);
 

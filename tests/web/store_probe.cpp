@@ -162,7 +162,7 @@ EM_JS(void, probe_install, (), {
     const str = (ptr) => UTF8ToString(ptr);
     const withText = (text, fn) => {
         const size = lengthBytesUTF8(text) + 1;
-        const ptr = _peekaboo_web_storage_text(size);
+        const ptr = _engine_web_storage_text(size);
         stringToUTF8(text, ptr, size);
         try {
             return fn(ptr);

@@ -40,21 +40,21 @@ bool EnsureVideo(bool headless) {
     return true;
 }
 #ifdef __EMSCRIPTEN__
-// The one hosted app of the page; the page's listeners reach it through peekaboo_page_lifecycle.
+// The one hosted app of the page; the page's listeners reach it through engine_page_lifecycle.
 SdlApp* g_hosted = nullptr;
 
 // visibilitychange (hidden or visible) and pagehide; installed once per page.
 // clang-format off
 EM_JS(void, ListenToPageLifecycle, (), {
-    document.addEventListener('visibilitychange', function() { _peekaboo_page_lifecycle(document.hidden ? 1 : 0); });
-    window.addEventListener('pagehide', function() { _peekaboo_page_lifecycle(2); });
+    document.addEventListener('visibilitychange', function() { _engine_page_lifecycle(document.hidden ? 1 : 0); });
+    window.addEventListener('pagehide', function() { _engine_page_lifecycle(2); });
 });
 // clang-format on
 #endif
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
-extern "C" EMSCRIPTEN_KEEPALIVE void peekaboo_page_lifecycle(int state) {
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_page_lifecycle(int state) {
     if (g_hosted != nullptr) {
         g_hosted->OnPageLifecycle(state);
     }

@@ -219,20 +219,52 @@ TEST_F(TouchTest, FiltersLeaveOutFingersThatStartedOverUI) {
     EXPECT_TRUE(touch.FindFinger(0)->StartedOverUI());
 }
 
-TEST_F(TouchTest, TapSelectionComesBeforeTheFingerDownOfTheSameTouch) {
+TEST_F(TouchTest, EveryJudgedTouchRaisesOneTapNamingWhatItSelected) {
     MakeCamera();
     SceneObject& item = SceneObject::Create("Item");
     item.AddComponent<BoxHitShape>();
     auto& selectable = item.AddComponent<engine::TapSelectable>();
     selectable.OnSelect().Subscribe(
         [this](engine::TapSelectable& s) { log.push_back("select " + s.Name()); });
-    touch.Selected().Subscribe([this](engine::TapSelectable&, Finger& f) {
-        log.push_back("selected by " + std::to_string(f.Id()));
+    touch.Tapped().Subscribe([this](const engine::TapEvent& tap) {
+        log.push_back("tap " + std::to_string(tap.finger.Id()) + " on " +
+                      (tap.selected != nullptr ? tap.selected->Name() : std::string("nothing")));
     });
-    Record("down", touch.FingerDown());
-    Down(7, {540, 960});  // the centre of the view: world (0, 0)
+    touch.SetOverUIQuery([](Vector2 p) { return p.x > 1000; });
+    struct Case {
+        const char* name;
+        Vector2 screen;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"on the item", {540, 960}, {"select Item", "tap 0 on Item"}},
+        {"beside the item", {540 + 200, 960}, {"tap 1 on nothing"}},  // 200 px = 1.04 world units
+        {"over a UI control", {1050, 960}, {}},
+    };
+    std::int64_t id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        Down(id, c.screen);
+        StepFrame();
+        Up(id, c.screen);
+        StepFrame();
+        EXPECT_EQ(log, c.expected);
+        ++id;
+    }
+}
+
+TEST_F(TouchTest, ASelectableDestroyedByItsOwnHandlerTakesItsTapWithIt) {
+    MakeCamera();
+    SceneObject& item = SceneObject::Create("Item");
+    item.AddComponent<BoxHitShape>();
+    item.AddComponent<engine::TapSelectable>().OnSelect().Subscribe(
+        [](engine::TapSelectable& s) { SceneObject::Destroy(&s.Object()); });
+    int taps = 0;
+    touch.Tapped().Subscribe([&taps](const engine::TapEvent&) { ++taps; });
+    Down(0, {540, 960});
     StepFrame();
-    EXPECT_EQ(log, (std::vector<std::string>{"select Item", "selected by 7", "down 7"}));
+    EXPECT_EQ(taps, 0);
 }
 
 TEST_F(TouchTest, SelectionNeedsAnEnabledShapeUnderTheFingerOutsideUI) {

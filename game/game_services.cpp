@@ -1,4 +1,4 @@
-#include "app/service_registry.h"
+#include "game/game_services.h"
 
 #include "core/services/ads/ads_service.h"
 #include "core/services/analytics/analytic_service.h"
@@ -16,6 +16,12 @@
 #include "game/game_play_data_service.h"
 
 using Vant::Games::Core::ServiceRegistration;
+
+Vant::Games::Core::ProgramInfo GameProgramInfo() {
+    // The player's store lives in $XDG_DATA_HOME/peekaboo (or ~/.local/share/peekaboo); the salt is mixed
+    // into the machine id before hashing it into the device id.
+    return {"peekaboo", "Peekaboo Cats", "peekaboo", "peekaboo-device:", {}};
+}
 
 std::vector<ServiceRegistration> GameServiceRegistry() {
     // Order: GamePlayDataService, UIService, AdsService, AnalyticService, AudioService,

@@ -1,4 +1,4 @@
-#include "app/game_scenes.h"
+#include "game/game_scenes.h"
 
 #include <cmath>
 #include <limits>
@@ -7,6 +7,7 @@
 #include "core/services/audio/sounds_loader_controller.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/base/format.h"
+#include "engine/base/log.h"
 #include "engine/input/polygon_hit_shape.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
@@ -200,7 +201,14 @@ void GameScenes::RegisterScenes(engine::Runtime& runtime) {
     runtime.RegisterScene(Scenes::GAME, "Game", &BuildGame, &PrepareGame);
 }
 
-bool GameScenes::ListItems(std::vector<ScriptItem>& items, std::string& why) {
+void GameScenes::Register(engine::Runtime& runtime) {
+    if (RegisterTemplates(runtime.GetTemplates()) == 0) {
+        engine::Log::Error("peekaboo: no compiled levels were found; the game has no pictures to show");
+    }
+    RegisterScenes(runtime);
+}
+
+bool GameScenes::ListItems(std::vector<GameItemSpot>& items, std::string& why) {
     LevelImage* image = engine::Runtime::Current().FindFirst<LevelImage>();
     if (image == nullptr) {
         why = "no level is being played";
