@@ -24,10 +24,11 @@ if [ -x scripts/fuzz.sh ]; then
   ./scripts/fuzz.sh
 fi
 # The Release tree, as ./scripts/play.sh and the benchmarks build it: every target, and the suite again on
-# the optimised code (the fuzz runs are not repeated). The web build below reuses its compiled levels.
+# the optimised code. The fuzz runs are not repeated, and the kill campaign, whose 200 kills ran above,
+# makes 50 here (PEEKABOO_KILL_RUNS sets both). The web build below reuses its compiled levels.
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
-ctest --preset release -j "$jobs"
+PEEKABOO_KILL_RUNS=${PEEKABOO_KILL_RUNS:-50} ctest --preset release -j "$jobs"
 # The web version: built for the browser and played in Chromium (phone viewport, touch, reload, second tab,
 # offline).
 ./scripts/web/test_web.sh
