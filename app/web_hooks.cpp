@@ -4,16 +4,19 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "core/app.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/input/touch.h"
 #include "engine/render/camera.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/player_store.h"
+#include "engine/storage/web_storage.h"
 #include "engine/ui/opacity_group.h"
 #include "engine/ui/ui_control.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_rect.h"
+#include "game/game_signals.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -101,6 +104,8 @@ struct Hooked {
     bool toldFirstFrame = false;
     engine::Delegate<void()> endOfFrame;
     void OnEndOfFrame();
+    // The first find is when the player first has progress to lose: the browser is asked to keep it.
+    void OnLevelProgress(const UpdateLevelProgress&) { engine::WebStorage::AskToKeep(); }
 };
 Hooked g_hooked;
 
@@ -123,6 +128,10 @@ void Install(engine::Runtime& runtime, engine::SdlApp& window, ScriptItemsSource
     g_hooked.items = std::move(items);
     g_hooked.endOfFrame = engine::Delegate<void()>::Bind<&Hooked::OnEndOfFrame>(&g_hooked);
     runtime.Loop().Stage(engine::FrameStage::EndOfFrame).Subscribe(g_hooked.endOfFrame);
+    if (Vant::Games::Core::ISignalsBroker* broker = Vant::Games::Core::App::SharedSignalsBroker()) {
+        broker->Subscribe<UpdateLevelProgress>(
+            Vant::Games::Core::Action<UpdateLevelProgress>::Bind<&Hooked::OnLevelProgress>(&g_hooked));
+    }
 }
 
 extern "C" {

@@ -1,6 +1,7 @@
 // The engine's frame of a level against the least any frame can draw, on one 1080x1920 offscreen target.
 //
-// The limit: a bare SDL loop drawing one full-screen textured quad per frame.
+// The limit: a bare SDL loop drawing one full-screen textured quad (a texture of the screen's size) per
+// frame. For the game's own frame (its level, gradient, HUD and a moving camera) see game_frame_bench.cpp.
 // The level: a tiled picture of 8192x8192 px (black line art on white, generated and cut into a pyramid
 // folder at start), 20 items over it and a HUD of 10 labels and 4 buttons, at three zooms (the whole
 // picture, the middle, the closest: 3x the whole). Both loops read back one pixel per frame, so the GPU
@@ -409,10 +410,15 @@ int main(int argc, char** argv) {
     b.renderer->Install(b.runtime->Loop());
     b.sdl = b.renderer->Handle();
     {
-        auto limit = Noise(1024, {0.9f, 0.9f, 0.9f, 1}, 7);
+        // A texture of the screen's own size, drawn unscaled: a stretched one cost the software renderer's
+        // limit 6.2 ms instead of 3.8.
+        std::vector<std::uint8_t> limit(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        for (std::size_t i = 0; i < limit.size(); ++i) {
+            limit[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(200 + (i * 2654435761u >> 27));
+        }
         b.limitTexture =
-            SDL_CreateTexture(b.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1024, 1024);
-        SDL_UpdateTexture(b.limitTexture, nullptr, limit->Pixels().data(), 1024 * 4);
+            SDL_CreateTexture(b.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
+        SDL_UpdateTexture(b.limitTexture, nullptr, limit.data(), kWidth * 4);
         SDL_SetTextureBlendMode(b.limitTexture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(b.limitTexture, SDL_ScaleModeLinear);
     }

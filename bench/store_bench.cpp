@@ -120,7 +120,7 @@ void SetIntOn(benchmark::State& state, Target& target) {
 template <typename Target>
 void GetIntOn(benchmark::State& state, Target& target) {
     for (const auto& key : Keys()) {
-        target.SetInt(key, 7);
+        benchmark::DoNotOptimize(target.SetInt(key, 7));
     }
     std::size_t i = 0;
     for (auto _ : state) {
@@ -150,7 +150,7 @@ template <typename Target>
 void SetThenSaveOn(benchmark::State& state, Target& target) {
     std::size_t i = 0;
     for (auto _ : state) {
-        target.SetInt(Keys()[i++ % kKeyCount], ++g_counter);
+        benchmark::DoNotOptimize(target.SetInt(Keys()[i++ % kKeyCount], ++g_counter));
         benchmark::DoNotOptimize(target.Save());
     }
     state.SetItemsProcessed(state.iterations());

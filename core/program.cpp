@@ -38,7 +38,8 @@ Program::~Program() {
         App::SetServiceRegistry({});
     }
     if (!_dataFolder.empty()) {
-        engine::PlayerStore::Get().Save();
+        // A failed save is logged by the store; every set is committed already and outlasts the process.
+        static_cast<void>(engine::PlayerStore::Get().Save());
         engine::PlayerStore::Install(nullptr);
         engine::Application::SetDataFolder(std::nullopt);
     }
@@ -153,7 +154,8 @@ std::uint64_t Program::RequestedFrames() const {
 }
 
 void Program::SaveStore() {
-    engine::PlayerStore::Get().Save();
+    // Logged by the store when it fails; the committed sets are safe from a crash without it.
+    static_cast<void>(engine::PlayerStore::Get().Save());
 }
 
 void Program::Run() {

@@ -49,6 +49,8 @@ void GameController::OnAppInitialized() {
     Dispatch(UiBlockingOperationEnd{});
 
     Subscribe<GameScreenUseHelp>(Handler<GameScreenUseHelp>::Bind<&GameController::OnUseHelp>(this));
+    Subscribe<LevelProgressStored>(
+        Handler<LevelProgressStored>::Bind<&GameController::OnLevelProgressStored>(this));
     Subscribe<StartNextLevel>(Handler<StartNextLevel>::Bind<&GameController::OnStartNextLevel>(this));
     Subscribe<RateUsDialogClosed>(
         Handler<RateUsDialogClosed>::Bind<&GameController::OnRateUsDialogClosed>(this));
@@ -66,11 +68,13 @@ void GameController::OnAppInitialized() {
 
     AdRules::Install(*_rateUsService, *_adsService, *_playerDataService);
     _analytics->GameStarted(_playerDataService->IsFirstLaunch());
+    // Refused writes are logged by the store (a read-only or full one); the launch goes on. The count is
+    // read in range, so one more cannot overflow.
     if (_playerDataService->IsFirstLaunch()) {
-        _playerDataService->SetIsFirstLaunch(false);
-        _playerDataService->SetFirstLaunchTimeStamp(TimeUtils::GetTimestamp("s"));
+        static_cast<void>(_playerDataService->SetIsFirstLaunch(false));
+        static_cast<void>(_playerDataService->SetFirstLaunchTimeStamp(TimeUtils::GetTimestamp("s")));
     }
-    _playerDataService->SetSessionsCount(_playerDataService->SessionsCount() + 1);
+    static_cast<void>(_playerDataService->SetSessionsCount(_playerDataService->SessionsCount() + 1));
 
     StartRoutine(GameTimer());
     StartLevel();
@@ -244,12 +248,29 @@ void GameController::OnSelect(engine::TapSelectable& selectable) {
     _feedback->ShowFind(EffectTemplates(), *item);
 
     // The find is stored before its event goes out: a crash between the two may lose the event, never a
-    // find the analytics already counted.
-    const std::int32_t sincePrevious = _gamePlayDataService->RecordFind(item->id);
+    // find the analytics already counted. A find the store refused is sent once a later save stores it:
+    // the next frame tries once, then the next find, the periodic save or a pause.
+    const RecordedFind find = _gamePlayDataService->RecordFind(item->id);
     Dispatch(UpdateLevelProgress{});
-    _analytics->ItemFound(*item, sincePrevious);
+    _analytics->ItemFound(*item, find.secondsSincePrevious, find.stored);
     if (_gamePlayDataService->CurrentLevelProgress().IsCompleted()) {
         CompleteLevel();
+    } else if (!find.stored) {
+        StartRoutine(SaveFindsNextFrame());
+    }
+}
+
+engine::Routine GameController::SaveFindsNextFrame() {
+    co_await engine::NextFrame();
+    if (_analytics && _analytics->HasFindsHeldBack()) {
+        // Success dispatches LevelProgressStored, which sends the finds' events.
+        static_cast<void>(_gamePlayDataService->SaveCurrentLevelProgress());
+    }
+}
+
+void GameController::OnLevelProgressStored(const LevelProgressStored&) {
+    if (_analytics) {
+        _analytics->FindsStored();
     }
 }
 
@@ -261,10 +282,16 @@ void GameController::OnUseHelp(const GameScreenUseHelp&) {
 
 void GameController::CompleteLevel() {
     Dispatch(UiBlockingOperationStart{});
-    _analytics->LevelFinished("win");
+    // What the win reports is the record before the completion clears it; it goes out once the completion
+    // is stored, and only then: a completion the store refused is played again (on the next start, or when
+    // the next level is asked for), which sends its own win when it is stored.
+    const auto win = _analytics->LevelFinishParams("win");
 
     // One stored change: a crash part way must not clear the level's finds without counting it done.
-    _gamePlayDataService->CompleteCurrentLevel(_gamePlaySettings->helpsCountOnFinish);
+    if (_gamePlayDataService->CompleteCurrentLevel(_gamePlaySettings->helpsCountOnFinish)) {
+        _analytics->FindsStored();  // stored with the completion
+        _analytics->SendLevelFinish(win);
+    }
 
     _feedback->ShowFinish(EffectTemplates());
     _finishPending = true;
@@ -294,7 +321,7 @@ void GameController::OnCheatResetLevel(const GameCheatResetLevel&) {
 
 void GameController::OnCheatCompleteLevel(const GameCheatCompleteLevel&) {
     for (LevelItem* item : RemainingItems()) {
-        _gamePlayDataService->RecordFind(item->id);
+        static_cast<void>(_gamePlayDataService->RecordFind(item->id));  // a developer's shortcut: no events
     }
     CompleteLevel();
 }
@@ -304,7 +331,7 @@ void GameController::OnCheatCompleteLevelLastMove(const GameCheatCompleteLevelLa
     const LevelConfig* config = _gamePlayDataService->CurrentLevelConfig();
     for (std::size_t i = 0; i + 1 < remaining.size(); ++i) {
         LevelItem* item = remaining[i];
-        _gamePlayDataService->RecordFind(item->id);
+        static_cast<void>(_gamePlayDataService->RecordFind(item->id));  // a developer's shortcut: no events
         if (item->spriteRenderer != nullptr && config != nullptr) {
             item->spriteRenderer->SetColor(config->itemsColor);
         }

@@ -106,6 +106,9 @@ class GameController : public Vant::Games::Core::DIBehaviour {
   private:
     engine::Routine GameTimer();
     void OnUseHelp(const GameScreenUseHelp&);
+    void OnLevelProgressStored(const LevelProgressStored&);
+    // One more try at storing the finds the store refused.
+    engine::Routine SaveFindsNextFrame();
     void OnStartNextLevel(const StartNextLevel&);
     void OnRateUsDialogClosed(const RateUsDialogClosed&);
     void OnCheatResetLevel(const GameCheatResetLevel&);

@@ -4,6 +4,7 @@
 #include "core/ui/ui_signals.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
@@ -141,6 +142,8 @@ engine::Routine GameLoader::Startup() {
         co_await logo->WaitForProgress();
     }
     co_await engine::Seconds(BEFORE_SCENE_WAIT);
+    // In a browser the levels' pictures and the music arrive after the start (the consent asks meanwhile).
+    co_await engine::Until([] { return engine::Resources::Arrived(); });
     _sceneLoaderService->OnStartLoading().Subscribe(Callback::Bind<&GameLoader::OnStartLoading>(this));
     _sceneLoaderService->OnEndLoading().Subscribe(Callback::Bind<&GameLoader::OnEndLoading>(this));
     _sceneHandlers = true;

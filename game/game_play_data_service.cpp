@@ -4,12 +4,35 @@
 #include <limits>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "game/game_signals.h"
 #include "game/player_prefs_keys.h"
 
 using Vant::Games::Core::Services::IPlayerPrefsService;
 
 namespace {
+
+// a + b kept within lowest..highest, summed wide so that neither end overflows.
+std::int32_t AddWithin(std::int32_t a, std::int32_t b, std::int32_t lowest, std::int32_t highest) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(a) + b, lowest, highest));
+}
+
+// The itemsCount a stored record names, or -1 when it names none.
+std::int32_t StoredItemsCount(const std::string& text) {
+    const auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (!parsed.is_object()) {
+        return -1;
+    }
+    const auto it = parsed.find("itemsCount");
+    if (it == parsed.end() || !it->is_number_integer()) {
+        return -1;
+    }
+    const auto value = it->get<std::int64_t>();
+    return value >= 0 && value <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(value)
+                                                                           : -1;
+}
 
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string out;
@@ -69,17 +92,38 @@ void GamePlayDataService::Run() {
     Service::Run();
 }
 
+std::int32_t GamePlayDataService::ReadInRange(const char* key, std::int32_t fallback, std::int32_t lowest,
+                                              std::int32_t highest) {
+    const std::int32_t stored = Prefs().GetInt(key, fallback);
+    if (stored >= lowest && stored <= highest) {
+        return stored;
+    }
+    // Outside input (a hand-edited file, a value run up to a limit): the nearest sound value, stored.
+    const std::int32_t repaired = std::clamp(stored, lowest, highest);
+    const bool kept = Prefs().SetInt(key, repaired);
+    // Once for each value found: a store that refuses the repair gives the same value at every read.
+    auto [warned, isNew] = _repairedKeys.try_emplace(key, stored);
+    if (isNew || warned->second != stored) {
+        warned->second = stored;
+        LogWarning("Stored '{0}' was {1}, outside {2}..{3}; repaired to {4}{5}", key, stored, lowest, highest,
+                   repaired, kept ? "" : " (not stored: the store refused the write)");
+    }
+    return repaired;
+}
+
 void GamePlayDataService::SetLevelId(std::int32_t value) {
     _levelId = value;
-    Prefs().SetInt(PlayerPrefsKeys::PLAYER_LAST_LEVEL, value);
+    // Logged by the store when refused; the id is also kept in memory for this run.
+    static_cast<void>(Prefs().SetInt(PlayerPrefsKeys::PLAYER_LAST_LEVEL, value));
 }
 
 std::int32_t GamePlayDataService::LevelNumber() {
-    return Prefs().GetInt(PlayerPrefsKeys::PLAYER_LEVEL, 1);
+    return ReadInRange(PlayerPrefsKeys::PLAYER_LEVEL, 1, 1, MOST_STORED_NUMBER);
 }
 
 void GamePlayDataService::SetLevelNumber(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::PLAYER_LEVEL, value);
+    // Logged by the store when refused; inside the completion's batch its end reports the failure.
+    static_cast<void>(Prefs().SetInt(PlayerPrefsKeys::PLAYER_LEVEL, value));
 }
 
 std::int32_t GamePlayDataService::GradientNumber() {
@@ -92,23 +136,26 @@ std::int32_t GamePlayDataService::GradientNumber() {
 }
 
 void GamePlayDataService::SetGradientNumber(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::PLAYER_GRADIENT, value);
+    // Logged by the store when refused; inside the completion's batch its end reports the failure.
+    static_cast<void>(Prefs().SetInt(PlayerPrefsKeys::PLAYER_GRADIENT, value));
 }
 
 std::int32_t GamePlayDataService::Playtime() {
-    return Prefs().GetInt(PlayerPrefsKeys::PLAYTIME, 0);
+    return ReadInRange(PlayerPrefsKeys::PLAYTIME, 0, 0, MOST_STORED_NUMBER);
 }
 
 void GamePlayDataService::SetPlaytime(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::PLAYTIME, value);
+    // A second of play time not stored is not worth more than the store's own error line.
+    static_cast<void>(Prefs().SetInt(PlayerPrefsKeys::PLAYTIME, value));
 }
 
 std::int32_t GamePlayDataService::HelpCount() {
-    return Prefs().GetInt(PlayerPrefsKeys::HELP_COUNT, 0);
+    return ReadInRange(PlayerPrefsKeys::HELP_COUNT, 0, 0, MOST_STORED_NUMBER);
 }
 
 void GamePlayDataService::SetHelpCount(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::HELP_COUNT, value);
+    // Logged by the store when refused; inside the completion's batch its end reports the failure.
+    static_cast<void>(Prefs().SetInt(PlayerPrefsKeys::HELP_COUNT, value));
     Dispatch(HelpCountChanged{});
 }
 
@@ -121,7 +168,19 @@ LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
         case ProgressTextStatus::Valid:
             record = std::move(read.record);
             break;
-        case ProgressTextStatus::Repaired:
+        case ProgressTextStatus::Repaired: {
+            const std::string stored = Prefs().GetString(key, "");
+            const std::int32_t storedCount = StoredItemsCount(stored);
+            record = std::move(read.record);
+            if (read.mended.empty() && storedCount >= 0 && storedCount != config.itemsCount) {
+                // The level changed under the record (or the record under the level): play the level as
+                // it is, and leave what the player stored alone until their next find in it.
+                LogWarning(
+                    "Stored progress '{0}' holds {1} items but level {2} has {3} ({4}); played as the "
+                    "level is, and kept as stored until the next find",
+                    key, storedCount, levelId, config.itemsCount, read.problem);
+                break;
+            }
             if (read.mended.empty()) {
                 LogWarning("Stored progress '{0}' did not fit level {1} ({2}); repaired", key, levelId,
                            read.problem);
@@ -129,16 +188,16 @@ LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
                 LogWarning("Stored progress '{0}' was not whole; mended {1} ({2}); saved", key,
                            JoinNames(read.mended), read.problem);
             }
-            record = std::move(read.record);
-            SaveLevelProgress(record);
+            static_cast<void>(SaveLevelProgress(record));  // logged when refused; repaired again next time
             break;
+        }
         case ProgressTextStatus::Invalid:
             LogWarning("Stored progress '{0}' is not a progress record ({1}); a new record replaces it", key,
                        read.problem);
             [[fallthrough]];
         case ProgressTextStatus::Empty:
             record = LevelProgressData::Create(levelId, config.itemsCount);
-            SaveLevelProgress(record);
+            static_cast<void>(SaveLevelProgress(record));  // logged when refused; made again next time
             break;
     }
     if (levelId == 0) {
@@ -147,7 +206,7 @@ LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
         record.founded = 0;
         std::fill(record.sequence.begin(), record.sequence.end(), 0);
         std::fill(record.progress.begin(), record.progress.end(), 0);
-        SaveLevelProgress(record);
+        static_cast<void>(SaveLevelProgress(record));  // cleared again on the next load anyway
     }
     return record;
 }
@@ -165,17 +224,32 @@ void GamePlayDataService::ResetLevelProgress(std::int32_t levelId) {
     if (_levelId == record.id) {
         SetCurrentLevelProgress(record);
     }
-    SaveLevelProgress(record);
+    // Logged when refused; inside the completion's batch its end reports the failure.
+    static_cast<void>(SaveLevelProgress(record));
 }
 
 bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
-    Prefs().BeginBatch();
+    if (!Prefs().BeginBatch()) {
+        // Nothing of the completion is written, in the store or in memory: the level stays as it is.
+        static_cast<void>(Prefs().EndBatch());
+        LogError("The completion of level {0} could not be stored; it is played again on the next start",
+                 _levelId);
+        return false;
+    }
+    const LevelProgressData before = _currentLevelProgress;
     ResetLevelProgress(_levelId);
-    _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1);
+    // The counts are read in range, so one more cannot overflow.
+    // Inside the batch: a refused write fails the batch, which its end reports.
+    static_cast<void>(
+        _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1));
     SetLevelNumber(LevelNumber() + 1);
     SetGradientNumber(GradientNumber() + 1);
-    SetHelpCount(HelpCount() + helpsReward);
+    SetHelpCount(AddWithin(HelpCount(), helpsReward, 0, MOST_STORED_NUMBER));
     if (!Prefs().EndBatch()) {
+        // The store holds the level as it was before: so does the game, so that it is completed again.
+        if (_levelId == before.id) {
+            _currentLevelProgress = before;
+        }
         LogError("The completion of level {0} could not be stored; it is played again on the next start",
                  _levelId);
         return false;
@@ -183,33 +257,54 @@ bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
     return true;
 }
 
-std::int32_t GamePlayDataService::RecordFind(std::int32_t itemId) {
+RecordedFind GamePlayDataService::RecordFind(std::int32_t itemId) {
     LevelProgressData& record = _currentLevelProgress;
-    const std::int32_t sincePrevious = record.time - record.lastFoundedTime;
+    const std::int32_t sincePrevious =
+        AddWithin(record.time, -record.lastFoundedTime, 0, std::numeric_limits<std::int32_t>::max());
     if (record.founded >= 0 && static_cast<std::size_t>(record.founded) < record.sequence.size()) {
         record.sequence[static_cast<std::size_t>(record.founded)] = itemId;
     }
     record.founded += 1;
     record.lastFoundedTime = record.time;
-    SaveCurrentLevelProgress();
-    return sincePrevious;
+    return RecordedFind{sincePrevious, SaveCurrentLevelProgress()};
 }
 
 void GamePlayDataService::RecordHintUse() {
-    _currentLevelProgress.hintShowUse += 1;
-    SaveCurrentLevelProgress();
+    _currentLevelProgress.hintShowUse =
+        AddWithin(_currentLevelProgress.hintShowUse, 1, 0, std::numeric_limits<std::int32_t>::max());
+    static_cast<void>(SaveCurrentLevelProgress());  // logged when refused; stored with the next save
 }
 
-void GamePlayDataService::SaveCurrentLevelProgress() {
-    SaveLevelProgress(_currentLevelProgress);
+void GamePlayDataService::AddCurrentLevelTime(std::int32_t seconds) {
+    _currentLevelProgress.time =
+        AddWithin(_currentLevelProgress.time, seconds, 0, std::numeric_limits<std::int32_t>::max());
 }
 
-void GamePlayDataService::SaveLevelProgress(const LevelProgressData& record) {
-    Prefs().SetString(PlayerPrefsKeys::LevelProgressKey(record.id), record.ToJson());
+bool GamePlayDataService::SaveCurrentLevelProgress() {
+    const bool stored = SaveLevelProgress(_currentLevelProgress);
+    if (!stored) {
+        _currentUnsaved = true;
+    } else if (_currentUnsaved) {
+        _currentUnsaved = false;
+        Dispatch(LevelProgressStored{});
+    }
+    return stored;
+}
+
+bool GamePlayDataService::SaveLevelProgress(const LevelProgressData& record) {
+    return Prefs().SetString(PlayerPrefsKeys::LevelProgressKey(record.id), record.ToJson());
+}
+
+void GamePlayDataService::Pause(bool paused) {
+    Service::Pause(paused);
+    if (paused && _currentUnsaved) {
+        static_cast<void>(SaveCurrentLevelProgress());  // logged when refused again
+    }
 }
 
 void GamePlayDataService::LoadCurrentLevelProgress() {
     SetCurrentLevelProgress(LoadLevelProgress(_levelId));
+    _currentUnsaved = false;  // the record as stored
 }
 
 std::int32_t GamePlayDataService::Stars() {
@@ -224,7 +319,7 @@ void GamePlayDataService::AddStars(std::int32_t stars, bool update) {
     const auto balance =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
     _stars.Set(balance);
-    Prefs().SetInt(PlayerPrefsKeys::PLAYER_COINS, balance);
+    static_cast<void>(Prefs().SetInt(PlayerPrefsKeys::PLAYER_COINS, balance));  // logged when refused
     if (update) {
         Dispatch(UpdateCoinsAmount{});
     }

@@ -1,6 +1,9 @@
 #pragma once
 // IGamePlayDataService over the injected preferences service and the game's settings record.
 
+#include <map>
+#include <string>
+
 #include "core/injection/inject.h"
 #include "core/service.h"
 #include "core/storage/i_player_data_service.h"
@@ -41,13 +44,15 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     LevelProgressData LoadLevelProgress(std::int32_t levelId) override;
     void ResetLevelProgress(std::int32_t levelId) override;
     bool CompleteCurrentLevel(std::int32_t helpsReward) override;
-    std::int32_t RecordFind(std::int32_t itemId) override;
+    RecordedFind RecordFind(std::int32_t itemId) override;
     void RecordHintUse() override;
-    void AddCurrentLevelTime(std::int32_t seconds) override { _currentLevelProgress.time += seconds; }
+    void AddCurrentLevelTime(std::int32_t seconds) override;
     const std::string& OpenTabReason() const override { return _openTabReason; }
     void SetOpenTabReason(std::string value) override { _openTabReason = std::move(value); }
-    void SaveCurrentLevelProgress() override;
-    void SaveLevelProgress(const LevelProgressData& record) override;
+    [[nodiscard]] bool SaveCurrentLevelProgress() override;
+    [[nodiscard]] bool SaveLevelProgress(const LevelProgressData& record) override;
+    // A pause stores the current record when its last save failed.
+    void Pause(bool paused) override;
     void LoadCurrentLevelProgress() override;
     std::int32_t Stars() override;
     void SetStars(std::int32_t value) override { _stars.Set(value); }
@@ -58,6 +63,9 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     const GamePlaySettings& Settings() const;
     // The level's definition; throws std::out_of_range (or std::logic_error for an empty catalogue).
     const LevelConfig& LevelOf(std::int32_t levelId) const;
+    // The stored value when it lies in lowest..highest; else the nearest bound, stored, with one warning.
+    std::int32_t ReadInRange(const char* key, std::int32_t fallback, std::int32_t lowest,
+                             std::int32_t highest);
 
     Vant::Games::Core::Services::IPlayerDataService* _playerDataService = nullptr;
     const GamePlaySettings* _gamePlaySettings = nullptr;
@@ -70,4 +78,6 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     ::LevelImage* _levelImage = nullptr;
     std::string _openTabReason;
     GuardedInt _stars;
+    bool _currentUnsaved = false;                       // the current record's last save failed
+    std::map<std::string, std::int32_t> _repairedKeys;  // the stored value warned about, by key
 };

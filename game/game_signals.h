@@ -6,6 +6,8 @@
 
 // Gameplay flow.
 struct UpdateLevelProgress {};
+// The current level's record is stored again after a save of it failed: the finds it holds are stored now.
+struct LevelProgressStored {};
 struct HelpCountChanged {};
 struct UpdateCoinsAmount {};
 struct GameScreenUseHelp {};

@@ -13,8 +13,19 @@
 
 class LevelImage;
 
+// A find as RecordFind made it: the seconds since the previous find (for its event), and whether the record
+// holding it is stored. A find not stored is stored with the record's next save that succeeds.
+struct RecordedFind {
+    std::int32_t secondsSincePrevious = 0;
+    bool stored = false;
+};
+
 class IGamePlayDataService : public virtual Vant::Games::Core::IService {
   public:
+    // The most a stored level number, hint balance or play time is read as: far past any real play, far
+    // enough from the integer's limit that adding to it cannot overflow.
+    static constexpr std::int32_t MOST_STORED_NUMBER = 100'000'000;
+
     virtual std::int32_t LevelId() const = 0;
     // Caches the id and stores it.
     virtual void SetLevelId(std::int32_t value) = 0;
@@ -22,6 +33,7 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     virtual const std::vector<std::int32_t>& Levels() const = 0;
     virtual void SetLevels(std::vector<std::int32_t> value) = 0;
     // Levels played through, from 1; grows past the number of levels (see GamePlaySettings::WrapLevelNumber).
+    // Read in 1..MOST_STORED_NUMBER: a stored value outside it is repaired, with one warning.
     virtual std::int32_t LevelNumber() = 0;
     virtual void SetLevelNumber(std::int32_t value) = 0;
     // Index into GamePlaySettings.gradientsAll; a stored value outside it reads as 0, so stepping it by one
@@ -37,10 +49,11 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     // The live picture of the current level, set by the game controller.
     virtual ::LevelImage* LevelImage() const = 0;
     virtual void SetLevelImage(::LevelImage* value) = 0;
-    // Whole seconds of play over all launches.
+    // Whole seconds of play over all launches, read in 0..MOST_STORED_NUMBER (repaired like the level).
     virtual std::int32_t Playtime() = 0;
     virtual void SetPlaytime(std::int32_t value) = 0;
-    // Hints available. Setting dispatches HelpCountChanged; the value is not clamped.
+    // Hints available, read in 0..MOST_STORED_NUMBER (repaired like the level). Setting dispatches
+    // HelpCountChanged; the value is not clamped.
     virtual std::int32_t HelpCount() = 0;
     virtual void SetHelpCount(std::int32_t value) = 0;
     // The stored record of a level, made (and stored) when there is none. A new object on every call.
@@ -54,16 +67,19 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     virtual bool CompleteCurrentLevel(std::int32_t helpsReward) = 0;
     // A find in the current record, stored at once: the item's id in the next free slot of `sequence`,
     // `founded` + 1, `lastFoundedTime` = `time`. Returns the seconds since the previous find (the record's
-    // `time` − `lastFoundedTime` before this one), which the find's analytics event reports.
-    virtual std::int32_t RecordFind(std::int32_t itemId) = 0;
+    // `time` − `lastFoundedTime` before this one), which the find's analytics event reports, and whether it
+    // is stored. When it is not, the record's next save that succeeds (the next find, the periodic save, a
+    // pause) dispatches LevelProgressStored.
+    virtual RecordedFind RecordFind(std::int32_t itemId) = 0;
     // One more hint used on the current level, stored at once.
     virtual void RecordHintUse() = 0;
     // Seconds played on the current level; stored with the record's next save.
     virtual void AddCurrentLevelTime(std::int32_t seconds) = 0;
     virtual const std::string& OpenTabReason() const = 0;
     virtual void SetOpenTabReason(std::string value) = 0;
-    virtual void SaveCurrentLevelProgress() = 0;
-    virtual void SaveLevelProgress(const LevelProgressData& record) = 0;
+    // True once stored; a failure is logged by the store.
+    [[nodiscard]] virtual bool SaveCurrentLevelProgress() = 0;
+    [[nodiscard]] virtual bool SaveLevelProgress(const LevelProgressData& record) = 0;
     virtual void LoadCurrentLevelProgress() = 0;
     // Reads the stored balance. Setting replaces the balance in memory only.
     virtual std::int32_t Stars() = 0;

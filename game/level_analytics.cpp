@@ -21,17 +21,29 @@ void LevelAnalytics::GameStarted(bool firstStart) {
 }
 
 void LevelAnalytics::LevelStarted(std::string startType) {
+    _heldBack.clear();
     _startType = std::move(startType);
     ParameterMap map = LevelParams();
     map.Add("start_type", _startType);
     _analytics.LevelStart(map, SEND_TYPE);
 }
 
-void LevelAnalytics::ItemFound(const LevelItem& item, std::int32_t secondsSincePreviousFind) {
+void LevelAnalytics::ItemFound(const LevelItem& item, std::int32_t secondsSincePreviousFind, bool stored) {
     ParameterMap map = LevelParams();
     map.Add("item_id", item.Object().Name());
     AddProgressParams(map, secondsSincePreviousFind);
-    _analytics.CustomEvent("find_item", map, false, SEND_TYPE);
+    _heldBack.push_back(std::move(map));
+    if (stored) {
+        FindsStored();  // a stored record holds every find before this one too
+    }
+}
+
+void LevelAnalytics::FindsStored() {
+    std::vector<ParameterMap> events;
+    events.swap(_heldBack);
+    for (ParameterMap& map : events) {
+        _analytics.CustomEvent("find_item", map, false, SEND_TYPE);
+    }
 }
 
 void LevelAnalytics::Missed(engine::Vector3 at, double now) {
@@ -55,6 +67,10 @@ void LevelAnalytics::HintUsed(const LevelItem& item) {
 }
 
 void LevelAnalytics::LevelFinished(const char* result) {
+    SendLevelFinish(LevelFinishParams(result));
+}
+
+ParameterMap LevelAnalytics::LevelFinishParams(const char* result) const {
     const LevelProgressData& record = _data.CurrentLevelProgress();
     ParameterMap map = LevelParams();
     map.Add("start_type", _startType);
@@ -62,7 +78,11 @@ void LevelAnalytics::LevelFinished(const char* result) {
     map.Add("time", record.time);
     map.Add("progress", record.GetProgressIntPercents());
     map.Add("hint_show_use", record.hintShowUse);
-    _analytics.LevelFinish(map, SEND_TYPE);
+    return map;
+}
+
+void LevelAnalytics::SendLevelFinish(ParameterMap params) {
+    _analytics.LevelFinish(params, SEND_TYPE);
 }
 
 ParameterMap LevelAnalytics::LevelParams() const {

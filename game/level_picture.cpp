@@ -3,6 +3,7 @@
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/tiled_picture.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/ui/canvas.h"
@@ -11,6 +12,7 @@
 #include "game/drag_pan_camera.h"
 #include "game/game_play_settings.h"
 #include "game/i_game_play_data_service.h"
+#include "game/level_backdrop.h"
 #include "game/level_config.h"
 #include "game/level_image.h"
 #include "game/level_progress_data.h"
@@ -55,6 +57,14 @@ LevelPicture::Layers LevelPicture::Build(engine::Templates& templates, SceneObje
                 effect->SetGradient(*gradient);
             }
             effect->Redraw();
+        }
+    }
+    // The backdrop reaches the screen inside the picture's tiles: the picture over it in one pass.
+    if (layers.background != nullptr && layers.gradientCanvas != nullptr) {
+        auto* picture = layers.background->GetComponentInChildren<engine::TiledPicture>(true);
+        auto* backdrop = layers.gradientCanvas->GetComponentInChildren<LevelBackdrop>(true);
+        if (picture != nullptr && backdrop != nullptr) {
+            backdrop->ComposeInto(picture);
         }
     }
     if (SceneObject* items = Create(templates, config.itemsTemplate, levelsContainer, "items", config)) {

@@ -62,7 +62,28 @@ if ! cmp -s build/web-st/peekaboo.data build/web-mt/peekaboo.data; then
   exit 1
 fi
 cp -p build/web-st/peekaboo.data "$SITE/peekaboo.data"
+# The later package: the levels' pictures and the music, fetched by the page while the game starts (the
+# first package holds what the game needs up to the consent dialog, whatever the number of levels).
+later=()
+for d in assets/Levels/*/background; do later+=("$d@/$d"); done
+for f in assets/Levels/*/items.png assets/Sounds/main_music.wav; do [ -f "$f" ] && later+=("$f@/$f"); done
+python3 /usr/share/emscripten/tools/file_packager.py "$SITE/later.data" --preload "${later[@]}" \
+  --js-output="$SITE/later.js" >/dev/null
+# The loader learns the big files' sizes (a compressed download states only its compressed length).
+python3 - "$SITE" <<'PY'
+import json, os, sys
+site = sys.argv[1]
+names = ["st/peekaboo.wasm", "mt/peekaboo.wasm", "peekaboo.data", "later.data"]
+sizes = {n: os.path.getsize(os.path.join(site, n)) for n in names if os.path.isfile(os.path.join(site, n))}
+path = os.path.join(site, "loader.js")
+text = open(path, encoding="utf-8").read()
+if "var SIZES = {};" not in text:
+    sys.exit("build_web.sh: web/loader.js lost its 'var SIZES = {};' line")
+open(path, "w", encoding="utf-8").write(text.replace("var SIZES = {};", "var SIZES = " + json.dumps(sizes) + ";"))
+PY
 if [ -f scripts/web/package_offline.sh ]; then
   bash scripts/web/package_offline.sh "$SITE"
 fi
+# Compressed copies beside the files, for servers that hand them out (scripts/web/serve.py does).
+python3 scripts/web/compress_site.py "$SITE"
 echo "web build ready in $SITE (serve it: python3 scripts/web/serve.py build/web/site)"

@@ -5,6 +5,20 @@
   'use strict';
 
   var variant = self.crossOriginIsolated ? 'mt' : 'st';
+
+  // The drawing buffer at most twice the page's CSS pixels: a phone at 3x draws 2.25 times fewer pixels
+  // each frame, and the interface, drawn at the buffer's size, stays sharp at 2x. The game sizes its
+  // buffer by window.devicePixelRatio (a replaceable property), so the cap is set there, before it starts.
+  // ?pixelRatio=N overrides the cap (a measurement against the uncapped buffer).
+  var MAX_PIXEL_RATIO = 2;
+  var screenRatio = window.devicePixelRatio || 1;
+  var askedRatio = Number(new URLSearchParams(location.search).get('pixelRatio')) || 0;
+  var pixelRatio = askedRatio > 0 ? askedRatio : Math.min(screenRatio, MAX_PIXEL_RATIO);
+  if (pixelRatio !== screenRatio) {
+    try {
+      window.devicePixelRatio = pixelRatio;
+    } catch (e) { /* a browser where it is read-only draws at the screen's ratio */ }
+  }
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
   var fill = document.getElementById('bar-fill');
@@ -22,6 +36,10 @@
     loading.classList.add('failed');
     setStatus(text);
   }
+
+  // The files' sizes, written in by scripts/build_web.sh: a compressed download states only its
+  // compressed length, and the progress counts the file's own bytes.
+  var SIZES = {};
 
   // Progress over the two big downloads, the code and the asset package (one for both builds).
   var parts = { wasm: { loaded: 0, total: 0 }, data: { loaded: 0, total: 0 } };
@@ -45,8 +63,8 @@
         throw new Error(url + ': ' + response.status + ' ' + response.statusText);
       }
       var length = Number(response.headers.get('Content-Length')) || 0;
-      // A compressed transfer states the compressed length; progress then counts up to it only roughly.
-      part.total = response.headers.get('Content-Encoding') ? 0 : length;
+      // A compressed transfer states the compressed length: the size written in at build time stands in.
+      part.total = SIZES[url] || (response.headers.get('Content-Encoding') ? 0 : length);
       if (!response.body || !response.body.getReader) {
         return response.arrayBuffer().then(function (buffer) {
           part.loaded = part.total = buffer.byteLength;
@@ -103,7 +121,6 @@
   var Module = {
     canvas: canvas,
     arguments: [],
-    locateFile: function (path) { return variant + '/' + path; },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     setStatus: function () {},
@@ -113,19 +130,57 @@
       window.peekaboo.readyFlag = true;
       loading.classList.add('done');
       markReady(true);
-    }
+      fetchLater();
+    },
+    // The later package (the levels' pictures and the music): the game waits for it before it opens a
+    // level, and asks through this count (engine/resources/resources.js).
+    engineAssetsPending: SIZES['later.data'] ? 1 : 0,
+    engineAssetsFailed: null
   };
   window.Module = Module;
 
   var data = null;
+  var laterData = null;
   Module.getPreloadedPackage = function (name) {
-    var bytes = data;
-    data = null;  // handed over once; the game keeps its own copy in its file system
+    var later = /later\.data$/.test(name);
+    var bytes = later ? laterData : data;
+    // Handed over once; the game keeps its own copy in its file system.
+    if (later) laterData = null; else data = null;
     return bytes;
   };
+  // The asset packages sit beside the page, not in a build's folder.
+  Module.locateFile = function (path) { return /\.data$/.test(path) ? path : variant + '/' + path; };
+
+  // Started once the game draws: downloaded while the player reads the consent dialog, then unpacked
+  // into the game's file system by the packager's script.
+  function fetchLater() {
+    if (!Module.engineAssetsPending) return;
+    var started = performance.now();
+    download('later.data', { loaded: 0, total: 0 })
+      .then(function (bytes) {
+        laterData = bytes;
+        Module.monitorRunDependencies = function (left) {
+          if (left === 0 && Module.engineAssetsPending) {
+            Module.engineAssetsPending = 0;
+            window.peekaboo.laterMs = performance.now() - started;
+          }
+        };
+        var script = document.createElement('script');
+        script.src = 'later.js';
+        script.onerror = function () { Module.engineAssetsFailed = 'later.js could not be loaded'; };
+        document.body.appendChild(script);
+      })
+      .catch(function (error) {
+        Module.engineAssetsFailed = 'later.data: ' + error.message;
+        console.error('peekaboo: the levels could not be loaded: ' + error.message);
+      });
+  }
 
   window.peekaboo = {
     variant: variant,
+    // The screen's pixel ratio and the one the game draws at.
+    screenRatio: screenRatio,
+    pixelRatio: pixelRatio,
     ready: ready,
     readyFlag: false,
     isReady: function () { return window.peekaboo.readyFlag; },
@@ -143,14 +198,68 @@
     // The level camera's orthographic size: smaller when zoomed in.
     cameraZoom: function () { return Module._peekaboo_camera_zoom ? Module._peekaboo_camera_zoom() : 0; },
     // False where another tab owns the progress (this one only reads it).
+    // "owner", "elsewhere" (another tab saves) or "stopped" (another tab took the store over).
+    storeState: null,
     storeWritable: function () { return Module._peekaboo_store_writable ? Module._peekaboo_store_writable() === 1 : null; }
   };
+
+  // Another tab saves the progress: say so, and offer to play here (the game's storage then takes the
+  // store over, and this page loads again as its owner). A tab the store was taken from says it stopped.
+  var elsewhere = document.getElementById('elsewhere');
+  var playHere = document.getElementById('play-here');
+  var TEXTS = {
+    elsewhere: ['The game is open in another tab', 'Your progress is saved there. This tab does not save.'],
+    stopped: ['The game is now played in another tab', 'This tab stopped saving. Play here to carry on in this tab.']
+  };
+  window.addEventListener('enginestorage', function (event) {
+    var state = event.detail && event.detail.state;
+    window.peekaboo.storeState = state;
+    var texts = TEXTS[state];
+    if (!texts) {
+      elsewhere.hidden = true;
+      return;
+    }
+    document.getElementById('elsewhere-title').textContent = texts[0];
+    document.getElementById('elsewhere-text').textContent = texts[1];
+    playHere.disabled = false;
+    playHere.textContent = 'Play here';
+    elsewhere.hidden = false;
+  });
+  playHere.addEventListener('click', function () {
+    var storage = globalThis.engineStorage;
+    if (!storage || !storage.playHere) return;
+    playHere.disabled = true;
+    playHere.textContent = 'Taking over…';
+    storage.playHere();
+  });
 
   window.addEventListener('error', function (event) {
     if (!window.peekaboo.firstFrameMs) fail('The game could not start: ' + event.message);
   });
 
-  Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download('peekaboo.data', parts.data)])
+  // The offline copy: the worker keeps the shell at once and every other file the page fetches through
+  // it. On a first visit the big downloads wait (briefly) for the worker to take the page over, so that
+  // what the page downloads is what the worker keeps: each file crosses the network once.
+  function workerReady() {
+    if (!('serviceWorker' in navigator)) return Promise.resolve();
+    var registered = navigator.serviceWorker.register('sw.js?variant=' + variant).catch(function (error) {
+      console.warn('peekaboo: no offline copy: ' + error.message);
+      return null;
+    });
+    if (navigator.serviceWorker.controller) return Promise.resolve();
+    return new Promise(function (resolve) {
+      var timer = setTimeout(resolve, 3000);
+      var done = function () { clearTimeout(timer); resolve(); };
+      navigator.serviceWorker.addEventListener('controllerchange', done);
+      registered.then(function (registration) { if (!registration) done(); });
+    });
+  }
+
+  workerReady()
+    .then(function () {
+      window.peekaboo.workerMs = performance.now();
+      return Promise.all([download(variant + '/peekaboo.wasm', parts.wasm), download('peekaboo.data', parts.data)]);
+    })
     .then(function (downloads) {
       window.peekaboo.downloadedMs = performance.now();
       Module.wasmBinary = downloads[0];
@@ -162,13 +271,4 @@
       document.body.appendChild(script);
     })
     .catch(function (error) { fail('The game could not be loaded: ' + error.message); });
-
-  // The offline copy: the worker keeps the shared files and this page's build.
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js?variant=' + variant).catch(function (error) {
-        console.warn('peekaboo: no offline copy: ' + error.message);
-      });
-    });
-  }
 })();

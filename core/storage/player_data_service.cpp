@@ -1,5 +1,7 @@
 #include "core/storage/player_data_service.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "core/storage/player_prefs_keys.h"
@@ -13,67 +15,87 @@ IPlayerPrefsService& PlayerDataService::Prefs() const {
     return *_playerPrefsService;
 }
 
+std::int32_t PlayerDataService::ReadInRange(const char* key, std::int32_t lowest, std::int32_t highest) {
+    const std::int32_t stored = Prefs().GetInt(key, 0);
+    if (stored >= lowest && stored <= highest) {
+        return stored;
+    }
+    // Outside input (a hand-edited file, a value run up to a limit): the nearest sound value, stored, so
+    // that counting on from it cannot overflow.
+    const std::int32_t repaired = std::clamp(stored, lowest, highest);
+    const bool kept = Prefs().SetInt(key, repaired);
+    // Once for each value found: a store that refuses the repair gives the same value at every read.
+    auto [warned, isNew] = _repairedKeys.try_emplace(key, stored);
+    if (isNew || warned->second != stored) {
+        warned->second = stored;
+        LogWarning("Stored '{0}' was {1}, outside {2}..{3}; repaired to {4}{5}", key, stored, lowest, highest,
+                   repaired, kept ? "" : " (not stored: the store refused the write)");
+    }
+    return repaired;
+}
+
 bool PlayerDataService::IsFirstLaunch() {
     return !Prefs().GetBool(PlayerPrefsKeys::IS_FIRST_LAUNCH, false);
 }
 
-void PlayerDataService::SetIsFirstLaunch(bool value) {
-    Prefs().SetBool(PlayerPrefsKeys::IS_FIRST_LAUNCH, !value);
+bool PlayerDataService::SetIsFirstLaunch(bool value) {
+    return Prefs().SetBool(PlayerPrefsKeys::IS_FIRST_LAUNCH, !value);
 }
 
 std::int32_t PlayerDataService::FirstLaunchTimeStamp() {
-    return Prefs().GetInt(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, 0);
+    return ReadInRange(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, 0, std::numeric_limits<std::int32_t>::max());
 }
 
-void PlayerDataService::SetFirstLaunchTimeStamp(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, value);
+bool PlayerDataService::SetFirstLaunchTimeStamp(std::int32_t value) {
+    return Prefs().SetInt(PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP, value);
 }
 
 std::int32_t PlayerDataService::SessionsCount() {
-    return Prefs().GetInt(PlayerPrefsKeys::SESSIONS_COUNT, 0);
+    return ReadInRange(PlayerPrefsKeys::SESSIONS_COUNT, 0, MOST_COUNT);
 }
 
-void PlayerDataService::SetSessionsCount(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::SESSIONS_COUNT, value);
+bool PlayerDataService::SetSessionsCount(std::int32_t value) {
+    return Prefs().SetInt(PlayerPrefsKeys::SESSIONS_COUNT, value);
 }
 
 bool PlayerDataService::IsTutorialComplete() {
     return Prefs().GetBool(PlayerPrefsKeys::IS_TUTORIAL_COMPLETED, false);
 }
 
-void PlayerDataService::SetIsTutorialComplete(bool value) {
-    Prefs().SetBool(PlayerPrefsKeys::IS_TUTORIAL_COMPLETED, value);
+bool PlayerDataService::SetIsTutorialComplete(bool value) {
+    return Prefs().SetBool(PlayerPrefsKeys::IS_TUTORIAL_COMPLETED, value);
 }
 
 std::int32_t PlayerDataService::LevelStartedCount() {
-    return Prefs().GetInt(PlayerPrefsKeys::LEVEL_COUNT, 0);
+    return ReadInRange(PlayerPrefsKeys::LEVEL_COUNT, 0, MOST_COUNT);
 }
 
-void PlayerDataService::SetLevelStartedCount(std::int32_t value) {
-    Prefs().SetInt(PlayerPrefsKeys::LEVEL_COUNT, value);
+bool PlayerDataService::SetLevelStartedCount(std::int32_t value) {
+    return Prefs().SetInt(PlayerPrefsKeys::LEVEL_COUNT, value);
 }
 
 std::int32_t PlayerDataService::LevelCompletedCount() {
-    return Prefs().GetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, 0);
+    return ReadInRange(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, 0, MOST_COUNT);
 }
 
-void PlayerDataService::SetLevelCompletedCount(std::int32_t value) {
+bool PlayerDataService::SetLevelCompletedCount(std::int32_t value) {
     // Subscribers hear the new count before it is stored; one that fails must not cost the player it.
     try {
         _onLevelCompletedCountChanged.Raise(value);
     } catch (...) {
-        Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value);
+        static_cast<void>(
+            Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value));  // logged if refused
         throw;
     }
-    Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value);
+    return Prefs().SetInt(PlayerPrefsKeys::LEVEL_COMPLETED_COUNT, value);
 }
 
 bool PlayerDataService::IsGdprApplied() {
     return Prefs().GetBool(PlayerPrefsKeys::IS_GDPR_APPLIED, false);
 }
 
-void PlayerDataService::SetIsGdprApplied(bool value) {
-    Prefs().SetBool(PlayerPrefsKeys::IS_GDPR_APPLIED, value);
+bool PlayerDataService::SetIsGdprApplied(bool value) {
+    return Prefs().SetBool(PlayerPrefsKeys::IS_GDPR_APPLIED, value);
 }
 
 }  // namespace Vant::Games::Core::Services

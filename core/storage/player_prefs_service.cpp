@@ -10,8 +10,8 @@ bool PlayerPrefsService::HasKey(std::string_view key) {
     return PlayerStore::Get().HasKey(key);
 }
 
-void PlayerPrefsService::Save() {
-    PlayerStore::Get().Save();
+bool PlayerPrefsService::Save() {
+    return PlayerStore::Get().Save();
 }
 
 float PlayerPrefsService::GetFloat(std::string_view key, float defaultValue) {
@@ -31,20 +31,20 @@ bool PlayerPrefsService::GetBool(std::string_view key, bool defaultValue) {
 }
 
 // The store logs its own failures (a read-only or failed store refuses writes with an error line).
-void PlayerPrefsService::SetFloat(std::string_view key, float value) {
-    PlayerStore::Get().SetFloat(key, value);
+bool PlayerPrefsService::SetFloat(std::string_view key, float value) {
+    return PlayerStore::Get().SetFloat(key, value);
 }
 
-void PlayerPrefsService::SetInt(std::string_view key, std::int32_t value) {
-    PlayerStore::Get().SetInt(key, value);
+bool PlayerPrefsService::SetInt(std::string_view key, std::int32_t value) {
+    return PlayerStore::Get().SetInt(key, value);
 }
 
-void PlayerPrefsService::SetString(std::string_view key, std::string_view value) {
-    PlayerStore::Get().SetString(key, value);
+bool PlayerPrefsService::SetString(std::string_view key, std::string_view value) {
+    return PlayerStore::Get().SetString(key, value);
 }
 
-void PlayerPrefsService::SetBool(std::string_view key, bool value) {
-    SetInt(key, value ? 1 : 0);
+bool PlayerPrefsService::SetBool(std::string_view key, bool value) {
+    return SetInt(key, value ? 1 : 0);
 }
 
 bool PlayerPrefsService::BeginBatch() {

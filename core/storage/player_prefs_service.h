@@ -14,17 +14,17 @@ class PlayerPrefsService : public Service, public IPlayerPrefsService {
     VANT_INJECT(PlayerPrefsService, Service);
 
     bool HasKey(std::string_view key) override;
-    void Save() override;
+    [[nodiscard]] bool Save() override;
     float GetFloat(std::string_view key, float defaultValue) override;
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) override;
     std::string GetString(std::string_view key, std::string_view defaultValue) override;
     bool GetBool(std::string_view key, bool defaultValue) override;
-    void SetFloat(std::string_view key, float value) override;
-    void SetInt(std::string_view key, std::int32_t value) override;
-    void SetString(std::string_view key, std::string_view value) override;
-    void SetBool(std::string_view key, bool value) override;
-    bool BeginBatch() override;
-    bool EndBatch() override;
+    [[nodiscard]] bool SetFloat(std::string_view key, float value) override;
+    [[nodiscard]] bool SetInt(std::string_view key, std::int32_t value) override;
+    [[nodiscard]] bool SetString(std::string_view key, std::string_view value) override;
+    [[nodiscard]] bool SetBool(std::string_view key, bool value) override;
+    [[nodiscard]] bool BeginBatch() override;
+    [[nodiscard]] bool EndBatch() override;
 };
 
 }  // namespace Vant::Games::Core::Services

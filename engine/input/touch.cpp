@@ -213,16 +213,17 @@ TapSelectable* Touch::FindSelectable(Vector2 screen) const {
     Vector2 world = cam->ScreenToWorld(screen, 0).XY();
     TapSelectable* best = nullptr;
     int bestOrder = 0;
-    for (TapSelectable* s : _runtime.FindAll<TapSelectable>()) {
-        if (!s->HitTest(world)) {
-            continue;
+    // Visited in place: a list of every selectable per tap was a frame's only allocation.
+    _runtime.ForEachComponent<TapSelectable>([&](TapSelectable& s) {
+        if (!s.HitTest(world)) {
+            return;
         }
-        int order = s->HitShape()->HitTestOrder();
+        int order = s.HitShape()->HitTestOrder();
         if (best == nullptr || order >= bestOrder) {
-            best = s;
+            best = &s;
             bestOrder = order;
         }
-    }
+    });
     return best;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -18,6 +19,41 @@ std::atomic<std::uint64_t> g_nextTextureId{1};
 std::vector<ITextureObserver*>& Observers() {
     static auto* observers = new std::vector<ITextureObserver*>();
     return *observers;
+}
+
+// GPU-only textures with writes not yet handed to a renderer (main thread only).
+std::vector<const Texture*>& Writers() {
+    static auto* writers = [] {
+        auto* w = new std::vector<const Texture*>();
+        w->reserve(64);
+        return w;
+    }();
+    return *writers;
+}
+
+// Buffers of uploaded writes, kept for the next decode of a tile (any thread).
+constexpr std::size_t kSpareBuffers = 4;
+constexpr std::size_t kSpareMinBytes = 256 * 1024;  // smaller ones (glyphs) are not worth keeping
+std::mutex& SpareMutex() {
+    static auto* m = new std::mutex();
+    return *m;
+}
+std::vector<std::vector<std::uint8_t>>& Spares() {
+    static auto* spares = [] {
+        auto* v = new std::vector<std::vector<std::uint8_t>>();
+        v->reserve(kSpareBuffers);
+        return v;
+    }();
+    return *spares;
+}
+
+void ForgetWriter(const Texture* t) {
+    auto& w = Writers();
+    auto it = std::find(w.begin(), w.end(), t);
+    if (it != w.end()) {
+        *it = w.back();
+        w.pop_back();
+    }
 }
 
 std::uint8_t ToByte(float v) {
@@ -71,9 +107,59 @@ void Texture::WriteRegion(int x, int y, int width, int height, std::vector<std::
                           height, x, y, _width, _height));
         return;
     }
-    _writes.push_back({{x, y, width, height}, std::move(rgba)});
+    if (_writes.empty()) {
+        Writers().push_back(this);
+    }
+    // A write over the very region of one still queued replaces it: a cell goes up once.
+    auto same = std::find_if(_writes.begin(), _writes.end(), [&](const Write& w) {
+        return w.region.x == x && w.region.y == y && w.region.width == width && w.region.height == height;
+    });
+    if (same != _writes.end()) {
+        same->rgba = std::move(rgba);
+    } else {
+        _writes.push_back({{x, y, width, height}, std::move(rgba)});
+    }
     _opaque = _opaque && opaque;
     _opaqueVersion = ++_version;
+}
+
+void Texture::DeclareOpaque(bool opaque) {
+    if (_gpuOnly && _opaque != opaque) {
+        _opaque = opaque;
+        _opaqueVersion = ++_version;
+    }
+}
+
+void Texture::TakeWrites() const {
+    if (!_writes.empty()) {
+        {
+            std::lock_guard lock(SpareMutex());
+            auto& spares = Spares();
+            for (Write& w : _writes) {
+                if (spares.size() < kSpareBuffers && w.rgba.capacity() >= kSpareMinBytes) {
+                    w.rgba.clear();
+                    spares.push_back(std::move(w.rgba));
+                }
+            }
+        }
+        _writes.clear();
+        ForgetWriter(this);
+    }
+}
+
+std::vector<std::uint8_t> Texture::TakeSpareBuffer() {
+    std::lock_guard lock(SpareMutex());
+    auto& spares = Spares();
+    if (spares.empty()) {
+        return {};
+    }
+    std::vector<std::uint8_t> b = std::move(spares.back());
+    spares.pop_back();
+    return b;
+}
+
+const std::vector<const Texture*>& Texture::WithPendingWrites() {
+    return Writers();
 }
 
 std::size_t Texture::PendingWriteBytes() const {
@@ -104,6 +190,9 @@ bool Texture::IsOpaque() const {
 }
 
 Texture::~Texture() {
+    if (!_writes.empty()) {
+        ForgetWriter(this);
+    }
     for (auto* o : Observers()) {
         o->OnTextureDestroyed(_id);
     }

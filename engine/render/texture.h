@@ -87,7 +87,17 @@ class Texture {
     void WriteRegion(int x, int y, int width, int height, std::vector<std::uint8_t> rgba, bool opaque);
     // For the renderer: the writes not yet uploaded, taken (and so freed) by TakeWrites.
     const std::vector<Write>& PendingWrites() const { return _writes; }
-    void TakeWrites() const { _writes.clear(); }
+    // Large buffers of taken writes are kept (a few) for TakeSpareBuffer.
+    void TakeWrites() const;
+    // An empty buffer with room, from an uploaded write, or an empty one; any thread. The tile decoders
+    // decode into it, so a tile's pixels do not cost an allocation each.
+    static std::vector<std::uint8_t> TakeSpareBuffer();
+    // Every GPU-only texture with writes not yet taken: a renderer uploads them each frame whether or
+    // not it draws them, so writes to a page off screen neither pile up nor all go up in one frame.
+    static const std::vector<const Texture*>& WithPendingWrites();
+    // Whether every texel written so far still in use is opaque, as the writer (who knows which regions
+    // are still in use) declares it; GPU-only textures only.
+    void DeclareOpaque(bool opaque);
     std::size_t PendingWriteBytes() const;
     // Every texel of the region opaque (no caching): what a partial upload checks.
     bool IsOpaque(const Region& region) const;

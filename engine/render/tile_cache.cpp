@@ -36,8 +36,8 @@ TileCache::Picture::Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyram
       _name(std::move(name)),
       _slots(static_cast<std::size_t>(_pyramid->Layout().TileCount())) {
     _cellSide = _pyramid->Layout().TileSize() + 2 * TilePyramidLayout::kBorder;
-    // Up to 4 x 4 cells, and never a page over the 4096 px texture limit.
-    _pageCells = std::clamp(4096 / _cellSide, 1, 4);
+    // Never a page over the 4096 px texture limit.
+    _pageCells = std::clamp(cache.Settings().pageCells, 1, std::max(1, 4096 / _cellSide));
 }
 
 const Texture* TileCache::Picture::Use(int tileIndex, int& x, int& y) {
@@ -86,14 +86,18 @@ bool TileCache::FindCell(Picture& picture, int& page, int& cell, bool overBudget
     }
     const std::size_t bytes = PageBytes(picture);
     if (_stats.residentBytes + bytes > _settings.budgetBytes) {
-        // Reuse the cell of the tile drawn longest ago (not one on screen in the last frame).
+        // Reuse the cell of the tile drawn longest ago: never one on screen in the last frame, and for a
+        // guess never one asked for (in view or ahead), or guesses would evict each other every frame.
+        // A tile in view may take the cell of one fetched ahead before the cache grows over its budget.
         const std::uint64_t frame = Frame();
         int oldest = -1;
-        for (std::size_t t = 0; t < picture._slots.size(); ++t) {
-            const Picture::Slot& s = picture._slots[t];
-            if (s.state == Picture::kResident && !s.pinned && s.lastUsed + 1 < frame &&
-                (oldest < 0 || s.lastUsed < picture._slots[static_cast<std::size_t>(oldest)].lastUsed)) {
-                oldest = static_cast<int>(t);
+        for (int pass = 0; pass < (overBudget ? 2 : 1) && oldest < 0; ++pass) {
+            for (std::size_t t = 0; t < picture._slots.size(); ++t) {
+                const Picture::Slot& s = picture._slots[t];
+                if (Evictable(s, frame, pass == 1) &&
+                    (oldest < 0 || s.lastUsed < picture._slots[static_cast<std::size_t>(oldest)].lastUsed)) {
+                    oldest = static_cast<int>(t);
+                }
             }
         }
         if (oldest >= 0) {
@@ -133,16 +137,113 @@ bool TileCache::FindCell(Picture& picture, int& page, int& cell, bool overBudget
     return true;
 }
 
+bool TileCache::Evictable(const Picture::Slot& s, std::uint64_t frame, bool wantedToo) const {
+    return s.state == Picture::kResident && !s.pinned && !s.refreshing && s.lastUsed + 1 < frame &&
+           (wantedToo || s.requested + 1 < frame);
+}
+
+bool TileCache::TakeAheadRoom(Picture& picture) {
+    const std::uint64_t frame = Frame();
+    if (picture._aheadRoomFrame != frame) {
+        // Free cells, the cells of pages the budget still allows, and the cells of tiles nobody wants,
+        // less what the tiles already asked for will take.
+        picture._aheadRoomFrame = frame;
+        const int cells = picture._pageCells * picture._pageCells;
+        int room = 0;
+        for (const Picture::Page& p : picture._pages) {
+            if (p.texture) {
+                room += cells - p.used;
+            }
+        }
+        const std::size_t bytes = PageBytes(picture);
+        if (_stats.residentBytes < _settings.budgetBytes) {
+            room += static_cast<int>((_settings.budgetBytes - _stats.residentBytes) / bytes) * cells;
+        }
+        for (const Picture::Slot& s : picture._slots) {
+            room += Evictable(s, frame, false) ? 1 : 0;
+        }
+        picture._aheadRoom = room - picture._pending;
+    }
+    if (picture._aheadRoom <= 0) {
+        return false;
+    }
+    --picture._aheadRoom;
+    return true;
+}
+
 void TileCache::Picture::Request(int tileIndex, bool ahead) {
     Slot& s = _slots[static_cast<std::size_t>(tileIndex)];
     std::uint64_t frame = _cache->Frame();
     // A tile asked for in view this frame is not a guess, whatever else asks for it.
     s.ahead = ahead && (s.requested != frame || s.ahead);
     s.requested = frame;
-    if (s.state == kEmpty && !_removed) {
+    if (_removed) {
+        return;
+    }
+    if (s.state == kEmpty) {
+        // A guess that would find no cell is not decoded at all: decoded and thrown away, it would be
+        // asked for (and decoded) again every frame.
+        if (ahead && !_cache->TakeAheadRoom(*this)) {
+            return;
+        }
         s.state = kPending;
         _cache->Enqueue(*this, tileIndex);
+    } else if (s.state == kResident && s.generation != _generation && !s.refreshing) {
+        s.refreshing = true;
+        _cache->Enqueue(*this, tileIndex);
     }
+}
+
+void TileCache::Picture::SetUnderlay(std::shared_ptr<const TileUnderlay> underlay) {
+    _cache->SetUnderlay(*this, std::move(underlay));
+}
+
+void TileCache::SetUnderlay(Picture& picture, std::shared_ptr<const TileUnderlay> underlay) {
+    if (picture._removed) {
+        return;
+    }
+    picture._underlay = std::move(underlay);
+    ++picture._generation;
+    // Tiles off screen are simply let go; those on screen keep standing in until redone.
+    const std::uint64_t frame = Frame();
+    for (std::size_t t = 0; t < picture._slots.size(); ++t) {
+        Picture::Slot& s = picture._slots[t];
+        if (s.state == Picture::kResident && !s.pinned && !s.refreshing && s.lastUsed + 1 < frame) {
+            Evict(picture, static_cast<int>(t));
+            ++_stats.evicted;
+        }
+    }
+    // Asks not yet taken by a decoder get the new underlay; those in flight come back stale and are
+    // asked for again.
+    auto restamp = [&](Job& j) {
+        if (j.picture.get() == &picture) {
+            j.underlay = picture._underlay;
+            j.generation = picture._generation;
+        }
+    };
+    {
+        std::lock_guard lock(_mutex);
+        for (std::size_t i = _jobHead; i < _jobs.size(); ++i) {
+            restamp(_jobs[i]);
+        }
+    }
+    for (Job& j : _unread) {
+        restamp(j);
+    }
+    for (std::size_t t = 0; t < picture._slots.size(); ++t) {
+        if (picture._slots[t].pinned) {
+            picture.Request(static_cast<int>(t));
+        }
+    }
+}
+
+void TileCache::UpdatePageOpacity(Picture& picture, int page) {
+    Picture::Page& p = picture._pages[static_cast<std::size_t>(page)];
+    bool opaque = true;
+    for (int t : p.tiles) {
+        opaque = opaque && (t < 0 || picture._slots[static_cast<std::size_t>(t)].opaque);
+    }
+    p.texture->DeclareOpaque(opaque);
 }
 
 TileCache::TileCache(Runtime& runtime) : _runtime(runtime) {
@@ -170,6 +271,7 @@ std::uint64_t TileCache::Frame() const {
 void TileCache::Configure(const TileStreamingSettings& settings) {
     TileStreamingSettings s = settings;
     s.uploadsPerFrame = std::max(1, s.uploadsPerFrame);
+    s.pageCells = std::clamp(s.pageCells, 1, 8);  // pictures added from now on
     s.uploadSeconds = std::max(0.0, s.uploadSeconds);
     s.workerThreads = std::clamp(s.workerThreads, 0, 8);
     s.mainThreadSeconds = std::max(0.0, s.mainThreadSeconds);
@@ -225,12 +327,15 @@ void TileCache::Remove(const std::shared_ptr<Picture>& picture) {
     for (auto& s : picture->_slots) {
         if (s.state == Picture::kResident) {
             --_stats.residentTiles;
+            _stats.pendingTiles -= s.refreshing ? 1 : 0;
         } else if (s.state == Picture::kPending) {
             --_stats.pendingTiles;
         }
         s.page = s.cell = -1;
         s.state = Picture::kEmpty;
+        s.refreshing = false;
     }
+    picture->_pending = 0;
     for (std::size_t i = 0; i < picture->_pages.size(); ++i) {
         FreePage(*picture, static_cast<int>(i));
     }
@@ -256,19 +361,25 @@ void TileCache::Enqueue(Picture& picture, int tile) {
             break;
         }
     }
+    Picture::Slot& s = picture._slots[static_cast<std::size_t>(tile)];
     if (!owner) {
-        picture._slots[static_cast<std::size_t>(tile)].state = Picture::kEmpty;
+        if (s.state == Picture::kPending) {
+            s.state = Picture::kEmpty;
+        }
+        s.refreshing = false;
         return;
     }
     ++_stats.pendingTiles;
-    picture._slots[static_cast<std::size_t>(tile)].queued = true;
+    picture._pending += s.state == Picture::kPending ? 1 : 0;
+    s.queued = true;
+    Job job{std::move(owner), tile, false, {}, picture._underlay, picture._generation};
     if (MainThreadReads()) {
-        _unread.push_back({std::move(owner), tile, false, {}});  // read at the next Update
+        _unread.push_back(std::move(job));  // read at the next Update
         return;
     }
     {
         std::lock_guard lock(_mutex);
-        PushJob({std::move(owner), tile, false, {}});
+        PushJob(std::move(job));
     }
     if (_settings.workerThreads > 0) {
         StartWorkers();
@@ -306,6 +417,7 @@ void TileCache::ReadForWorkers(double seconds) {
             Done failed;
             failed.picture = std::move(job.picture);
             failed.tile = job.tile;
+            failed.generation = job.generation;
             failed.error = std::move(error);
             _arrived.push_back(std::move(failed));
         }
@@ -360,6 +472,7 @@ void TileCache::StopWorkers() {
 }
 
 void TileCache::WorkerLoop() {
+    std::vector<std::uint8_t> bytes;  // this thread's file buffer, reused
     for (;;) {
         Done work;
         {
@@ -372,12 +485,16 @@ void TileCache::WorkerLoop() {
             work.picture = std::move(job.picture);
             work.tile = job.tile;
             work.read = job.read;
-            work.bytes = std::move(job.bytes);
+            work.bytes = job.read ? std::move(job.bytes) : std::move(bytes);
+            work.underlay = std::move(job.underlay);
+            work.generation = job.generation;
         }
         if (!work.picture) {
+            bytes = std::move(work.bytes);
             continue;  // cancelled
         }
         Decode(work);
+        bytes = std::move(work.bytes);
         std::lock_guard lock(_mutex);
         _done.push_back(std::move(work));
     }
@@ -387,9 +504,16 @@ void TileCache::Decode(Done& done) {
     const TilePyramid& p = done.picture->Pyramid();
     const TileKey key = p.Layout().KeyOf(done.tile);
     const ITileSource& source = p.Source();
+    if (done.image.rgba.capacity() == 0) {
+        done.image.rgba = Texture::TakeSpareBuffer();
+    }
     done.ok = (done.read || source.Read(key, done.bytes, done.error)) &&
               source.Decode(key, done.bytes, done.image, done.error);
-    done.bytes = {};
+    done.bytes.clear();  // kept with its room by whoever decodes next
+    if (done.ok && done.underlay) {
+        done.underlay->ComposeUnder(p.Layout(), key, done.image);
+    }
+    done.underlay.reset();
     done.opaque = done.ok;
     for (std::size_t i = 3; done.opaque && i < done.image.rgba.size(); i += 4) {
         done.opaque = done.image.rgba[i] == 255;
@@ -399,10 +523,32 @@ void TileCache::Decode(Done& done) {
 void TileCache::Accept(Done& done) {
     Picture& picture = *done.picture;
     Picture::Slot& slot = picture._slots[static_cast<std::size_t>(done.tile)];
-    if (picture._removed || slot.state != Picture::kPending) {
+    const bool refresh = slot.state == Picture::kResident && slot.refreshing;
+    if (picture._removed || (slot.state != Picture::kPending && !refresh)) {
         return;
     }
     --_stats.pendingTiles;
+    if (!refresh) {
+        --picture._pending;
+    }
+    if (done.generation != picture._generation) {
+        // Composed over an underlay that has changed since: asked for again when drawn.
+        if (refresh) {
+            slot.refreshing = false;
+        } else {
+            slot.state = Picture::kEmpty;
+        }
+        return;
+    }
+    if (!done.ok && refresh) {
+        // The tile read before and not now: it stays as it is rather than being asked for every frame.
+        slot.refreshing = false;
+        slot.generation = picture._generation;
+        TileKey k = picture.Pyramid().Layout().KeyOf(done.tile);
+        Log::Error(Format("TileCache: tile {0}/{1}_{2} of '{3}': {4}; it keeps its old backdrop", k.level,
+                          k.column, k.row, picture._name, done.error));
+        return;
+    }
     if (!done.ok) {
         slot.state = Picture::kFailed;
         ++_stats.failed;
@@ -411,24 +557,32 @@ void TileCache::Accept(Done& done) {
                           k.column, k.row, picture._name, done.error));
         return;
     }
-    int page = -1, cell = -1;
-    if (!FindCell(picture, page, cell, !slot.ahead)) {
-        slot.state = Picture::kEmpty;  // no room for a tile asked for ahead: asked again when in view
-        return;
+    int page = slot.page, cell = slot.cell;
+    if (refresh) {
+        slot.refreshing = false;  // redone in its own cell
+    } else {
+        if (!FindCell(picture, page, cell, !slot.ahead)) {
+            slot.state = Picture::kEmpty;  // no room for a tile asked for ahead: asked again when in view
+            return;
+        }
+        Picture::Page& p = picture._pages[static_cast<std::size_t>(page)];
+        p.tiles[static_cast<std::size_t>(cell)] = done.tile;
+        ++p.used;
+        ++_stats.residentTiles;
+        slot.page = page;
+        slot.cell = cell;
+        slot.state = Picture::kResident;
+        // A tile fetched ahead counts as drawn long ago until it is drawn: the first to give its cell up.
+        slot.lastUsed = slot.ahead ? 0 : Frame();
     }
     Picture::Page& p = picture._pages[static_cast<std::size_t>(page)];
-    p.tiles[static_cast<std::size_t>(cell)] = done.tile;
-    ++p.used;
     int x = (cell % picture._pageCells) * picture._cellSide,
         y = (cell / picture._pageCells) * picture._cellSide;
     p.texture->WriteRegion(x, y, done.image.width, done.image.height, std::move(done.image.rgba),
                            done.opaque);
-    ++_stats.residentTiles;
-    slot.page = page;
-    slot.cell = cell;
-    slot.state = Picture::kResident;
-    // A tile fetched ahead counts as drawn long ago until it is drawn: the first to give its cell up.
-    slot.lastUsed = slot.ahead ? 0 : Frame();
+    slot.generation = done.generation;
+    slot.opaque = done.opaque;
+    UpdatePageOpacity(picture, page);
     done.image = {};
 }
 
@@ -447,8 +601,13 @@ void TileCache::Update() {
             return;
         }
         Picture::Slot& s = j.picture->_slots[static_cast<std::size_t>(j.tile)];
-        if (s.requested + 1 < frame) {
-            s.state = Picture::kEmpty;
+        if (s.requested + 1 < frame && !s.pinned) {
+            if (s.refreshing) {
+                s.refreshing = false;  // stays resident, stale: asked again when drawn
+            } else {
+                s.state = Picture::kEmpty;
+                --j.picture->_pending;
+            }
             s.queued = false;
             --_stats.pendingTiles;
             j.picture.reset();
@@ -484,10 +643,16 @@ void TileCache::Update() {
             _local.picture = std::move(job.picture);
             _local.tile = job.tile;
             _local.read = job.read;
-            _local.bytes = std::move(job.bytes);
+            if (job.read) {
+                _local.bytes = std::move(job.bytes);
+            }
+            _local.underlay = std::move(job.underlay);
+            _local.generation = job.generation;
             Decode(_local);
+            std::vector<std::uint8_t> bytes = std::move(_local.bytes);
             _arrived.push_back(std::move(_local));
             _local = Done{};
+            _local.bytes = std::move(bytes);
             if (std::chrono::duration<double>(clock::now() - start).count() >= _settings.mainThreadSeconds) {
                 break;
             }
@@ -502,24 +667,37 @@ void TileCache::Update() {
     }
     _arrived.clear();
 
-    // The newest arrivals are the likeliest to be in view; failures cost no upload.
+    // Tiles in view go up before guesses, each in the order it arrived; failures cost no upload.
     int uploads = 0;
     double uploadTime = 0;
-    std::size_t taken = 0;
-    for (; taken < _ready.size() && uploads < _settings.uploadsPerFrame; ++taken) {
-        Done& d = _ready[taken];
-        if (d.ok) {
-            double cost = UploadCost::SecondsFor(d.image.rgba.size());
-            if (uploads > 0 && uploadTime + cost > _settings.uploadSeconds) {
+    bool full = false;
+    for (int pass = 0; pass < 2 && !full; ++pass) {
+        for (Done& d : _ready) {
+            if (!d.picture) {
+                continue;
+            }
+            const Picture::Slot& s = d.picture->_slots[static_cast<std::size_t>(d.tile)];
+            if ((pass == 0) == (s.ahead && s.state == Picture::kPending)) {
+                continue;
+            }
+            if (uploads >= _settings.uploadsPerFrame) {
+                full = true;
                 break;
             }
-            uploadTime += cost;
-            ++uploads;
+            if (d.ok) {
+                double cost = UploadCost::SecondsFor(d.image.rgba.size());
+                if (uploads > 0 && uploadTime + cost > _settings.uploadSeconds) {
+                    full = true;
+                    break;
+                }
+                uploadTime += cost;
+                ++uploads;
+            }
+            Accept(d);
+            d.picture.reset();
         }
-        Accept(d);
-        d.picture.reset();
     }
-    _ready.erase(_ready.begin(), _ready.begin() + static_cast<std::ptrdiff_t>(taken));
+    std::erase_if(_ready, [](const Done& d) { return !d.picture; });
     _stats.uploadsLastFrame = uploads;
     EvictOver(_settings.budgetBytes);
 }

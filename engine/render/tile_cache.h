@@ -21,13 +21,17 @@
 #include "engine/base/delegate.h"
 #include "engine/render/texture.h"
 #include "engine/render/tile_pyramid.h"
+#include "engine/render/tile_underlay.h"
 
 namespace engine {
 
 class Runtime;
 
 struct TileStreamingSettings {
-    std::size_t budgetBytes = std::size_t{96} << 20;  // bytes of page textures
+    std::size_t budgetBytes = std::size_t{64} << 20;  // bytes of page textures
+    // Cells a side of a page texture (never over 4096 px): pages of a few tiles keep the budget fine-
+    // grained (a 4 x 4 page of 514 px tiles is 17 MB) at a batch per page drawn.
+    int pageCells = 2;
     // Decoded tiles turned into textures (and so uploaded) per frame: as many as the measured copy cost
     // (UploadCost) fits in `uploadSeconds`, at least one, at most `uploadsPerFrame`. A driver may defer
     // part of the work to the first draw, which the copy time does not show: on this machine's software GL
@@ -78,6 +82,17 @@ class TileCache {
         bool Failed(int tileIndex) const {
             return _slots[static_cast<std::size_t>(tileIndex)].state == kFailed;
         }
+        // On hand but composed over an underlay that has since changed: still drawn, and Request asks
+        // for it again.
+        bool Stale(int tileIndex) const {
+            const Slot& s = _slots[static_cast<std::size_t>(tileIndex)];
+            return s.state == kResident && s.generation != _generation;
+        }
+        // What the tiles are composed over (null: nothing, they keep their clear texels). A change
+        // lets the tiles off screen go and redoes the ones on screen as they are drawn, the old ones
+        // standing in meanwhile; the coarsest tile is redone at once.
+        void SetUnderlay(std::shared_ptr<const TileUnderlay> underlay);
+        const std::shared_ptr<const TileUnderlay>& Underlay() const { return _underlay; }
 
       private:
         friend class TileCache;
@@ -85,10 +100,13 @@ class TileCache {
         struct Slot {
             int page = -1;  // where the tile is, when resident
             int cell = -1;
-            std::uint64_t lastUsed = 0;   // frame
-            std::uint64_t requested = 0;  // frame of the latest ask
+            std::uint64_t lastUsed = 0;    // frame
+            std::uint64_t requested = 0;   // frame of the latest ask
+            std::uint32_t generation = 0;  // of the underlay it was composed over
             State state = kEmpty;
-            bool queued = false;  // in the request list, not yet taken by a decoder
+            bool queued = false;      // in the request list, not yet taken by a decoder
+            bool refreshing = false;  // resident and stale, being decoded again
+            bool opaque = false;      // every texel of it, as written to its cell
             bool pinned = false;
             bool ahead = false;  // asked for only ahead of the view
         };
@@ -103,8 +121,15 @@ class TileCache {
         std::string _name;
         std::vector<Slot> _slots;
         std::vector<Page> _pages;  // a freed page leaves a null texture, reused by the next
-        int _cellSide = 0;         // pixels: a stored tile, border included
-        int _pageCells = 0;        // cells per page side
+        std::shared_ptr<const TileUnderlay> _underlay;
+        std::uint32_t _generation = 0;
+        int _pending = 0;  // tiles asked for and not yet in a cell (or thrown away)
+        // Cells an ask ahead of the view may still take this frame without evicting what is on screen
+        // or wanted (worked out at the first such ask of a frame).
+        int _aheadRoom = 0;
+        std::uint64_t _aheadRoomFrame = ~std::uint64_t{0};
+        int _cellSide = 0;   // pixels: a stored tile, border included
+        int _pageCells = 0;  // cells per page side
         bool _removed = false;
     };
 
@@ -133,10 +158,14 @@ class TileCache {
         int tile = 0;
         bool read = false;  // `bytes` hold what the source's Read gave
         std::vector<std::uint8_t> bytes;
+        std::shared_ptr<const TileUnderlay> underlay;  // as the picture had it when asked
+        std::uint32_t generation = 0;
     };
     struct Done {
         std::shared_ptr<Picture> picture;
         int tile = 0;
+        std::shared_ptr<const TileUnderlay> underlay;
+        std::uint32_t generation = 0;
         bool ok = false;
         bool opaque = false;
         bool read = false;
@@ -146,6 +175,15 @@ class TileCache {
     };
 
     void Enqueue(Picture& picture, int tile);
+    void SetUnderlay(Picture& picture, std::shared_ptr<const TileUnderlay> underlay);
+    // Whether a tile asked for ahead of the view can have a cell this frame without evicting one that
+    // is on screen or asked for; counts the cell as taken when it can.
+    bool TakeAheadRoom(Picture& picture);
+    // A resident tile whose cell may be taken: not pinned, not drawn in the last frame, and (unless
+    // `wantedToo`) not asked for in the last frame.
+    bool Evictable(const Picture::Slot& s, std::uint64_t frame, bool wantedToo) const;
+    // The page is drawn without blending when every tile in it is opaque.
+    void UpdatePageOpacity(Picture& picture, int page);
     // Under _mutex.
     void PushJob(Job&& job);
     void StartWorkers();

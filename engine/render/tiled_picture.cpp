@@ -16,7 +16,17 @@ bool TiledPicture::SetPyramid(std::shared_ptr<TilePyramid> pyramid, std::string 
     }
     _cache = &TileCache::Of(Runtime::Current());
     _tiles = _cache->Add(std::move(pyramid), std::move(name));
+    if (_tiles && _underlay) {
+        _tiles->SetUnderlay(_underlay);
+    }
     return _tiles != nullptr;
+}
+
+void TiledPicture::SetUnderlay(std::shared_ptr<const TileUnderlay> underlay) {
+    _underlay = std::move(underlay);
+    if (_tiles) {
+        _tiles->SetUnderlay(_underlay);
+    }
 }
 
 void TiledPicture::OnDestroy() {
@@ -113,6 +123,9 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
             int index = layout.IndexOf(key);
             int px = 0, py = 0;  // the tile's place in its page
             if (const Texture* t = _tiles->Use(index, px, py)) {
+                if (_tiles->Stale(index)) {
+                    _tiles->Request(index);  // redone over the new underlay; drawn as it was meanwhile
+                }
                 DrawPart(ctx, t, {px + b, py + b, static_cast<float>(cw), static_cast<float>(ch)}, x0, y0, x1,
                          y1);
                 continue;
@@ -133,6 +146,9 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
                     }
                     continue;
                 }
+                if (_tiles->Stale(upIndex)) {
+                    _tiles->Request(upIndex);
+                }
                 const float f = 1.0f / static_cast<float>(1 << steps);
                 float ux = static_cast<float>(up.column * tile), uy = static_cast<float>(up.row * tile);
                 Rect src{x0 * f - ux + b, y0 * f - uy + b, static_cast<float>(cw) * f,
@@ -143,7 +159,7 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
         }
     }
     // The ring of tiles just outside the view is asked for after those in it, so a pan finds its next
-    // tiles on hand.
+    // tiles on hand; those already on hand are asked for too, so no guess takes their cells.
     for (int r = r0 - 1; r <= r1 + 1; ++r) {
         for (int c = c0 - 1; c <= c1 + 1; ++c) {
             if (r >= r0 && r <= r1 && c >= c0 && c <= c1) {
@@ -153,7 +169,7 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
                 continue;
             }
             int index = layout.IndexOf({level, c, r});
-            if (!_tiles->Resident(index) && !_tiles->Failed(index)) {
+            if (!_tiles->Failed(index)) {
                 _tiles->Request(index, true);
             }
         }

@@ -24,6 +24,10 @@ class TiledPicture : public SpriteRenderer {
     const TilePyramid* Pyramid() const { return _tiles ? &_tiles->Pyramid() : nullptr; }
     // The cache's record of this picture's tiles (null without a pyramid).
     TileCache::Picture* Tiles() const { return _tiles.get(); }
+    // What shows through the picture's clear parts, composed into its tiles as they are decoded (see
+    // TileUnderlay), kept across SetPyramid. Null: the tiles keep their clear texels.
+    void SetUnderlay(std::shared_ptr<const TileUnderlay> underlay);
+    const std::shared_ptr<const TileUnderlay>& Underlay() const { return _underlay; }
     float PixelsPerUnit() const { return _pixelsPerUnit; }
     void SetPixelsPerUnit(float ppu) { _pixelsPerUnit = ppu > 0 ? ppu : 1; }
     // Size in world units.
@@ -54,6 +58,7 @@ class TiledPicture : public SpriteRenderer {
                   float y1);
 
     std::shared_ptr<TileCache::Picture> _tiles;
+    std::shared_ptr<const TileUnderlay> _underlay;
     TileCache* _cache = nullptr;
     float _pixelsPerUnit = 100;
     // This frame's map from level pixels (x right, y down from the top-left) to screen pixels.

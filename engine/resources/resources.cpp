@@ -105,6 +105,34 @@ std::optional<fs::path> Resources::Resolve(std::string_view path) const {
     return std::nullopt;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's side, in resources.js (linked with --js-library).
+extern "C" {
+int engine_assets_arrived();
+int engine_assets_failure(char* buffer, int size);
+}
+
+bool Resources::Arrived() {
+    if (engine_assets_arrived() == 0) {
+        return false;
+    }
+    static bool reported = false;
+    char why[256] = {};
+    if (!reported && engine_assets_failure(why, static_cast<int>(sizeof why)) > 0) {
+        reported = true;
+        Log::Error(
+            Format("Resources: assets the page fetches later did not arrive ({0}); what they hold "
+                   "is missing",
+                   why));
+    }
+    return true;
+}
+#else
+bool Resources::Arrived() {
+    return true;
+}
+#endif
+
 bool Resources::Exists(std::string_view path) const {
     if (_cache.find(path) != _cache.end()) {
         return true;

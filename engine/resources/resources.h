@@ -39,6 +39,12 @@ class Resources {
     // The file a path names, if any.
     std::optional<std::filesystem::path> Resolve(std::string_view path) const;
 
+    // False while assets the page fetches after the start (a browser's later packages: the levels'
+    // pictures, the music) are still arriving; a loader waits for this before it opens what needs them.
+    // A package that failed counts as arrived, with an error line: what it held is then missing, as a
+    // missing file is. Always true on the desktop.
+    static bool Arrived();
+
     void ClearCache();
     std::size_t CachedCount() const { return _cache.size(); }
     // Tells holders of loaded resources to drop what they no longer use, then clears the cache.

@@ -19,6 +19,7 @@
 #include "engine/base/enum_names.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/storage/sqlite_support.h"
 #include "engine/storage/web_storage.h"
 
 namespace engine {
@@ -33,28 +34,11 @@ const char* TextOrEmpty(std::string_view text) {
     return text.data() ? text.data() : "";
 }
 
-// Resets a statement when the call that used it ends, so no read snapshot stays open between calls.
-class StatementReset {
-  public:
-    explicit StatementReset(sqlite3_stmt* stmt) : _stmt(stmt) {}
-    ~StatementReset() {
-        if (_stmt) {
-            sqlite3_reset(_stmt);
-        }
-    }
-    StatementReset(const StatementReset&) = delete;
-    StatementReset& operator=(const StatementReset&) = delete;
-
-  private:
-    sqlite3_stmt* _stmt;
-};
-
-// What SQLite answers when the file or its folder may be read but not written.
-bool IsUnwritableCode(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
-           primary == SQLITE_AUTH;
-}
+using sqlite::Describe;
+using sqlite::IsDamageCode;
+using sqlite::IsDiskFullCode;
+using sqlite::IsUnwritableCode;
+using sqlite::StatementReset;
 
 // A file: URI for the path, every byte outside the unreserved set percent-encoded.
 std::string FileUri(const fs::path& path, const char* query) {
@@ -70,25 +54,6 @@ std::string FileUri(const fs::path& path, const char* query) {
         }
     }
     return uri + "?" + query;
-}
-
-bool IsDamageCode(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-std::string Describe(sqlite3* db, int rc) {
-    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return Format("{0} (code {1})", message, rc);
-}
-
-std::string TimestampSuffix() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
 }
 
 // Runs a statement and returns the text of the first column of its first row.
@@ -201,9 +166,9 @@ bool KeyValueStore::Open(const fs::path& folder) {
     }
 
     fs::path lockPath = folder / LOCK_FILE_NAME;
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        int err = errno;
+    const sqlite::FolderLock::Result lockResult = _lock.Acquire(lockPath);
+    if (lockResult == sqlite::FolderLock::Result::CannotOpen) {
+        const int err = _lock.Error();
         std::string why =
             Format("cannot open the lock file '{0}': {1}", lockPath.string(), std::strerror(err));
         if (err == EACCES || err == EPERM || err == EROFS) {
@@ -212,29 +177,26 @@ bool KeyValueStore::Open(const fs::path& folder) {
         Fail("KeyValueStore: " + why);
         return false;
     }
-    // flock locks belong to the open file description, so a second store in this same process conflicts
-    // too (unlike fcntl record locks).
-    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    int err = locked ? 0 : errno;
+    if (lockResult == sqlite::FolderLock::Result::CannotLock) {
+        Fail(
+            Format("KeyValueStore: cannot lock '{0}': {1}", lockPath.string(), std::strerror(_lock.Error())));
+        return false;
+    }
+    bool locked = lockResult == sqlite::FolderLock::Result::Locked;
     std::string heldBy = Format("lock '{0}'", lockPath.string());
     // In a browser flock always succeeds; the page's lock and this page's other stores decide there.
     if (locked && !WebStorage::ClaimFolder(folder, this)) {
         heldBy = WebStorage::ClaimRefusal(folder);
         locked = false;
-        err = EWOULDBLOCK;
+        _lock.Release();
     }
     if (!locked) {
-        ::close(fd);
-        if (err != EWOULDBLOCK) {
-            Fail(Format("KeyValueStore: cannot lock '{0}': {1}", lockPath.string(), std::strerror(err)));
-            return false;
-        }
         Fail(
             Format("KeyValueStore: the store in '{0}' is already open in another instance ({1}); "
                    "this instance is read-only and will not write",
                    folder.string(), heldBy));
         std::string reason = _lastError;
-        if (OpenDatabase(true) != OpenResult::Ok) {
+        if (OpenDatabase(OpenMode::ReadOnly) != OpenResult::Ok) {
             CloseDatabase();
             Fail(_lastError);
             return false;
@@ -244,19 +206,23 @@ bool KeyValueStore::Open(const fs::path& folder) {
         WarnIfNotPersistent();
         return true;
     }
-    _lockFd = fd;
 
     // A database this open creates is removed again if its set-up fails (a full disk would otherwise
     // leave an empty file behind).
     std::error_code existsError;
     bool existed = fs::exists(DatabasePath(), existsError);
-    OpenResult result = OpenDatabase(false);
+    OpenResult result = OpenDatabase(OpenMode::ReadWrite);
     if (result == OpenResult::Failed && existed && IsUnwritableCode(_lastCode)) {
         std::string why = _lastError;
         CloseDatabase();
         // A reader must not hold the lock: the folder's owner may start and needs it to write.
         ReleaseLock();
         return OpenReadOnlyFallback(why);
+    }
+    if (result == OpenResult::Failed && existed && IsDiskFullCode(_lastCode, _lastErrno)) {
+        // The player's progress is there; only the room to write is missing. This instance stays the
+        // folder's owner and writes again once there is room.
+        return OpenFullDiskReadOnly(_lastError);
     }
     bool created = !existed;
     if (result == OpenResult::Damaged) {
@@ -267,7 +233,7 @@ bool KeyValueStore::Open(const fs::path& folder) {
             return false;
         }
         existed = fs::exists(DatabasePath(), existsError);
-        result = OpenDatabase(false);
+        result = OpenDatabase(OpenMode::ReadWrite);
         if (result == OpenResult::Damaged) {
             _lastError = Format("KeyValueStore: the fresh database '{0}' could not be set up: {1}",
                                 DatabasePath().string(), _lastError);
@@ -299,9 +265,8 @@ void KeyValueStore::WarnIfNotPersistent() const {
 }
 
 void KeyValueStore::ReleaseLock() {
-    if (_lockFd >= 0) {
-        ::close(_lockFd);  // releases the lock
-        _lockFd = -1;
+    if (_lock.Held()) {
+        _lock.Release();
         WebStorage::ReleaseFolder(_folder, this);
     }
 }
@@ -319,12 +284,12 @@ bool KeyValueStore::OpenReadOnlyFallback(std::string why) {
         _state = StoreState::Failed;
         return false;
     }
-    OpenResult result = OpenDatabase(true);
+    OpenResult result = OpenDatabase(OpenMode::ReadOnly);
     if (result != OpenResult::Ok && IsUnwritableCode(_lastCode) &&
         !fs::exists(dbPath.string() + "-wal", ec)) {
         // Reading a journal-mode database needs an index file beside it, which an unwritable folder cannot
         // take. With no journal left behind the file alone holds every set, so read it as it is.
-        result = OpenDatabase(true, true);
+        result = OpenDatabase(OpenMode::Immutable);
     }
     if (result != OpenResult::Ok) {
         CloseDatabase();
@@ -343,6 +308,61 @@ bool KeyValueStore::OpenReadOnlyFallback(std::string why) {
     return true;
 }
 
+bool KeyValueStore::OpenFullDiskReadOnly(std::string why) {
+    const std::string prefix = "KeyValueStore: ";
+    if (why.rfind(prefix, 0) == 0) {
+        why.erase(0, prefix.size());
+    }
+    if (OpenDatabase(OpenMode::HeldReadOnly) != OpenResult::Ok) {
+        CloseDatabase();
+        Fail(
+            Format("KeyValueStore: the store in '{0}' cannot be written (the disk is full: {1}) and cannot "
+                   "be read either: {2}",
+                   _folder.string(), why, _lastError));
+        _state = StoreState::Failed;
+        return false;
+    }
+    // The same line as a folder that cannot be written: the player's progress is shown, nothing is kept
+    // until there is room.
+    Fail(
+        Format("KeyValueStore: the store in '{0}' cannot be written (the disk is full: {1}; writing resumes "
+               "once there is room); the player's progress is read from '{2}' but will not be saved",
+               _folder.string(), why, DatabasePath().string()));
+    _state = StoreState::ReadOnly;
+    _waitingForRoom = true;
+    _lastRoomCheck = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool KeyValueStore::TryResumeWrites() {
+    if (!_waitingForRoom) {
+        return false;
+    }
+    // An open that fails costs a few file calls; writes come a few a second at most, but a burst of them
+    // on a disk that stays full should not pay for one each.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - _lastRoomCheck < std::chrono::seconds(1)) {
+        return false;
+    }
+    _lastRoomCheck = now;
+    if (OpenDatabase(OpenMode::ReadWrite) == OpenResult::Ok) {
+        _state = StoreState::ReadWrite;
+        _waitingForRoom = false;
+        _lastError.clear();
+        Log::Info(Format("KeyValueStore: there is room again in '{0}'; the store is written again",
+                         _folder.string()));
+        return true;
+    }
+    if (OpenDatabase(OpenMode::HeldReadOnly) != OpenResult::Ok) {
+        CloseDatabase();
+        _waitingForRoom = false;
+        _state = StoreState::Failed;
+        Fail(Format("KeyValueStore: the store in '{0}' could not be opened again: {1}", _folder.string(),
+                    _lastError));
+    }
+    return false;
+}
+
 void KeyValueStore::RemoveDatabaseFiles() {
     fs::path dbPath = DatabasePath();
     std::error_code ec;
@@ -351,16 +371,22 @@ void KeyValueStore::RemoveDatabaseFiles() {
     }
 }
 
-KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immutable) {
+KeyValueStore::OpenResult KeyValueStore::OpenDatabase(OpenMode mode) {
     CloseDatabase();
     fs::path dbPath = DatabasePath();
     _lastCode = SQLITE_OK;
-    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    _lastErrno = 0;
+    const bool readOnly = mode != OpenMode::ReadWrite;
+    const bool immutable = mode == OpenMode::Immutable;
+    int flags = mode == OpenMode::ReadWrite      ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+                : mode == OpenMode::HeldReadOnly ? SQLITE_OPEN_READWRITE
+                                                 : SQLITE_OPEN_READONLY;
     std::string name = immutable ? FileUri(dbPath, "immutable=1") : dbPath.string();
     int rc = sqlite3_open_v2(name.c_str(), &_db, flags | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
     auto failed = [&](const char* what, int code) {
         std::string text = Describe(_db, code);
         _lastCode = code;
+        _lastErrno = _db ? sqlite3_system_errno(_db) : 0;
         _lastError = Format("KeyValueStore: {0} '{1}' failed: {2}", what, dbPath.string(), text);
         if (IsDamageCode(code) && !readOnly) {
             // The caller moves the file aside and logs one line naming both paths.
@@ -382,6 +408,17 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(bool readOnly, bool immuta
     sqlite3_busy_timeout(_db, kBusyTimeout);
 
     std::string text;
+    if (mode == OpenMode::HeldReadOnly) {
+        // On a full disk the journal's index (-shm) cannot be given its pages. With an exclusive lock
+        // SQLite keeps that index in memory instead; statements may only read, and closing does not fold
+        // the journal in, so nothing in the folder is written.
+        sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        rc = sqlite3_exec(_db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA query_only=1", nullptr, nullptr,
+                          nullptr);
+        if (rc != SQLITE_OK) {
+            return failed("opening", rc);
+        }
+    }
     if (!readOnly) {
 #ifdef __EMSCRIPTEN__
         // In a browser every commit is followed by a copy of the folder's changed files to IndexedDB. A WAL
@@ -474,30 +511,14 @@ void KeyValueStore::CloseDatabase() {
 
 bool KeyValueStore::MoveDamagedAside(const std::string& reason) {
     CloseDatabase();
-    fs::path dbPath = DatabasePath();
-    std::string base = dbPath.string() + ".damaged-" + TimestampSuffix();
-    fs::path aside = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside.string() + "-wal", ec); ++n) {
-        aside = base + "-" + std::to_string(n);
-    }
-    if (::rename(dbPath.c_str(), aside.c_str()) != 0) {
-        Fail(Format("KeyValueStore: '{0}' is not a valid database ({1}) and could not be moved to '{2}': {3}",
-                    dbPath.string(), reason, aside.string(), std::strerror(errno)));
+    const fs::path dbPath = DatabasePath();
+    std::string error;
+    const fs::path aside = sqlite::MoveDamagedAside(dbPath, error);
+    if (aside.empty()) {
+        Fail(Format("KeyValueStore: '{0}' is not a valid database ({1}) and could not be moved aside: {2}",
+                    dbPath.string(), reason, error));
         return false;
     }
-    // A journal left beside the damaged file would be replayed into the fresh one; keep it with the file
-    // it belongs to.
-    for (const char* sidecar : {"-wal", "-journal"}) {
-        fs::path from = dbPath.string() + sidecar;
-        if (fs::exists(from, ec)) {
-            fs::rename(from, aside.string() + sidecar, ec);
-            if (ec) {
-                fs::remove(from, ec);
-            }
-        }
-    }
-    fs::remove(dbPath.string() + "-shm", ec);
     Fail(Format(
         "KeyValueStore: '{0}' is not a valid database ({1}); moved it to '{2}' and started a fresh store",
         dbPath.string(), reason, aside.string()));
@@ -573,6 +594,15 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
 }
 
 bool KeyValueStore::CheckWritable(std::string_view operation, std::string_view key) {
+    if (_batchDepth > 0 && _batchFailed) {
+        // The batch was already reported; its later writes are refused without another line.
+        _lastError =
+            Format("KeyValueStore: refused to {0} '{1}': its batch failed", operation, std::string(key));
+        return false;
+    }
+    if (_state == StoreState::ReadOnly && _batchDepth == 0) {
+        TryResumeWrites();
+    }
     if (_state == StoreState::ReadWrite) {
         return true;
     }
@@ -586,16 +616,30 @@ bool KeyValueStore::StepWrite(sqlite3_stmt* stmt, std::string_view operation, st
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
         // Committed. In a browser the commit is only in memory until the folder is copied out; a set that
-        // changed nothing needs no copy.
-        if (sqlite3_changes(_db) > 0) {
+        // changed nothing needs no copy, and a batch's sets are copied when the batch commits.
+        if (sqlite3_changes(_db) > 0 && _batchDepth == 0) {
             WebStorage::Persist();
         }
         return true;
     }
-    _batchFailed = _batchDepth > 0;
-    Fail(Format("KeyValueStore: could not {0} '{1}' in '{2}': {3}", operation, std::string(key),
-                DatabasePath().string(), Describe(_db, rc)));
+    const std::string why = Format("KeyValueStore: could not {0} '{1}' in '{2}': {3}", operation,
+                                   std::string(key), DatabasePath().string(), Describe(_db, rc));
+    if (_batchDepth > 0) {
+        FailBatch(why);
+    } else {
+        Fail(why);
+    }
     return false;
+}
+
+void KeyValueStore::FailBatch(const std::string& why) {
+    // SQLite may have rolled the transaction back itself (a full disk, an I/O error); if it did not, roll
+    // it back now, so that no later write of the batch can commit on its own.
+    _batchFailed = true;
+    if (_db && sqlite3_get_autocommit(_db) == 0) {
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Fail(why + "; none of the batch is stored");
 }
 
 bool KeyValueStore::SetInt(std::string_view key, std::int32_t value) {
@@ -614,7 +658,12 @@ bool KeyValueStore::SetFloat(std::string_view key, float value) {
     }
     if (std::isnan(value)) {
         // SQLite turns NaN into NULL, which would read back as the caller's default.
-        Fail(Format("KeyValueStore: refused to store NaN under '{0}'", std::string(key)));
+        const std::string why = Format("KeyValueStore: refused to store NaN under '{0}'", std::string(key));
+        if (_batchDepth > 0) {
+            FailBatch(why);
+        } else {
+            Fail(why);
+        }
         return false;
     }
     sqlite3_bind_text(_upsert, 1, TextOrEmpty(key), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -649,18 +698,26 @@ bool KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::BeginBatch() {
-    if (!CheckWritable("begin a batch of", "*")) {
+    if (_batchDepth > 0) {
+        ++_batchDepth;
+        return !_batchFailed;
+    }
+    // From here until the matching EndBatch() this is a batch, begun or not: a batch that could not begin
+    // refuses its writes, so none of them is stored one by one.
+    _batchDepth = 1;
+    _batchFailed = false;
+    if (_state == StoreState::ReadOnly) {
+        TryResumeWrites();
+    }
+    if (_state != StoreState::ReadWrite) {
+        FailBatch(Format("KeyValueStore: refused to begin a batch: the store in '{0}' is {1}",
+                         _folder.string(), StoreStateName(_state)));
         return false;
     }
-    if (_batchDepth++ > 0) {
-        return true;
-    }
-    _batchFailed = false;
     const int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        _batchDepth = 0;
-        Fail(Format("KeyValueStore: could not begin a batch in '{0}': {1}", DatabasePath().string(),
-                    Describe(_db, rc)));
+        FailBatch(Format("KeyValueStore: could not begin a batch in '{0}': {1}", DatabasePath().string(),
+                         Describe(_db, rc)));
         return false;
     }
     return true;
@@ -673,30 +730,35 @@ bool KeyValueStore::EndBatch() {
     if (--_batchDepth > 0) {
         return !_batchFailed;
     }
-    if (sqlite3_get_autocommit(_db) != 0) {
-        // A failed write inside rolled the whole batch back already.
-        Fail(Format("KeyValueStore: a batch in '{0}' was rolled back by a failed write; none of it is stored",
-                    DatabasePath().string()));
-        return false;
-    }
     if (_batchFailed) {
-        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        Fail(Format("KeyValueStore: a batch in '{0}' held a failed write; none of it is stored",
+        _batchFailed = false;
+        return false;  // reported when it failed
+    }
+    if (sqlite3_get_autocommit(_db) != 0) {
+        // Something ended the transaction without a failed write of ours (it cannot be committed whole).
+        Fail(Format("KeyValueStore: a batch in '{0}' was rolled back; none of the batch is stored",
                     DatabasePath().string()));
         return false;
     }
     const int rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const std::string why = Describe(_db, rc);
-        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        Fail(Format("KeyValueStore: could not commit a batch in '{0}': {1}; none of it is stored",
+        if (sqlite3_get_autocommit(_db) == 0) {
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        Fail(Format("KeyValueStore: could not commit a batch in '{0}': {1}; none of the batch is stored",
                     DatabasePath().string(), why));
         return false;
     }
+    // In a browser the batch's writes reach IndexedDB with the copy its commit starts.
+    WebStorage::Persist();
     return true;
 }
 
 bool KeyValueStore::Save() {
+    if (_state == StoreState::ReadOnly && _batchDepth == 0) {
+        TryResumeWrites();
+    }
     if (_state != StoreState::ReadWrite) {
         return _state == StoreState::ReadOnly;  // nothing of ours to flush
     }

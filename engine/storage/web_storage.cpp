@@ -26,6 +26,8 @@ void WebStorage::Persist() {}
 
 void WebStorage::Flush() {}
 
+void WebStorage::AskToKeep() {}
+
 bool WebStorage::IsPersistent(const std::filesystem::path&) {
     return true;
 }
@@ -58,6 +60,7 @@ struct WebState {
     std::map<int, PendingMount> pending;
     std::map<std::string, const void*> claims;  // folder -> the store of this page writing it
     bool reportedSyncFailure = false;
+    bool askedToKeep = false;
 };
 
 WebState& State() {
@@ -130,6 +133,51 @@ EMSCRIPTEN_KEEPALIVE void engine_web_storage_mounted(int token, int ok, int owne
     }
 }
 
+// Another tab took the store over (owns == 0), or this tab got it (1) without loading the page again.
+EMSCRIPTEN_KEEPALIVE void engine_web_storage_owner(int owns) {
+    WebState& state = State();
+    if (state.pageOwns == (owns != 0)) {
+        return;
+    }
+    state.pageOwns = owns != 0;
+    if (state.pageOwns) {
+        Log::Info(Format("WebStorage: this tab owns '{0}' again and saves it", state.folder));
+    } else {
+        Log::Warning(
+            Format("WebStorage: another tab took '{0}' over; this tab stopped saving, and what is "
+                   "written in it from now on is not kept",
+                   state.folder));
+    }
+}
+
+// The browser's answer to keeping the site's storage under pressure: 1 granted, 0 refused, -1 no such API,
+// -2 the question failed.
+EMSCRIPTEN_KEEPALIVE void engine_web_storage_kept(int answer) {
+    const WebState& state = State();
+    switch (answer) {
+        case 1:
+            Log::Info(
+                Format("WebStorage: the browser keeps this site's storage ('{0}' and the offline copy) "
+                       "under storage pressure",
+                       state.folder));
+            break;
+        case 0:
+            Log::Warning(
+                Format("WebStorage: the browser did not promise to keep this site's storage; "
+                       "under storage pressure it may evict '{0}' and the offline copy",
+                       state.folder));
+            break;
+        case -1:
+            Log::Warning(
+                "WebStorage: this browser cannot be asked to keep the site's storage "
+                "(navigator.storage.persist is missing)");
+            break;
+        default:
+            Log::Warning("WebStorage: asking the browser to keep the site's storage failed");
+            break;
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE void engine_web_storage_synced(int ok, char* error) {
     WebState& state = State();
     std::string why = TakeText(error);
@@ -153,6 +201,7 @@ extern "C" {
 void engine_web_storage_mount_js(int token, const char* folder, const char* lockName);
 void engine_web_storage_persist_js();
 void engine_web_storage_flush_js();
+void engine_web_storage_keep_js();
 }
 
 void WebStorage::Mount(const std::string& folder, std::function<void(bool ok)> done) {
@@ -201,9 +250,17 @@ void WebStorage::Flush() {
     }
 }
 
+void WebStorage::AskToKeep() {
+    WebState& state = State();
+    if (state.persistent && state.pageOwns && !state.askedToKeep) {
+        state.askedToKeep = true;
+        engine_web_storage_keep_js();
+    }
+}
+
 bool WebStorage::IsPersistent(const std::filesystem::path& folder) {
     const WebState& state = State();
-    return state.persistent && state.folder == Key(folder);
+    return state.persistent && state.pageOwns && state.folder == Key(folder);
 }
 
 bool WebStorage::ClaimFolder(const std::filesystem::path& folder, const void* owner) {

@@ -3,7 +3,10 @@
 // over the browser's IndexedDB: Mount loads what IndexedDB holds before the store opens, and Persist copies
 // the folder back after each committed write (and when the page is hidden or left), so a reload finds the
 // progress again. A second tab of the same site must not write: a Web Lock named after the folder decides
-// which tab owns it. On the desktop the folder is on disk and every call here is a no-op.
+// which tab owns it. The tab that does not own it tells its page (web_storage.js: "enginestorage" events),
+// waits to take over when the owner goes, and can take the store over (engineStorage.playHere()); the owner
+// then copies what it has and stops saving. On the desktop the folder is on disk and every call here is a
+// no-op.
 
 #include <filesystem>
 #include <functional>
@@ -27,8 +30,15 @@ class WebStorage {
     // Starts a copy when something is not yet copied and none runs (a copy that failed is retried).
     static void Flush();
 
-    // False when the folder lives in memory only: on the web before Mount has loaded it from IndexedDB or
-    // after that failed. Always true on the desktop.
+    // Asks the browser, once per page, to keep the site's storage (the progress and the offline copy) under
+    // storage pressure instead of evicting it; its answer is logged. A game asks when the player first has
+    // something to lose (a first find), where a browser that asks the player makes sense of the question.
+    // Nothing on the desktop.
+    static void AskToKeep();
+
+    // False when the folder lives in memory only: on the web before Mount has loaded it from IndexedDB,
+    // after that failed, or in a tab that does not own it (another tab took it over). Always true on the
+    // desktop.
     static bool IsPersistent(const std::filesystem::path& folder);
 
     // Whether `owner` (a store) may write `folder` in this page: false when another tab holds the folder's

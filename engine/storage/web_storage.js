@@ -33,6 +33,11 @@ mergeInto(LibraryManager.library, {
             lastCommitToDurableMs: null,
             maxCommitToDurableMs: null,
             syncMs: [],
+            idleWaiters: [],
+            // "owner" (this tab saves), "elsewhere" (another tab saves; this one waits to take over) or
+            // "stopped" (this tab saved until another one took the store over).
+            state: "owner",
+            keepAsked: false,
             previousStartWall: 0,
             lastStamp: 0,
             known: {}
@@ -180,8 +185,14 @@ mergeInto(LibraryManager.library, {
                     }
                     _engine_web_storage_synced(1, 0);
                 }
-                if (s.queued)
+                if (s.queued) {
                     s.start();
+                } else {
+                    const waiters = s.idleWaiters;
+                    s.idleWaiters = [];
+                    for (const then of waiters)
+                        then();
+                }
             });
         };
         // A commit: copy now, or once the copy under way ends.
@@ -265,16 +276,169 @@ mergeInto(LibraryManager.library, {
                 finish(true, "");
             });
         };
+        // Who saves. One tab owns the folder: it holds the Web Lock named after it for its life. Another tab
+        // reads the folder, tells the page ("enginestorage" events on globalThis, detail.state) so the page
+        // can say so, and waits in the lock's queue: when the owner goes, it is granted the lock and loads
+        // the page again, which then owns what the owner stored. playHere() takes the store over from a
+        // living owner: it asks the owner over a BroadcastChannel to copy what it has and stop, and then
+        // loads the page again, taking the lock from the owner (steal); an owner that does not answer in
+        // time (a frozen tab) has the lock taken all the same. An owner whose lock was taken stops copying
+        // and says so; it may take the store back the same way.
         let lockDetail = "";
-        if (typeof navigator === "object" && navigator.locks && typeof navigator.locks.request === "function") {
+        const haveLocks = typeof navigator === "object" && navigator.locks &&
+                          typeof navigator.locks.request === "function";
+        const takeKey = "engine-storage-take";
+        let taking = false;
+        // Set while this tab owns the store or is about to take it: a reload of the owner takes the lock
+        // back from a waiting tab that was granted it in between.
+        try {
+            taking = sessionStorage.getItem(takeKey) === lockName;
+        } catch (e) {
+        }
+        const remember = (owns) => {
             try {
-                navigator.locks.request(lockName, {ifAvailable: true}, (lock) => {
+                if (owns)
+                    sessionStorage.setItem(takeKey, lockName);
+                else if (sessionStorage.getItem(takeKey) === lockName)
+                    sessionStorage.removeItem(takeKey);
+            } catch (e) {
+            }
+        };
+        const tell = () => {
+            try {
+                globalThis.dispatchEvent(new CustomEvent("enginestorage", {detail: {state: s.state}}));
+            } catch (e) {
+            }
+        };
+        const setState = (state) => {
+            const wasOwner = s.owner;
+            s.state = state;
+            s.owner = state === "owner";
+            remember(s.owner);
+            if (reported && wasOwner !== s.owner)
+                _engine_web_storage_owner(s.owner ? 1 : 0);
+            tell();
+        };
+        let channel = null;
+        try {
+            channel = typeof BroadcastChannel === "function" ? new BroadcastChannel(lockName) : null;
+        } catch (e) {
+        }
+        // Everything written so far copied (or the copy failed and was logged), then `then`.
+        const whenCopied = (then) => {
+            if (!s.persistent) {
+                then();
+                return;
+            }
+            s.idleWaiters.push(then);
+            if (s.inFlight)
+                s.queued = true;
+            else
+                s.start();
+        };
+        const reloadToTake = () => {
+            try {
+                sessionStorage.setItem(takeKey, lockName);
+            } catch (e) {
+            }
+            location.reload();
+        };
+        // Waits in the lock's queue; granted once no tab holds it any more. That is also the moment an owner
+        // reloads, and the reloaded owner takes the lock back (see takeKey): so the lock is let go at once,
+        // and taken only if it is still free a while later, when a reloading owner would have it again.
+        const grace = 4000;
+        const wait = () => {
+            navigator.locks.request(lockName, () => {
+                setTimeout(() => {
+                    navigator.locks.request(lockName, {ifAvailable: true}, (lock) => {
+                        if (lock === null) {
+                            wait();
+                            return undefined;
+                        }
+                        reloadToTake();
+                        return new Promise(() => {});
+                    }).catch(wait);
+                }, grace);
+                return undefined;
+            }).catch(() => {});
+        };
+        if (channel) {
+            channel.onmessage = (event) => {
+                const message = event.data || {};
+                if (message.type === "release" && s.owner) {
+                    // Another tab takes over: copy what this tab has, stop, and let it go on.
+                    s.handingOver = true;
+                    whenCopied(() => {
+                        s.handingOver = false;
+                        setState("stopped");
+                        channel.postMessage({type: "released", to: message.from});
+                    });
+                } else if (message.type === "released" && message.to === s.id && s.onReleased) {
+                    s.onReleased();
+                }
+            };
+        }
+        s.id = String(Math.random()).slice(2) + String(Date.now());
+        s.playHere = () => {
+            if (s.owner || s.takingOver)
+                return;
+            s.takingOver = true;
+            if (!channel) {
+                reloadToTake();
+                return;
+            }
+            // A living owner answers within a moment; a frozen one never does.
+            const timer = setTimeout(reloadToTake, 3000);
+            s.onReleased = () => {
+                clearTimeout(timer);
+                reloadToTake();
+            };
+            channel.postMessage({type: "release", from: s.id});
+        };
+        // Asked once (the game asks at its first find): whether the browser keeps the site's storage under
+        // pressure (progress and the offline copy) instead of evicting it. The answer is logged.
+        s.askToKeep = () => {
+            if (s.keepAsked)
+                return;
+            s.keepAsked = true;
+            const answer = (code) => _engine_web_storage_kept(code);
+            try {
+                if (!navigator.storage || typeof navigator.storage.persist !== "function") {
+                    answer(-1);
+                    return;
+                }
+                navigator.storage.persisted()
+                    .then((already) => already ? true : navigator.storage.persist())
+                    .then((granted) => answer(granted ? 1 : 0), () => answer(-2));
+            } catch (e) {
+                answer(-2);
+            }
+        };
+        if (haveLocks) {
+            try {
+                const options = taking ? {steal: true} : {ifAvailable: true};
+                navigator.locks.request(lockName, options, (lock) => {
                     s.locks = true;
-                    s.owner = lock !== null;
+                    if (lock === null) {
+                        setState("elsewhere");
+                        load();
+                        wait();
+                        return undefined;
+                    }
+                    s.state = "owner";
+                    s.owner = true;
+                    remember(true);
                     load();
+                    tell();
                     // The owner holds the lock for the page's life; the browser frees it when the page goes.
-                    return lock ? new Promise(() => {}) : undefined;
+                    return new Promise(() => {});
                 }).catch((e) => {
+                    if (s.locks && e && e.name === "AbortError") {
+                        // Another tab took the lock: whatever this tab writes from now on stays in it.
+                        setState("stopped");
+                        wait();
+                        return;
+                    }
                     if (loading)
                         return;
                     lockDetail = "the lock request failed: " + e;
@@ -296,6 +460,13 @@ mergeInto(LibraryManager.library, {
         const s = globalThis.engineStorage;
         if (s && s.persist)
             s.persist();
+    },
+
+    // Asks the browser, once, to keep the site's storage.
+    engine_web_storage_keep_js: function () {
+        const s = globalThis.engineStorage;
+        if (s && s.owner && s.askToKeep)
+            s.askToKeep();
     },
 
     // Starts a copy when something is not yet copied and none runs.

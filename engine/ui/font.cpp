@@ -13,16 +13,15 @@
 namespace engine {
 
 namespace {
-constexpr int kAtlasMaxSide = 1024;  // pixels per side
-// Smaller atlases would go to the renderer's shared atlas of small images and be sent whole on every glyph.
-constexpr int kAtlasMinSide = 512;
+constexpr int kAtlasMaxSide = 2048;  // pixels per side
+constexpr int kAtlasMinSide = 64;
 constexpr int kPadding = 1;  // empty pixels between glyphs so filtering does not bleed
 
-// Room for a few hundred glyphs of the size (a glyph takes about 0.7 h x h): a 12 px atlas of 1024 x 1024
-// cost 6 ms to make and 4 MB, most of it never used.
+// Room for a dozen glyphs of the size at first (a glyph takes about 0.7 h x h); the atlas doubles when
+// full. Most sizes draw a few labels: a 1024 x 1024 atlas each (4 MB) was mostly never used.
 int AtlasSide(int pixelHeight) {
     int side = kAtlasMinSide;
-    while (side < kAtlasMaxSide && side < pixelHeight * 16) {
+    while (side < kAtlasMaxSide && side < pixelHeight * 4) {
         side *= 2;
     }
     return side;
@@ -48,16 +47,55 @@ GlyphAtlas::GlyphAtlas(const Font& font, int pixelHeight)
     _descent = descent * _scale;
     _lineGap = gap * _scale;
     _side = AtlasSide(pixelHeight);
-    // White everywhere so the colour comes from the vertex tint; coverage goes to alpha.
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(_side) * _side * 4);
-    static constexpr std::uint8_t kClearWhite[4] = {255, 255, 255, 0};
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        std::memcpy(&px[i], kClearWhite, 4);
-    }
-    _texture = std::make_shared<Texture>(_side, _side, std::move(px));
+    // Only on the GPU: each new glyph is written once, with its padding, and not kept here.
+    _texture = Texture::GpuOnly(_side, _side);
     _packer->nodes.resize(static_cast<std::size_t>(_side));
     stbrp_init_target(&_packer->context, _side, _side, _packer->nodes.data(),
                       static_cast<int>(_packer->nodes.size()));
+}
+
+void GlyphAtlas::Raster(std::uint32_t codepoint, const Glyph& g) {
+    const stbtt_fontinfo& info = InfoOf(_font);
+    const int w = g.width, h = g.height;
+    std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
+    stbtt_MakeCodepointBitmap(&info, bitmap.data(), w, h, w, _scale, _scale, static_cast<int>(codepoint));
+    // White everywhere so the colour comes from the vertex tint; coverage goes to alpha. The padding goes
+    // too (clear white), so filtering at the glyph's edge reads no stale texels.
+    const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(pw) * ph * 4, 255);
+    for (int yy = 0; yy < ph; ++yy) {
+        for (int xx = 0; xx < pw; ++xx) {
+            const int bx = xx - kPadding, by = yy - kPadding;
+            const bool inside = bx >= 0 && by >= 0 && bx < w && by < h;
+            px[(static_cast<std::size_t>(yy) * pw + xx) * 4 + 3] =
+                inside ? bitmap[static_cast<std::size_t>(by) * w + bx] : 0;
+        }
+    }
+    _texture->WriteRegion(g.x - kPadding, g.y - kPadding, pw, ph, std::move(px), false);
+}
+
+bool GlyphAtlas::Grow() {
+    if (_side >= kAtlasMaxSide) {
+        return false;
+    }
+    // Twice the side, every glyph where it was (laid-out text keeps its source rectangles); the old
+    // area is packed first, as one block at the origin, so new glyphs go around it.
+    const int old = _side;
+    _side *= 2;
+    _texture = Texture::GpuOnly(_side, _side);
+    _packer->nodes.assign(static_cast<std::size_t>(_side), stbrp_node{});
+    stbrp_init_target(&_packer->context, _side, _side, _packer->nodes.data(),
+                      static_cast<int>(_packer->nodes.size()));
+    stbrp_rect used{};
+    used.w = old;
+    used.h = old;
+    stbrp_pack_rects(&_packer->context, &used, 1);
+    for (const auto& [cp, g] : _glyphs) {
+        if (g.packed) {
+            Raster(cp, g);
+        }
+    }
+    return used.was_packed && used.x == 0 && used.y == 0;
 }
 
 GlyphAtlas::~GlyphAtlas() = default;
@@ -83,22 +121,16 @@ const Glyph& GlyphAtlas::Get(std::uint32_t codepoint) {
         rect.w = w + kPadding * 2;
         rect.h = h + kPadding * 2;
         stbrp_pack_rects(&_packer->context, &rect, 1);
+        while (!rect.was_packed && Grow()) {
+            stbrp_pack_rects(&_packer->context, &rect, 1);
+        }
         if (rect.was_packed) {
             g.x = rect.x + kPadding;
             g.y = rect.y + kPadding;
             g.width = w;
             g.height = h;
             g.packed = true;
-            std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
-            stbtt_MakeCodepointBitmap(&info, bitmap.data(), w, h, w, _scale, _scale, cp);
-            auto& px = _texture->MutablePixels();
-            for (int yy = 0; yy < h; ++yy) {
-                for (int xx = 0; xx < w; ++xx) {
-                    px[(static_cast<std::size_t>(g.y + yy) * _side + (g.x + xx)) * 4 + 3] =
-                        bitmap[static_cast<std::size_t>(yy) * w + xx];
-                }
-            }
-            _texture->MarkChanged(g.x, g.y, w, h);
+            Raster(codepoint, g);
         } else if (!_warnedFull) {
             _warnedFull = true;
             Log::Warning(Format("Font: the {0} px glyph atlas of '{1}' is full; some glyphs are not drawn",
@@ -148,8 +180,21 @@ std::shared_ptr<Font> Font::DefaultBold() {
     return font;
 }
 
-GlyphAtlas& Font::AtlasFor(int pixelHeight) {
+int Font::AtlasHeightFor(int pixelHeight) {
+    // A few sizes a font, each the next above the wanted one on a ladder of steps of sqrt(2), drawn
+    // scaled down: a dialog scaling in passes through dozens of whole-pixel heights, and an atlas for
+    // each (1-4 MB apiece) was most of the program's texture memory.
     pixelHeight = std::clamp(pixelHeight, 1, 512);
+    for (int step = 0;; ++step) {
+        const int h = static_cast<int>(std::lround(8.0 * std::pow(2.0, step / 2.0)));
+        if (h >= pixelHeight || h >= 512) {
+            return std::min(h, 512);
+        }
+    }
+}
+
+GlyphAtlas& Font::AtlasFor(int pixelHeight) {
+    pixelHeight = AtlasHeightFor(pixelHeight);
     auto& slot = _atlases[pixelHeight];
     if (!slot) {
         slot = std::make_unique<GlyphAtlas>(*this, pixelHeight);

@@ -1,7 +1,7 @@
 #pragma once
-// A TrueType font read at run time, with one glyph atlas per pixel size. Glyphs are rasterised the first
-// time they are needed and packed into the size's atlas texture (white, coverage in alpha), which is
-// uploaded again only when a glyph was added.
+// A TrueType font read at run time, with glyph atlases at a few pixel sizes, other sizes drawn scaled from
+// the next larger one. Glyphs are rasterised the first time they are needed and written into the size's
+// atlas texture (white, coverage in alpha), which lives only on the GPU: each glyph goes up once.
 
 #include <cstdint>
 #include <map>
@@ -39,6 +39,11 @@ class GlyphAtlas {
     const std::shared_ptr<Texture>& AtlasTexture() const { return _texture; }
 
   private:
+    // Rasterises a packed glyph into the texture at its place.
+    void Raster(std::uint32_t codepoint, const Glyph& g);
+    // Doubles the atlas, keeping every glyph where it is; false at the largest size.
+    bool Grow();
+
     const Font& _font;
     int _pixelHeight;
     int _side = 0;  // the atlas's pixels a side
@@ -74,7 +79,9 @@ class Font {
     Font& operator=(const Font&) = delete;
 
     const std::string& Path() const { return _path; }
+    // The atlas that draws text `pixelHeight` px tall: one of a few sizes (AtlasHeightFor), scaled to it.
     GlyphAtlas& AtlasFor(int pixelHeight);
+    static int AtlasHeightFor(int pixelHeight);
     // The stb_truetype font record (opaque here).
     const void* Info() const { return _info.get(); }
     bool HasGlyph(std::uint32_t codepoint) const;

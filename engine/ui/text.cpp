@@ -211,7 +211,8 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
     if (atlas == nullptr) {
         return;
     }
-    float k = _fontSize / pixelHeight;  // local units per atlas pixel
+    // Local units per atlas pixel: the atlas may be of a larger size, drawn scaled.
+    float k = _fontSize / static_cast<float>(atlas->PixelHeight());
     // Scratch lists kept between layouts: a label laid out again every frame (a view scaling in or out)
     // allocates nothing once they have grown. Layout runs on the main thread and never re-enters.
     static std::vector<Item> items;

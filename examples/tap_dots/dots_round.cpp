@@ -152,11 +152,12 @@ void DotsRound::Finish() {
     if (_playerPrefsService) {
         if (newBest) {
             _best = _score;
-            _playerPrefsService->SetInt(TapDotsKeys::BEST_SCORE, _best);
+            // Refused writes are logged by the store; the round's result is shown all the same.
+            static_cast<void>(_playerPrefsService->SetInt(TapDotsKeys::BEST_SCORE, _best));
         }
-        _playerPrefsService->SetInt(TapDotsKeys::ROUNDS_PLAYED,
-                                    _playerPrefsService->GetInt(TapDotsKeys::ROUNDS_PLAYED, 0) + 1);
-        _playerPrefsService->Save();
+        static_cast<void>(_playerPrefsService->SetInt(
+            TapDotsKeys::ROUNDS_PLAYED, _playerPrefsService->GetInt(TapDotsKeys::ROUNDS_PLAYED, 0) + 1));
+        static_cast<void>(_playerPrefsService->Save());
     }
     Dispatch(RoundFinished{_score, _best, newBest});
 

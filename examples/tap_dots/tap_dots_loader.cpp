@@ -29,9 +29,10 @@ engine::SceneObject* TapDotsLoader::Load() {
         MakeSounds(), true, std::vector<engine::AudioClipRef>{}, true);
     _gameOptionsDataService->InitializeOptions();
 
-    _playerDataService->SetSessionsCount(_playerDataService->SessionsCount() + 1);
+    // Refused writes are logged by the store; the launch goes on.
+    static_cast<void>(_playerDataService->SetSessionsCount(_playerDataService->SessionsCount() + 1));
     if (_playerDataService->IsFirstLaunch()) {
-        _playerDataService->SetIsFirstLaunch(false);
+        static_cast<void>(_playerDataService->SetIsFirstLaunch(false));
     }
     App::Log("TapDots: launch {0}", _playerDataService->SessionsCount());
 

@@ -15,6 +15,6 @@ struct FoundMarksOption {
         return prefs.GetBool(KEY, true);
     }
     static void Set(Vant::Games::Core::Services::IPlayerPrefsService& prefs, bool enabled) {
-        prefs.SetBool(KEY, enabled);
+        static_cast<void>(prefs.SetBool(KEY, enabled));  // logged by the store when refused
     }
 };

@@ -66,7 +66,8 @@ void GameScreen::OnAppInitialized() {
 }
 
 void GameScreen::onClosedInternal() {
-    _gamePlayDataService->SaveCurrentLevelProgress();
+    // Logged when refused; the data service stores it again with its next save or a pause.
+    static_cast<void>(_gamePlayDataService->SaveCurrentLevelProgress());
     BaseViewController::onClosedInternal();
 }
 
@@ -75,7 +76,7 @@ engine::Routine GameScreen::LevelClock() {
     for (;;) {
         _gamePlayDataService->AddCurrentLevelTime(1);
         if (_gamePlayDataService->CurrentLevelProgress().time % SAVE_EVERY == 0) {
-            _gamePlayDataService->SaveCurrentLevelProgress();
+            static_cast<void>(_gamePlayDataService->SaveCurrentLevelProgress());  // as above
         }
         co_await engine::Seconds(1);
     }

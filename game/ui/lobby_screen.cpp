@@ -108,7 +108,8 @@ void LobbyScreen::OnCompleteAllLevels(const GameScreenCheatCompleteAllLevels&) {
             for (std::int32_t i = 1; i <= record.itemsCount; ++i) {
                 record.sequence.push_back(i);
             }
-            _gamePlayDataService->SaveLevelProgress(record);
+            static_cast<void>(
+                _gamePlayDataService->SaveLevelProgress(record));  // a developer's cheat; logged
         }
     }
     Reload();

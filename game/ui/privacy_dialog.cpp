@@ -7,7 +7,8 @@
 
 void PrivacyDialog::OnAcceptClick() {
     _audioService->PlaySound(Vant::Games::Core::Services::Sounds::Tap, true, true);
-    _playerDataService->SetIsGdprApplied(true);
+    // Refused by a store that cannot be written (logged): the consent is asked again next time.
+    static_cast<void>(_playerDataService->SetIsGdprApplied(true));
     Dispatch(PrivacyDialogClosed{});
     CloseDialog(true);
 }

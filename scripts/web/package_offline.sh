@@ -69,20 +69,27 @@ for root, dirs, names in os.walk(site):
         path = os.path.relpath(os.path.join(root, name), site).replace(os.sep, "/")
         if path not in skip:
             files.append(path)
+files = [p for p in files if not p.endswith((".gz", ".br"))]  # the server's compressed copies
 files.sort()
 with open(template_path, "rb") as f:
     template = f.read()
 digest = hashlib.sha256()
 digest.update(template)
+hashes = {}
 for path in files:
     h = hashlib.sha256()
     with open(os.path.join(site, path), "rb") as f:
         for chunk in iter(lambda: f.read(1 << 20), b""):
             h.update(chunk)
     digest.update(path.encode("utf-8") + b"\0" + h.digest())
+    hashes[path] = h.hexdigest()[:16]
 version = digest.hexdigest()[:20]
+# The shell: what the worker installs itself, small. Everything else (the builds, the asset packages, the
+# levels' tiles) is kept when the page fetches it, so a first visit downloads each file once.
+shell = [p for p in files if not p.startswith(("st/", "mt/", "assets/", "levels/")) and not p.endswith(".data")]
 head = "self.PEEKABOO_PRECACHE = " + json.dumps(
-    {"version": version, "files": files, "uncached": [probe]}, separators=(",", ":")) + ";\n"
+    {"version": version, "files": files, "shell": shell, "hashes": hashes, "uncached": [probe]},
+    separators=(",", ":")) + ";\n"
 tmp = os.path.join(site, "sw.js.tmp")
 with open(tmp, "wb") as f:
     f.write(head.encode("utf-8"))

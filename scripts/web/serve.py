@@ -6,11 +6,17 @@
 The page is served cross-origin isolated (Cross-Origin-Opener-Policy and Cross-Origin-Embedder-Policy), so
 the browser grants shared memory and the page loads the threaded build; --no-isolation serves it the way a
 plain static server does, and the page loads the single-thread build.
+
+Files are handed out compressed where the site holds a compressed copy beside them (scripts/build_web.sh
+writes NAME.br and NAME.gz): NAME.br to a browser that accepts br, else NAME.gz to one that accepts gzip,
+with Content-Encoding, the original's Content-Type and Vary: Accept-Encoding. Any static server can do the
+same (nginx: gzip_static and brotli_static; Apache: a rewrite to the .br/.gz file with its encoding).
 """
 import argparse
 import functools
 import http.server
 import os
+import re
 import sys
 
 
@@ -25,6 +31,42 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         ".json": "application/json",
         ".svg": "image/svg+xml",
     }
+
+    # Precompressed copies, best first: (suffix, Content-Encoding).
+    ENCODINGS = ((".br", "br"), (".gz", "gzip"))
+
+    def accepted(self):
+        header = self.headers.get("Accept-Encoding", "")
+        accepted = set()
+        for part in header.split(","):
+            name, _, params = part.strip().partition(";")
+            q = re.search(r"q=([0-9.]+)", params)
+            if name and not (q and float(q.group(1)) == 0):
+                accepted.add(name.strip().lower())
+        return accepted
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path) or not os.path.isfile(path):
+            return super().send_head()
+        accepted = self.accepted()
+        for suffix, encoding in self.ENCODINGS:
+            packed = path + suffix
+            if encoding in accepted and os.path.isfile(packed):
+                try:
+                    f = open(packed, "rb")
+                except OSError:
+                    break
+                stat = os.fstat(f.fileno())
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", encoding)
+                self.send_header("Content-Length", str(stat.st_size))
+                self.send_header("Last-Modified", self.date_time_string(int(stat.st_mtime)))
+                self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return f
+        return super().send_head()
 
     def end_headers(self):
         if self.isolated:

@@ -17,6 +17,7 @@
 #include "engine/app/application.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/storage/sqlite_support.h"
 #include "sdk/analytics/event_params.h"
 
 namespace sdk::analytics {
@@ -28,6 +29,13 @@ using engine::Log;
 
 constexpr int BUSY_TIMEOUT = 200;  // milliseconds; only the worker's short deletes hold the write lock
 constexpr std::size_t TAIL_CHUNK = 64 * 1024;
+// No line we write comes near this; a last line longer than it is not ours, and reading back stops there.
+constexpr off_t MAX_LINE = 1024 * 1024;
+// Lines read back from the end, at most, for one that fits the queue.
+constexpr int MAX_LINES_CHECKED = 256;
+// A seq a fresh queue may take from an export: far beyond any real count, far below where numbering
+// would run out.
+constexpr std::int64_t MAX_BELIEVABLE_SEQ = std::int64_t{1} << 53;
 // Exported rows deleted per report at most: small, so that a report stays cheap while a backlog goes out.
 constexpr std::int64_t TRIM_BATCH = 64;
 // Without a worker, the steps of a flush are at least this far apart (seconds), so reports in a burst do
@@ -45,6 +53,7 @@ struct ChannelSql {
     const char* remove;
     const char* count;
     const char* first;
+    const char* row;
 };
 
 constexpr ChannelSql CHANNELS[ANALYTICS_CHANNEL_COUNT] = {
@@ -54,40 +63,37 @@ constexpr ChannelSql CHANNELS[ANALYTICS_CHANNEL_COUNT] = {
      "INSERT INTO appmetrica_events(name, params) VALUES(?1, ?2)",
      "SELECT seq, name, params FROM appmetrica_events WHERE seq > ?1 ORDER BY seq LIMIT ?2",
      "DELETE FROM appmetrica_events WHERE seq <= ?1", "SELECT COUNT(*) FROM appmetrica_events WHERE seq > ?1",
-     "SELECT MIN(seq) FROM appmetrica_events"},
+     "SELECT MIN(seq) FROM appmetrica_events", "SELECT name, params FROM appmetrica_events WHERE seq = ?1"},
     {"appsflyer", "appsflyer.jsonl", "appsflyer_events",
      "CREATE TABLE IF NOT EXISTS appsflyer_events(seq INTEGER PRIMARY KEY AUTOINCREMENT, "
      "name TEXT NOT NULL, params TEXT NOT NULL)",
      "INSERT INTO appsflyer_events(name, params) VALUES(?1, ?2)",
      "SELECT seq, name, params FROM appsflyer_events WHERE seq > ?1 ORDER BY seq LIMIT ?2",
      "DELETE FROM appsflyer_events WHERE seq <= ?1", "SELECT COUNT(*) FROM appsflyer_events WHERE seq > ?1",
-     "SELECT MIN(seq) FROM appsflyer_events"},
+     "SELECT MIN(seq) FROM appsflyer_events", "SELECT name, params FROM appsflyer_events WHERE seq = ?1"},
 };
 
 const ChannelSql& Sql(AnalyticsChannel channel) {
     return CHANNELS[static_cast<int>(channel)];
 }
 
-std::string Describe(sqlite3* db) {
-    return db ? Format("{0} (code {1})", sqlite3_errmsg(db), sqlite3_extended_errcode(db)) : "no database";
+using engine::sqlite::Describe;
+using engine::sqlite::Statement;
+
+// One exported line, without its newline: what the flush writes and what the last line is checked against.
+std::string ExportLine(std::int64_t seq, const std::string& name, std::string params) {
+    if (params.empty()) {
+        params = "{}";
+    }
+    return "{\"seq\":" + std::to_string(seq) + ",\"event\":" + JsonString(name) + ",\"params\":" + params +
+           "}";
 }
 
-// A statement finalized when the scope ends.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        _ok = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) == SQLITE_OK;
-    }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool Ok() const { return _ok; }
-    sqlite3_stmt* Get() const { return _stmt; }
-
-  private:
-    sqlite3_stmt* _stmt = nullptr;
-    bool _ok = false;
-};
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* t = sqlite3_column_text(stmt, column);
+    return std::string(t ? reinterpret_cast<const char*>(t) : "",
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
 
 bool WriteAll(int fd, const std::string& data) {
     const char* p = data.data();
@@ -197,13 +203,15 @@ AnalyticsQueue::~AnalyticsQueue() {
     Close();
 }
 
-bool AnalyticsQueue::OpenDatabase(sqlite3** db, bool forWorker) {
+int AnalyticsQueue::OpenDatabase(sqlite3** db, bool forWorker, bool quiet) {
     fs::path path = _folder / DATABASE_FILE_NAME;
     int rc = sqlite3_open_v2(path.c_str(), db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        Log::Error(Format("AnalyticsQueue: cannot open '{0}': {1}", path.string(), Describe(*db)));
-        return false;
+        if (!quiet) {
+            Log::Error(Format("AnalyticsQueue: cannot open '{0}': {1}", path.string(), Describe(*db)));
+        }
+        return rc;
     }
     sqlite3_extended_result_codes(*db, 1);
     sqlite3_busy_timeout(*db, BUSY_TIMEOUT);
@@ -216,15 +224,83 @@ bool AnalyticsQueue::OpenDatabase(sqlite3** db, bool forWorker) {
     // WAL lets the worker read while reports are inserted; NORMAL keeps every commit across a process kill.
     const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
 #endif
-    if (sqlite3_exec(*db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Log::Error(Format("AnalyticsQueue: cannot set up '{0}': {1}", path.string(), Describe(*db)));
-        return false;
+    rc = sqlite3_exec(*db, setup, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        rc = sqlite3_extended_errcode(*db);
+        if (!quiet) {
+            Log::Error(Format("AnalyticsQueue: cannot set up '{0}': {1}", path.string(), Describe(*db)));
+        }
+        return rc;
     }
-    if (!forWorker && _lockFd >= 0) {
+    if (!forWorker && _lock.Held()) {
         // The exporter checkpoints after its flushes; a report must never pay for one.
         sqlite3_exec(*db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
     }
-    return true;
+    return SQLITE_OK;
+}
+
+int AnalyticsQueue::OpenQueue(bool quiet) {
+    const fs::path path = _folder / DATABASE_FILE_NAME;
+    int rc = OpenDatabase(&_db, false, quiet);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    if (_lock.Held()) {
+        // A quick check reads every page once: a queue is small, and a damaged one is better found now
+        // than by losing every report of the run.
+        Statement check(_db, "PRAGMA quick_check");
+        rc = check.Ok() ? sqlite3_step(check.Get()) : sqlite3_extended_errcode(_db);
+        if (rc == SQLITE_ROW && ColumnText(check.Get(), 0) != "ok") {
+            _openProblem = "integrity check failed: " + ColumnText(check.Get(), 0);
+            return SQLITE_CORRUPT;
+        }
+        if (rc != SQLITE_ROW) {
+            rc = sqlite3_extended_errcode(_db);
+            _openProblem = Describe(_db);
+            if (!quiet) {
+                Log::Error(Format("AnalyticsQueue: cannot check '{0}': {1}", path.string(), _openProblem));
+            }
+            return rc;
+        }
+    }
+    for (const auto& c : CHANNELS) {
+        if (sqlite3_exec(_db, c.create, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            rc = sqlite3_extended_errcode(_db);
+            _openProblem = Describe(_db);
+            if (!quiet) {
+                Log::Error(Format("AnalyticsQueue: cannot create the table {0}: {1}", c.table, _openProblem));
+            }
+            return rc;
+        }
+    }
+    for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
+        if (sqlite3_prepare_v3(_db, CHANNELS[i].insert, -1, SQLITE_PREPARE_PERSISTENT, &_insert[i],
+                               nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(_db, CHANNELS[i].remove, -1, SQLITE_PREPARE_PERSISTENT, &_remove[i],
+                               nullptr) != SQLITE_OK) {
+            rc = sqlite3_extended_errcode(_db);
+            _openProblem = Describe(_db);
+            if (!quiet) {
+                Log::Error(
+                    Format("AnalyticsQueue: cannot prepare the queue's statements: {0}", _openProblem));
+            }
+            return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+void AnalyticsQueue::CloseQueue() {
+    for (auto* list : {_insert, _remove}) {
+        for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
+            sqlite3_finalize(list[i]);
+            list[i] = nullptr;
+        }
+    }
+    if (_db) {
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
 }
 
 bool AnalyticsQueue::Open() {
@@ -235,41 +311,46 @@ bool AnalyticsQueue::Open() {
                           _folder.string(), ec.message()));
         return false;
     }
-    fs::path lockPath = _folder / LOCK_FILE_NAME;
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        _lockFd = fd;
-    } else {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    if (_lock.Acquire(_folder / LOCK_FILE_NAME) != engine::sqlite::FolderLock::Result::Locked) {
         Log::Warning(
             Format("AnalyticsQueue: '{0}' is exported by another instance; this one only queues "
                    "its events for it",
                    _folder.string()));
     }
-    if (!OpenDatabase(&_db, false)) {
+    // Only the folder's owner may move a damaged queue aside: another instance's queue is the owner's.
+    _openProblem.clear();
+    int rc = OpenQueue(_lock.Held());
+    if (rc != SQLITE_OK && _lock.Held() && engine::sqlite::IsDamageCode(rc)) {
+        const std::string reason = _openProblem.empty() ? Describe(_db, rc) : _openProblem;
+        CloseQueue();
+        const fs::path path = _folder / DATABASE_FILE_NAME;
+        std::string error;
+        const fs::path aside = engine::sqlite::MoveDamagedAside(path, error);
+        if (aside.empty()) {
+            Log::Error(
+                Format("AnalyticsQueue: '{0}' is not a valid database ({1}) and could not be moved "
+                       "aside: {2}; analytics events are not kept",
+                       path.string(), reason, error));
+            return false;
+        }
+        Log::Error(
+            Format("AnalyticsQueue: '{0}' is not a valid database ({1}); moved it to '{2}' and "
+                   "started a fresh queue",
+                   path.string(), reason, aside.string()));
+        rc = OpenQueue(false);
+    } else if (rc != SQLITE_OK && _lock.Held()) {
+        // Quiet the first time, in case the file was to be moved aside: say now what failed.
+        Log::Error(Format("AnalyticsQueue: cannot open '{0}': {1}; analytics events are not kept",
+                          (_folder / DATABASE_FILE_NAME).string(),
+                          _openProblem.empty() ? Describe(_db, rc) : _openProblem));
+    }
+    if (rc != SQLITE_OK) {
         return false;
     }
-    for (const auto& c : CHANNELS) {
-        if (sqlite3_exec(_db, c.create, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            Log::Error(Format("AnalyticsQueue: cannot create the table {0}: {1}", c.table, Describe(_db)));
-            return false;
-        }
-    }
-    for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
-        if (sqlite3_prepare_v3(_db, CHANNELS[i].insert, -1, SQLITE_PREPARE_PERSISTENT, &_insert[i],
-                               nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v3(_db, CHANNELS[i].remove, -1, SQLITE_PREPARE_PERSISTENT, &_remove[i],
-                               nullptr) != SQLITE_OK) {
-            Log::Error(Format("AnalyticsQueue: cannot prepare the queue's statements: {0}", Describe(_db)));
-            return false;
-        }
-    }
-    if (_lockFd < 0) {
+    if (!_lock.Held()) {
         return true;
     }
-    if (!OpenDatabase(&_workerDb, true) || !PrepareExports()) {
+    if (OpenDatabase(&_workerDb, true, false) != SQLITE_OK || !PrepareExports()) {
         // Reports are still kept; they wait in the queue for a run that can export them.
         CloseExports();
         Log::Error(Format("AnalyticsQueue: '{0}' cannot be exported now; events are kept in the queue",
@@ -294,8 +375,56 @@ void AnalyticsQueue::CloseExports() {
     }
 }
 
-// Opens the export files, trims a line a kill cut short, and reads where each export got to. The queue's
-// seq counter is kept past the file's last seq, so numbering never restarts while the file lives on.
+// Reads a file's lines back from its end, one at a time, never more than a line's worth and a chunk: the
+// time it takes does not depend on the file's size.
+class LinesFromEnd {
+  public:
+    enum class Next { Line, Start, TooLong, ReadError };
+
+    LinesFromEnd(int fd, off_t end) : _fd(fd), _end(end) {}
+
+    // The line ending at the current end (which is just before a newline, or the file's end), without its
+    // newline; `start` is where it begins. Then the end moves to before that line's own newline.
+    Next Previous(std::string& line, off_t& start) {
+        if (_end <= 0) {
+            return Next::Start;
+        }
+        off_t pos = _end;
+        start = 0;
+        while (pos > 0) {
+            const off_t from = std::max<off_t>(0, pos - static_cast<off_t>(TAIL_CHUNK));
+            std::string chunk;
+            if (!ReadAt(_fd, chunk, from, static_cast<std::size_t>(pos - from))) {
+                return Next::ReadError;
+            }
+            const std::size_t newline = chunk.rfind('\n');
+            if (newline != std::string::npos) {
+                start = from + static_cast<off_t>(newline) + 1;
+                break;
+            }
+            pos = from;
+            if (_end - pos > MAX_LINE) {
+                return Next::TooLong;
+            }
+        }
+        if (_end - start > MAX_LINE) {
+            return Next::TooLong;
+        }
+        if (!ReadAt(_fd, line, start, static_cast<std::size_t>(_end - start))) {
+            return Next::ReadError;
+        }
+        _end = start - 1;  // before the newline that ends the line before, or -1 at the start
+        return Next::Line;
+    }
+
+  private:
+    int _fd;
+    off_t _end;
+};
+
+// Opens the export files, trims a line a kill cut short, and reads where each export got to, checked
+// against the queue. The queue's seq counter is kept past the file's last seq, so numbering never restarts
+// while the file lives on.
 bool AnalyticsQueue::PrepareExports() {
     for (int i = 0; i < ANALYTICS_CHANNEL_COUNT; ++i) {
         auto channel = static_cast<AnalyticsChannel>(i);
@@ -307,35 +436,35 @@ bool AnalyticsQueue::PrepareExports() {
             return false;
         }
         _exportFd[i] = fd;
-        std::int64_t last = ReadLastSeq(channel, fd);
-        if (last < 0) {
-            return false;
-        }
-        _lastExported[i] = last;
-        _deletedUpTo[i] = last;
-        {
-            Statement first(_workerDb, CHANNELS[i].first);
-            if (first.Ok() && sqlite3_step(first.Get()) == SQLITE_ROW &&
-                sqlite3_column_type(first.Get(), 0) != SQLITE_NULL) {
-                _deletedUpTo[i] = std::min<std::int64_t>(last, sqlite3_column_int64(first.Get(), 0) - 1);
-            }
-        }
 
-        std::int64_t counter = 0;
-        bool hasCounter = false;
+        QueueBounds bounds;
         {
             Statement read(_workerDb, "SELECT seq FROM sqlite_sequence WHERE name = ?1");
             if (read.Ok()) {
                 sqlite3_bind_text(read.Get(), 1, CHANNELS[i].table, -1, SQLITE_STATIC);
                 if (sqlite3_step(read.Get()) == SQLITE_ROW) {
-                    counter = sqlite3_column_int64(read.Get(), 0);
-                    hasCounter = true;
+                    bounds.counter = sqlite3_column_int64(read.Get(), 0);
+                    bounds.hasCounter = true;
                 }
             }
+            Statement first(_workerDb, CHANNELS[i].first);
+            if (first.Ok() && sqlite3_step(first.Get()) == SQLITE_ROW &&
+                sqlite3_column_type(first.Get(), 0) != SQLITE_NULL) {
+                bounds.first = sqlite3_column_int64(first.Get(), 0);
+                bounds.hasRows = true;
+            }
         }
-        if (counter < last) {
-            Statement write(_workerDb, hasCounter ? "UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1"
-                                                  : "INSERT INTO sqlite_sequence(name, seq) VALUES(?1, ?2)");
+        std::int64_t last = ReadLastSeq(channel, fd, bounds);
+        if (last < 0) {
+            return false;
+        }
+        _lastExported[i] = last;
+        _deletedUpTo[i] = bounds.hasRows ? std::min<std::int64_t>(last, bounds.first - 1) : last;
+
+        if (bounds.counter < last) {
+            Statement write(_workerDb, bounds.hasCounter
+                                           ? "UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1"
+                                           : "INSERT INTO sqlite_sequence(name, seq) VALUES(?1, ?2)");
             bool ok = write.Ok();
             if (ok) {
                 sqlite3_bind_text(write.Get(), 1, CHANNELS[i].table, -1, SQLITE_STATIC);
@@ -347,96 +476,167 @@ bool AnalyticsQueue::PrepareExports() {
                                   CHANNELS[i].name, last, Describe(_workerDb)));
                 return false;
             }
-            if (hasCounter || counter > 0) {
-                Log::Warning(
-                    Format("AnalyticsQueue: the {0} queue counted to {1} but its export holds seq {2}; "
-                           "numbering goes on from the export",
-                           CHANNELS[i].name, counter, last));
-            }
         }
     }
     return true;
 }
 
-std::int64_t AnalyticsQueue::ReadLastSeq(AnalyticsChannel channel, int fd) {
+// Whether an exported line can be where the export got to, by what the queue knows: a seq it gave, not
+// behind the rows it still holds, and, for a row it still holds, that row's own line. Empty when it fits;
+// else why not.
+std::string AnalyticsQueue::MisfitOf(AnalyticsChannel channel, std::int64_t seq, const std::string& line,
+                                     const QueueBounds& bounds) {
+    if (!bounds.hasCounter) {
+        // A fresh queue (its file lost or moved aside): the export is all there is to number from.
+        return seq <= MAX_BELIEVABLE_SEQ ? std::string() : "beyond any count of events";
+    }
+    if (seq > bounds.counter) {
+        return Format("beyond the {0} events ever queued", bounds.counter);
+    }
+    if (!bounds.hasRows || seq < bounds.first) {
+        return {};  // behind the queue: mended by the caller, nothing held is skipped
+    }
+    Statement row(_workerDb, Sql(channel).row);
+    if (!row.Ok()) {
+        return "the queue cannot be read: " + Describe(_workerDb);
+    }
+    sqlite3_bind_int64(row.Get(), 1, seq);
+    if (sqlite3_step(row.Get()) != SQLITE_ROW) {
+        return "no such event in the queue";
+    }
+    if (ExportLine(seq, ColumnText(row.Get(), 0), ColumnText(row.Get(), 1)) != line) {
+        return "not the queued event of that seq";
+    }
+    return {};
+}
+
+std::int64_t AnalyticsQueue::ReadLastSeq(AnalyticsChannel channel, int fd, const QueueBounds& bounds) {
     const fs::path path = ExportPath(_dataFolder, channel);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         Log::Error(Format("AnalyticsQueue: cannot read '{0}': {1}", path.string(), std::strerror(errno)));
         return -1;
     }
-    off_t size = st.st_size;
-    // Walk back from the end until the text holds the start of the last complete line.
-    std::string tail;
-    off_t tailStart = size;
-    std::size_t lastNewline = std::string::npos;
-    std::size_t lineStart = std::string::npos;
-    while (tailStart > 0) {
-        std::size_t chunk = static_cast<std::size_t>(std::min<off_t>(tailStart, TAIL_CHUNK));
-        std::string piece;
-        if (!ReadAt(fd, piece, tailStart - static_cast<off_t>(chunk), chunk)) {
+    const off_t size = st.st_size;
+    auto notOurs = [&](const char* why) {
+        // Refuse to guess, or events would be sent twice or skipped.
+        Log::Error(
+            Format("AnalyticsQueue: the last line of '{0}' is not an exported event ({1}); {2} events stay "
+                   "queued until the file is fixed or moved away",
+                   path.string(), why, ChannelName(channel)));
+        return std::int64_t{-1};
+    };
+    off_t end = size;
+    if (size > 0) {
+        std::string lastByte;
+        if (!ReadAt(fd, lastByte, size - 1, 1)) {
             Log::Error(Format("AnalyticsQueue: cannot read '{0}'", path.string()));
             return -1;
         }
-        tailStart -= static_cast<off_t>(chunk);
-        tail = piece + tail;
-        lastNewline = tail.rfind('\n');
-        if (lastNewline != std::string::npos) {
-            lineStart = lastNewline == 0 ? std::string::npos : tail.rfind('\n', lastNewline - 1);
-            if (lineStart != std::string::npos || tailStart == 0) {
-                break;
+        if (lastByte == "\n") {
+            end = size - 1;
+        } else {
+            // A kill in the middle of a write leaves the start of one of our lines; its events are still
+            // queued and go out again. Anything else at the end is not ours to cut.
+            LinesFromEnd cut(fd, size);
+            std::string fragment;
+            off_t start = 0;
+            const auto found = cut.Previous(fragment, start);
+            if (found == LinesFromEnd::Next::ReadError) {
+                Log::Error(Format("AnalyticsQueue: cannot read '{0}'", path.string()));
+                return -1;
             }
+            if (found != LinesFromEnd::Next::Line) {
+                return notOurs("it has no end within a megabyte");
+            }
+            if (fragment.rfind("{\"seq\":", 0) != 0) {
+                return notOurs("it does not end in a newline");
+            }
+            if (::ftruncate(fd, start) != 0) {
+                Log::Error(Format("AnalyticsQueue: cannot trim the cut last line of '{0}': {1}",
+                                  path.string(), std::strerror(errno)));
+                return -1;
+            }
+            Log::Warning(Format("AnalyticsQueue: '{0}' ended in a cut line ({1} bytes); it is written again",
+                                path.string(), size - start));
+            end = start - 1;
         }
     }
-    if (size > 0 && (tail.empty() || tail.back() != '\n')) {
-        // A kill in the middle of a write: the cut line's events are still queued and go out again.
-        off_t keep = lastNewline == std::string::npos ? 0 : tailStart + static_cast<off_t>(lastNewline) + 1;
-        if (::ftruncate(fd, keep) != 0) {
-            Log::Error(Format("AnalyticsQueue: cannot trim the cut last line of '{0}': {1}", path.string(),
-                              std::strerror(errno)));
-            return -1;
+    // Where the queue says the export got to when no line can be believed: the rows it holds are not in
+    // the file, the ones it let go were.
+    const std::int64_t fromQueue =
+        bounds.hasRows ? bounds.first - 1 : (bounds.hasCounter ? bounds.counter : std::int64_t{0});
+    LinesFromEnd lines(fd, end);
+    std::string line;
+    std::string earlier;
+    off_t start = 0;
+    auto found = lines.Previous(line, start);
+    if (found == LinesFromEnd::Next::Start) {
+        if (fromQueue > 0) {
+            Log::Warning(
+                Format("AnalyticsQueue: the last line of '{0}' is gone (the file is empty) but the "
+                       "queue let {1} events go; the export goes on after seq {1}",
+                       path.string(), fromQueue));
         }
-        Log::Warning(Format("AnalyticsQueue: '{0}' ended in a cut line ({1} bytes); it is written again",
-                            path.string(), size - keep));
-        if (lastNewline == std::string::npos) {
-            return 0;
-        }
-        tail.resize(lastNewline + 1);
+        return fromQueue;
     }
-    if (lastNewline == std::string::npos) {
-        return 0;
+    if (found == LinesFromEnd::Next::TooLong) {
+        return notOurs("it is longer than a megabyte");
     }
-    std::size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
-    std::int64_t seq = SeqOfLine(std::string_view(tail).substr(begin, lastNewline - begin));
-    if (seq < 0) {
-        // Not our line: refuse to guess, or events would be sent twice or skipped.
-        Log::Error(
-            Format("AnalyticsQueue: the last line of '{0}' is not an exported event; {1} events stay "
-                   "queued until the file is fixed or moved away",
-                   path.string(), ChannelName(channel)));
+    if (found == LinesFromEnd::Next::ReadError) {
+        Log::Error(Format("AnalyticsQueue: cannot read '{0}'", path.string()));
         return -1;
     }
-    return seq;
+    std::int64_t seq = SeqOfLine(line);
+    if (seq < 0) {
+        return notOurs("it is not a line of ours");
+    }
+    const std::int64_t lastSeq = seq;
+    std::string firstMisfit;
+    for (int checked = 1;; ++checked) {
+        std::int64_t earlierSeq = -1;
+        found = lines.Previous(earlier, start);
+        if (found == LinesFromEnd::Next::Line) {
+            earlierSeq = SeqOfLine(earlier);
+        }
+        std::string misfit = MisfitOf(channel, seq, line, bounds);
+        if (misfit.empty() && earlierSeq >= seq) {
+            misfit = Format("after a line of seq {0}", earlierSeq);
+        }
+        if (misfit.empty()) {
+            std::int64_t upTo = seq;
+            if (bounds.hasCounter && seq < fromQueue) {
+                upTo = fromQueue;
+                misfit = Format("behind the {0} events the queue let go", fromQueue);
+            }
+            if (checked > 1 || upTo != seq) {
+                Log::Warning(
+                    Format("AnalyticsQueue: the last line of '{0}' (seq {1}) does not fit the "
+                           "queue ({2}); the export goes on after seq {3}",
+                           path.string(), lastSeq, firstMisfit.empty() ? misfit : firstMisfit, upTo));
+            }
+            return upTo;
+        }
+        if (firstMisfit.empty()) {
+            firstMisfit = misfit;
+        }
+        if (earlierSeq < 0 || checked >= MAX_LINES_CHECKED) {
+            // No line back there fits: the rows the queue holds are what is not exported.
+            Log::Warning(
+                Format("AnalyticsQueue: the last line of '{0}' (seq {1}) does not fit the queue "
+                       "({2}); the export goes on after seq {3}",
+                       path.string(), lastSeq, firstMisfit, fromQueue));
+            return fromQueue;
+        }
+        line.swap(earlier);
+        seq = earlierSeq;
+    }
 }
 
 void AnalyticsQueue::Close() {
-    for (auto*& stmt : _insert) {
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
-    }
-    for (auto*& stmt : _remove) {
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
-    }
-    if (_db) {
-        sqlite3_close(_db);
-        _db = nullptr;
-    }
+    CloseQueue();
     CloseExports();
-    if (_lockFd >= 0) {
-        ::close(_lockFd);
-        _lockFd = -1;
-    }
+    _lock.Release();
 }
 
 std::int64_t AnalyticsQueue::Enqueue(AnalyticsChannel channel, const std::string& eventName,
@@ -609,17 +809,7 @@ bool AnalyticsQueue::ExportChannel(AnalyticsChannel channel, int maxBatches) {
         int rc;
         while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
             std::int64_t seq = sqlite3_column_int64(select.Get(), 0);
-            auto text = [&](int column) {
-                const unsigned char* t = sqlite3_column_text(select.Get(), column);
-                return std::string(t ? reinterpret_cast<const char*>(t) : "",
-                                   static_cast<std::size_t>(sqlite3_column_bytes(select.Get(), column)));
-            };
-            std::string params = text(2);
-            if (params.empty()) {
-                params = "{}";
-            }
-            lines += "{\"seq\":" + std::to_string(seq) + ",\"event\":" + JsonString(text(1)) +
-                     ",\"params\":" + params + "}\n";
+            lines += ExportLine(seq, ColumnText(select.Get(), 1), ColumnText(select.Get(), 2)) + "\n";
             batchLast = seq;
             ++rows;
         }

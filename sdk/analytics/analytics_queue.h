@@ -7,9 +7,13 @@
 // the data folder.
 //
 // Exactly once, across kills: a flush appends whole lines and syncs the file; only then are the exported
-// rows deleted. Where it got to is read back from the file itself (its last line's seq) when the queue
-// opens, so a kill between the write and the delete neither repeats nor loses an event, and a line cut
-// short by a kill is trimmed and written again from the queue.
+// rows deleted. Where it got to is read back from the file itself (its last line's seq, found by reading
+// back from the end) when the queue opens, so a kill between the write and the delete neither repeats nor
+// loses an event, and a line cut short by a kill is trimmed and written again from the queue. The last
+// line is believed only when it fits the queue (a seq it gave, not behind the rows it holds, the very line
+// of a row it holds, after the line before it); else the export goes on from the last line back there that
+// fits, or from what the queue holds, with one warning. A queue file that is not a database is moved aside
+// (queue.db.damaged-YYYYMMDD-HHMMSS) with one error line and a fresh queue starts.
 //
 // Flushes run on a worker thread of their own with their own, read-only use of the database (every few
 // seconds, and when asked); the reporting connection is the only writer, so a report never waits for the
@@ -30,6 +34,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "engine/storage/sqlite_support.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -87,12 +93,28 @@ class AnalyticsQueue {
     std::int64_t PendingCount(AnalyticsChannel channel) const;
 
   private:
+    // What the queue knows of a channel: the highest seq it ever gave and the lowest it still holds.
+    struct QueueBounds {
+        bool hasCounter = false;
+        std::int64_t counter = 0;
+        bool hasRows = false;
+        std::int64_t first = 0;
+    };
+
     bool Open();
-    bool OpenDatabase(sqlite3** db, bool forWorker);
+    // SQLite's code; `quiet` leaves the failure's line to the caller.
+    int OpenDatabase(sqlite3** db, bool forWorker, bool quiet);
+    // The reporting connection with its tables and statements.
+    int OpenQueue(bool quiet);
+    void CloseQueue();
     void Close();
     void CloseExports();
     bool PrepareExports();
-    std::int64_t ReadLastSeq(AnalyticsChannel channel, int fd);
+    // Where the export got to: its last line, believed only when it fits the queue; -1 when the file's
+    // end is not ours (logged).
+    std::int64_t ReadLastSeq(AnalyticsChannel channel, int fd, const QueueBounds& bounds);
+    std::string MisfitOf(AnalyticsChannel channel, std::int64_t seq, const std::string& line,
+                         const QueueBounds& bounds);
     void WorkerLoop();
     // Exports every channel, on the worker connection: everything, or at most `maxBatches` batches per
     // channel. True when rows may be left.
@@ -108,7 +130,8 @@ class AnalyticsQueue {
     sqlite3_stmt* _insert[ANALYTICS_CHANNEL_COUNT] = {};
     sqlite3_stmt* _remove[ANALYTICS_CHANNEL_COUNT] = {};
     std::int64_t _deletedUpTo[ANALYTICS_CHANNEL_COUNT] = {};  // rows up to here are gone (reporting side)
-    int _lockFd = -1;
+    engine::sqlite::FolderLock _lock;
+    std::string _openProblem;  // why the queue did not open, when a check found it
     bool _exporting = false;
     int _exportFd[ANALYTICS_CHANNEL_COUNT] = {-1, -1};
     std::atomic<std::int64_t> _lastExported[ANALYTICS_CHANNEL_COUNT] = {};

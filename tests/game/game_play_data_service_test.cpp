@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -136,8 +139,8 @@ TEST_F(GamePlayDataServiceTest, RunStepBuildsLevelsRestoresTheLevelAndLoadsItsRe
     EXPECT_EQ(s.CurrentLevelProgress(), LevelProgressData::Create(1, 3));
     EXPECT_FALSE(Stored(1).empty());
 
-    Store().SetInt("player_last_level", 7);
-    Store().SetString("level_progress_data_7", EXAMPLE_7);
+    EXPECT_TRUE(Store().SetInt("player_last_level", 7));
+    EXPECT_TRUE(Store().SetString("level_progress_data_7", EXAMPLE_7));
     auto& again = Launch();
     EXPECT_EQ(again.LevelId(), 7);
     EXPECT_EQ(again.CurrentLevelProgress().ToJson(), EXAMPLE_7);
@@ -145,7 +148,7 @@ TEST_F(GamePlayDataServiceTest, RunStepBuildsLevelsRestoresTheLevelAndLoadsItsRe
 
 TEST_F(GamePlayDataServiceTest, RunStepSurvivesAStoredLevelTheCatalogueNoLongerHas) {
     Launch();
-    Store().SetInt("player_last_level", 99);
+    EXPECT_TRUE(Store().SetInt("player_last_level", 99));
     auto& s = Launch();
     EXPECT_EQ(s.GetStatus(), ServiceStatus::Running);
     EXPECT_EQ(s.LevelId(), 1);
@@ -228,7 +231,7 @@ TEST_F(GamePlayDataServiceTest, CurrentRecordIsSharedChangedInPlaceAndSaved) {
 
 TEST_F(GamePlayDataServiceTest, ResetKeepsTimeAndClearsFoundItemsAndHints) {
     auto& s = Launch();
-    Store().SetString("level_progress_data_7", EXAMPLE_7);
+    EXPECT_TRUE(Store().SetString("level_progress_data_7", EXAMPLE_7));
     s.SetLevelId(7);
     s.ResetLevelProgress(7);
     const char* const reset = R"({"id":7,"progress":[0,0,0],"sequence":[0,0,0],"itemsCount":3,"founded":0,)"
@@ -238,10 +241,11 @@ TEST_F(GamePlayDataServiceTest, ResetKeepsTimeAndClearsFoundItemsAndHints) {
     EXPECT_EQ(s.CurrentLevelProgress().ToJson(), reset);
 
     // Another level's reset does not touch the current record.
-    Store().SetString("level_progress_data_2",
-                      R"({"id":2,"progress":[0,0,0,0,0],"sequence":[5,0,0,0,0],"itemsCount":5,"founded":1,)"
-                      R"("isPreviewDirty":false,"completedCount":1,"time":9,"lastFoundedTime":4,)"
-                      R"("hintShowUse":2})");
+    EXPECT_TRUE(Store().SetString(
+        "level_progress_data_2",
+        R"({"id":2,"progress":[0,0,0,0,0],"sequence":[5,0,0,0,0],"itemsCount":5,"founded":1,)"
+        R"("isPreviewDirty":false,"completedCount":1,"time":9,"lastFoundedTime":4,)"
+        R"("hintShowUse":2})"));
     s.ResetLevelProgress(2);
     EXPECT_EQ(s.CurrentLevelProgress().id, 7);
     EXPECT_EQ(Stored(2),
@@ -274,15 +278,68 @@ TEST_F(GamePlayDataServiceTest, GradientNumberReadsBackInsideTheList) {
         std::int32_t stored, read;
     };
     for (auto c : {Case{3, 3}, Case{4, 0}, Case{5, 0}, Case{-1, 0}, Case{1, 1}}) {
-        Store().SetInt("player_gradient", c.stored);
+        EXPECT_TRUE(Store().SetInt("player_gradient", c.stored));
         EXPECT_EQ(s.GradientNumber(), c.read) << c.stored;
     }
     // A completed level steps it by one: after the last gradient the next level uses the second.
-    Store().SetInt("player_gradient", 4);
+    EXPECT_TRUE(Store().SetInt("player_gradient", 4));
     s.SetGradientNumber(s.GradientNumber() + 1);
     EXPECT_EQ(Store().GetInt("player_gradient"), 1);
     s.SetGradientNumber(9);
     EXPECT_EQ(Store().GetInt("player_gradient"), 9);  // stored unchanged
+}
+
+// The level number, the hint balance and the play time are read from the store, which is outside input:
+// a negative or absurd value is repaired where it is read (stored, one warning naming its key), and the
+// arithmetic the game does on them (one level more, a reward of hints, a second of play, a completion)
+// cannot overflow.
+TEST_F(GamePlayDataServiceTest, StoredNumbersOutOfRangeAreRepairedOnceAndCannotOverflow) {
+    auto& s = Launch();
+    constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t MOST = IGamePlayDataService::MOST_STORED_NUMBER;
+    struct Case {
+        const char* key;
+        std::int32_t stored;
+        std::int32_t read;
+        std::function<std::int32_t(GamePlayDataService&)> get;
+    };
+    const auto level = [](GamePlayDataService& d) { return d.LevelNumber(); };
+    const auto hints = [](GamePlayDataService& d) { return d.HelpCount(); };
+    const auto time = [](GamePlayDataService& d) { return d.Playtime(); };
+    const Case cases[] = {
+        {"player_level", 7, 7, level},   {"player_level", 0, 1, level},      {"player_level", -4, 1, level},
+        {"player_level", MIN, 1, level}, {"player_level", MAX, MOST, level}, {"help_count", 3, 3, hints},
+        {"help_count", -1, 0, hints},    {"help_count", MAX, MOST, hints},   {"playtime", 60, 60, time},
+        {"playtime", -60, 0, time},      {"playtime", MAX, MOST, time},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " stored as " + std::to_string(c.stored));
+        ASSERT_TRUE(Store().SetInt(c.key, c.stored));
+        Logs().Clear();
+        EXPECT_EQ(c.get(s), c.read);
+        EXPECT_EQ(c.get(s), c.read);
+        EXPECT_EQ(Store().GetInt(c.key, -7), c.read) << "the repair is stored";
+        const auto warnings = Logs().Lines(engine::LogLevel::Warning);
+        if (c.stored == c.read) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u) << "one warning";
+            EXPECT_NE(warnings[0].find(std::string("'") + c.key + "'"), std::string::npos) << warnings[0];
+        }
+    }
+    // Counting on from the limit stays within it, and a completion at the limit stores sound numbers.
+    for (const char* key : {"player_level", "help_count", "level_completed_count"}) {
+        ASSERT_TRUE(Store().SetInt(key, MAX));
+    }
+    ASSERT_TRUE(s.CompleteCurrentLevel(MAX));
+    EXPECT_EQ(Store().GetInt("player_level"), MOST + 1);
+    EXPECT_GE(Store().GetInt("help_count"), 0);
+    EXPECT_LE(Store().GetInt("help_count"), MOST);
+    EXPECT_GT(Store().GetInt("level_completed_count"), 0);
+    s.AddCurrentLevelTime(MAX);
+    s.AddCurrentLevelTime(MAX);
+    EXPECT_EQ(s.CurrentLevelProgress().time, MAX);
 }
 
 TEST_F(GamePlayDataServiceTest, HelpCountStoresThenSignals) {
@@ -295,15 +352,16 @@ TEST_F(GamePlayDataServiceTest, HelpCountStoresThenSignals) {
     s.SetHelpCount(5);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(seen, 5);
-    s.SetHelpCount(-1);  // not clamped
+    s.SetHelpCount(-1);  // not clamped when set; read back (by the subscriber), it is repaired
     EXPECT_EQ(changed, 2);
-    EXPECT_EQ(Store().GetInt("help_count"), -1);
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(Store().GetInt("help_count", -7), 0);
 }
 
 TEST_F(GamePlayDataServiceTest, StarsAreAddedToTheStoredBalanceAndNeverNegative) {
     auto& s = Launch();
     int& coins = Count<UpdateCoinsAmount>();
-    Store().SetInt("player_coins", 30);
+    EXPECT_TRUE(Store().SetInt("player_coins", 30));
     s.AddStars(-50, true);
     EXPECT_EQ(Store().GetInt("player_coins", -1), 0);
     EXPECT_EQ(coins, 1);
@@ -317,12 +375,12 @@ TEST_F(GamePlayDataServiceTest, StarsAreAddedToTheStoredBalanceAndNeverNegative)
     EXPECT_EQ(Store().GetInt("player_coins"), 10);
     EXPECT_EQ(s.Stars(), 10);
     // The balance is added to the stored value, not to the one in memory.
-    Store().SetInt("player_coins", 7);
+    EXPECT_TRUE(Store().SetInt("player_coins", 7));
     s.AddStars(1, false);
     EXPECT_EQ(Store().GetInt("player_coins"), 8);
 
     // No overflow at either end.
-    Store().SetInt("player_coins", std::numeric_limits<std::int32_t>::max() - 1);
+    EXPECT_TRUE(Store().SetInt("player_coins", std::numeric_limits<std::int32_t>::max() - 1));
     s.AddStars(10, false);
     EXPECT_EQ(Store().GetInt("player_coins"), std::numeric_limits<std::int32_t>::max());
     s.AddStars(std::numeric_limits<std::int32_t>::min(), false);
@@ -382,7 +440,7 @@ TEST_F(GamePlayDataServiceTest, StoredTextThatIsNotAnObjectIsReplacedWithAWarnin
     };
     for (const auto& c : cases) {
         Logs().Clear();
-        Store().SetString("level_progress_data_7", c.text);
+        EXPECT_TRUE(Store().SetString("level_progress_data_7", c.text));
         LevelProgressData r = s.LoadLevelProgress(7);
         EXPECT_EQ(r.ToJson(), FRESH_7) << c.text;
         EXPECT_EQ(Stored(7), FRESH_7) << c.text;
@@ -394,7 +452,7 @@ TEST_F(GamePlayDataServiceTest, StoredTextThatIsNotAnObjectIsReplacedWithAWarnin
     }
     // A value stored as another type reads as no text at all.
     Logs().Clear();
-    Store().SetInt("level_progress_data_7", 5);
+    EXPECT_TRUE(Store().SetInt("level_progress_data_7", 5));
     EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), FRESH_7);
 }
 
@@ -420,7 +478,7 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatIsNotWholeKeepsTheProgressItHold
         R"("completedCount":1,"time":300,"lastFoundedTime":33,"hintShowUse":1})";
     for (const auto& c : cases) {
         Logs().Clear();
-        Store().SetString("level_progress_data_7", c.text);
+        EXPECT_TRUE(Store().SetString("level_progress_data_7", c.text));
         EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), kept) << c.text;
         EXPECT_EQ(Stored(7), kept) << c.text;
         EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning), std::vector<std::string>{c.warning});
@@ -431,19 +489,23 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatIsNotWholeKeepsTheProgressItHold
     }
 }
 
-TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndSaved) {
+// A record whose item count is not its level's is played repaired but kept as stored (the level may be
+// the one that is wrong): the player's finds are not trimmed away before they find again in that level.
+// Other repairs are saved at once.
+TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndSavedUnlessItsCountDiffers) {
     auto& s = Launch();
     struct Case {
         const char* text;
         const char* repaired;
         const char* problem;
+        bool countDiffers = false;
     };
     const Case cases[] = {
         {R"({"id":7,"progress":[0,0],"sequence":[2,3],"itemsCount":2,"founded":2,"isPreviewDirty":false,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
          R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":2,"isPreviewDirty":false,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
-         "itemsCount 2 is not the level's 3; progress has 2 entries; sequence has 2 entries"},
+         "itemsCount 2 is not the level's 3; progress has 2 entries; sequence has 2 entries", true},
         // The next find writes at sequence[founded]: a count past the array would write outside it.
         {R"({"id":7,"progress":[0,0,0],"sequence":[2,3,0],"itemsCount":3,"founded":3,"isPreviewDirty":true,)"
          R"("completedCount":1,"time":41,"lastFoundedTime":33,"hintShowUse":1})",
@@ -458,10 +520,27 @@ TEST_F(GamePlayDataServiceTest, StoredRecordThatDoesNotFitItsLevelIsRepairedAndS
     };
     for (const auto& c : cases) {
         Logs().Clear();
-        Store().SetString("level_progress_data_7", c.text);
+        EXPECT_TRUE(Store().SetString("level_progress_data_7", c.text));
         EXPECT_EQ(s.LoadLevelProgress(7).ToJson(), c.repaired);
-        EXPECT_EQ(Stored(7), c.repaired);
         EXPECT_FALSE(Store().HasKey("level_progress_data_3"));
+        if (c.countDiffers) {
+            EXPECT_EQ(Stored(7), c.text) << "kept as stored";
+            EXPECT_EQ(
+                Logs().Lines(engine::LogLevel::Warning),
+                std::vector<std::string>{std::string("[GamePlayDataService] Stored progress "
+                                                     "'level_progress_data_7' holds 2 items but level 7 "
+                                                     "has 3 (") +
+                                         c.problem +
+                                         "); played as the level is, and kept as stored "
+                                         "until the next find"});
+            // The next find in the level stores the record as it is played.
+            s.SetLevelId(7);
+            s.LoadCurrentLevelProgress();
+            EXPECT_TRUE(s.RecordFind(1).stored);
+            EXPECT_NE(Stored(7).find("\"itemsCount\":3"), std::string::npos) << Stored(7);
+            continue;
+        }
+        EXPECT_EQ(Stored(7), c.repaired);
         EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning),
                   std::vector<std::string>{
                       std::string("[GamePlayDataService] Stored progress 'level_progress_data_7' "
@@ -488,7 +567,9 @@ TEST_F(GamePlayDataServiceTest, FindsAndHintsAreStoredWhereTheRecordLives) {
     const Step steps[] = {{33, 2, 33}, {8, 3, 8}, {0, 1, 0}};
     for (const Step& step : steps) {
         s.AddCurrentLevelTime(step.secondsPlayed);
-        EXPECT_EQ(s.RecordFind(step.itemId), step.expectedSincePrevious) << "item " << step.itemId;
+        const RecordedFind find = s.RecordFind(step.itemId);
+        EXPECT_EQ(find.secondsSincePrevious, step.expectedSincePrevious) << "item " << step.itemId;
+        EXPECT_TRUE(find.stored) << "item " << step.itemId;
     }
     s.RecordHintUse();
     EXPECT_TRUE(s.CurrentLevelProgress().IsCompleted());

@@ -1,8 +1,10 @@
 // The game in a phone's browser, end to end: first launch, a find by a tap, the find kept across a reload,
-// a pinch, a second tab that reads but cannot write, and a load with the network off.
+// a pinch, a second tab that says it cannot write and takes the store over, and a load with the network off.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, PHONE, hook, until, visibleHiddenCat, screenshot, pinch, tapNode } from './support.mjs';
+import { stat } from 'node:fs/promises';
+import path from 'node:path';
+import { SITE, serve, launch, PHONE, hook, until, visibleHiddenCat, screenshot, pinch, tapNode, tapElement, tapCat } from './support.mjs';
 
 // Each variant of the page: the threaded build where the page is cross-origin isolated, the single-thread
 // build where it is not. The whole play-through runs on the threaded one; the other gets a first find.
@@ -32,8 +34,7 @@ for (const isolated of [true, false]) {
     const items = await hook.playable(page);
     const cat = visibleHiddenCat(items, PHONE.viewport);
     assert.ok(cat, `a hidden cat on screen among ${items.length}`);
-    await page.touchscreen.tap(cat.x, cat.y);
-    await until(page, `${cat.name} found`, (name) => window.peekaboo.listItems().find((i) => i.name === name)?.found, cat.name, 10000);
+    await tapCat(page, cat);
     if (isolated) await screenshot(page, 'phone-found.png');
     if (!isolated) { assert.deepEqual(errors, []); return; }
 
@@ -53,28 +54,71 @@ for (const isolated of [true, false]) {
     assert.equal(askedAgain, false, 'consent is kept');
     assert.equal(await hook.writable(page), true, 'the first tab owns the store');
 
+    // A second tab of the same browser sees the progress, may not write it, and says so in a dialog that
+    // covers the game (no tap reaches a find that would not be kept).
+    const second = await context.newPage();
+    second.on('pageerror', (e) => errors.push(String(e)));
+    await second.goto(server.url);
+    await hook.ready(second);
+    const seen = await hook.items(second);
+    assert.ok(seen.find((i) => i.name === cat.name)?.found, 'the second tab sees the find');
+    assert.equal(await hook.writable(second), false, 'the second tab cannot write');
+    await hook.dialog(second, 'elsewhere');
+    await screenshot(second, 'phone-second-tab.png');
+
+    // "Play here": the first tab copies what it has and stops saving, the second loads again and owns.
+    await tapElement(second, '#play-here');
+    await hook.dialog(page, 'stopped');
+    await screenshot(page, 'phone-stopped.png');
+    await until(second, 'the second tab to own the store', () =>
+      window.peekaboo?.storeState === 'owner' && window.peekaboo.storeWritable() === true, undefined, 30000);
+    await hook.ready(second);
+    assert.equal(await second.evaluate(() => document.getElementById('elsewhere').hidden), true, 'no dialog in the owner');
+
+    // A find in the second tab, then a reload of it: both tabs' finds are kept.
+    await hook.settled(second);
+    const secondItems = await hook.items(second);
+    const cat2 = visibleHiddenCat(secondItems, PHONE.viewport);
+    assert.ok(cat2, 'a hidden cat on screen in the second tab');
+    await tapCat(second, cat2);
+    await until(second, 'the copy to storage', () => {
+      const s = globalThis.engineStorage;
+      return s && s.syncs > 0 && !s.inFlight && !s.queued;
+    }, undefined, 10000);
+    await second.reload();
+    await hook.ready(second);
+    const kept = await hook.items(second);
+    for (const name of [cat.name, cat2.name]) {
+      assert.ok(kept.find((i) => i.name === name)?.found, `${name} is kept across the two tabs`);
+    }
+    await until(second, 'the reloaded owner', () => window.peekaboo.storeState === 'owner', undefined, 10000);
+    await page.waitForTimeout(5000);  // longer than a waiting tab's grace: the owner kept the store
+    assert.equal(await second.evaluate(() => window.peekaboo.storeState), 'owner', 'the reloaded tab still owns');
+    assert.equal(await page.evaluate(() => globalThis.engineStorage.state), 'stopped', 'the first tab still waits');
+
+    // The owning tab closes: the waiting one takes over by itself, loading what was stored.
+    await second.close();
+    await until(page, 'the first tab to take over', () => window.peekaboo?.storeState === 'owner', undefined, 30000);
+    await hook.ready(page);
+    const back = await hook.items(page);
+    for (const name of [cat.name, cat2.name]) {
+      assert.ok(back.find((i) => i.name === name)?.found, `${name} is found in the tab that took over`);
+    }
+    assert.equal(await hook.writable(page), true, 'the tab that took over writes');
+
     // Two fingers apart zoom in: the camera shows less of the picture.
-    const before = await hook.zoom(page);
+    const before = await hook.settled(page);
     await pinch(page, PHONE.viewport.width / 2, PHONE.viewport.height / 2, 80, 260);
     const zoomed = await until(page, 'the pinch to settle', (z) => {
       const now = window.peekaboo.cameraZoom();
       return now < z * 0.9 ? now : null;
     }, before, 5000);
     assert.ok(zoomed < before, `zoom went from ${before} to ${zoomed}`);
-
-    // A second tab of the same browser sees the progress and may not write it.
-    const second = await context.newPage();
-    await second.goto(server.url);
-    await hook.ready(second);
-    const seen = await hook.items(second);
-    assert.ok(seen.find((i) => i.name === cat.name)?.found, 'the second tab sees the find');
-    assert.equal(await hook.writable(second), false, 'the second tab cannot write');
-    await second.close();
     assert.deepEqual(errors, []);
   });
 }
 
-test('offline: the page loaded once plays again with the network off', { timeout: 300000 }, async (t) => {
+test('offline: the page loaded once, each file downloaded once, plays again with the network off', { timeout: 300000 }, async (t) => {
   const server = await serve({ isolated: true });
   const browser = await launch();
   t.after(async () => { await browser.close(); await server.close(); });
@@ -87,6 +131,22 @@ test('offline: the page loaded once plays again with the network off', { timeout
   await tapNode(page, 'AcceptButton');
   await hook.items(page);
 
+  // One download: the page's fetches went through the worker, which kept them; nothing came twice.
+  const fetched = {};
+  for (const entry of server.log) {
+    if (entry.path === '/connectivity.txt') continue;  // the connectivity probe, never kept by design
+    fetched[entry.path] = (fetched[entry.path] ?? 0) + (entry.status === 200 ? 1 : 0);
+  }
+  const twice = Object.entries(fetched).filter(([, n]) => n > 1);
+  assert.deepEqual(twice, [], `files downloaded twice on a first visit: ${JSON.stringify(fetched)}`);
+  for (const big of ['/peekaboo.data', '/mt/peekaboo.wasm']) assert.equal(fetched[big], 1, `${big} downloaded once`);
+  // Compressed on the wire: the server handed out the precompressed copies.
+  for (const big of ['/peekaboo.data', '/mt/peekaboo.wasm']) {
+    const sent = server.log.find((e) => e.path === big && e.status === 200).bytes;
+    const size = (await stat(path.join(SITE, big))).size;
+    assert.ok(sent < size * 0.8, `${big} came compressed (${sent} of ${size} bytes)`);
+  }
+
   // The network goes: the server stops and the browser is offline.
   await server.close();
   await context.setOffline(true);
@@ -95,8 +155,7 @@ test('offline: the page loaded once plays again with the network off', { timeout
   const items = await hook.playable(page);
   const cat = visibleHiddenCat(items, PHONE.viewport);
   assert.ok(cat, 'the level is on screen offline');
-  await page.touchscreen.tap(cat.x, cat.y);
-  await until(page, `${cat.name} found offline`, (name) => window.peekaboo.listItems().find((i) => i.name === name)?.found, cat.name, 10000);
+  await tapCat(page, cat);
 });
 
 test('a large screen: 1080x1920 fits without cropping, and resizes follow', { timeout: 300000 }, async (t) => {
@@ -127,4 +186,54 @@ test('a large screen: 1080x1920 fits without cropping, and resizes follow', { ti
   await until(page, 'frames after the resizes', (f) => window.peekaboo.frames() > f + 10, frames, 10000);
   const accept = await hook.node(page, 'AcceptButton', 10000);
   assert.ok(accept.x > 0 && accept.x < 720 && accept.y > 0 && accept.y < 1280, 'the dialog is on the resized screen');
+});
+
+test('a first visit over a 10 Mbit/s link: the loading bar at once, under 4 MB before the consent', { timeout: 300000 }, async (t) => {
+  const server = await serve({ isolated: true, rate: 10e6 / 8 });
+  const browser = await launch();
+  t.after(async () => { await browser.close(); await server.close(); });
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await hook.ready(page);
+  await hook.node(page, 'AcceptButton', 120000);
+  // The files the page had whole when the consent showed (its resource timing), at their size as served.
+  const { files, paint } = await page.evaluate(() => ({
+    files: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname),
+    paint: performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint')?.startTime,
+  }));
+  const served = (p) => server.log.find((e) => e.path === p && e.status === 200)?.bytes ?? 0;
+  const bytes = [...new Set(['/', ...files])].reduce((n, p) => n + served(p), 0);
+  assert.ok(bytes < 4 * 1024 * 1024, `${bytes} bytes before the consent (${files.join(', ')})`);
+  assert.ok(paint !== undefined && paint < 300, `the loading screen painted at ${paint} ms`);
+  // The levels arrive meanwhile: after the consent the level is playable.
+  await tapNode(page, 'AcceptButton');
+  await hook.items(page);
+});
+
+test('idle: a minute with nothing moving costs the page under a fifth of one core', { timeout: 300000 }, async (t) => {
+  const server = await serve({ isolated: true });
+  const browser = await launch();
+  t.after(async () => { await browser.close(); await server.close(); });
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await hook.ready(page);
+  await tapNode(page, 'AcceptButton');
+  await hook.items(page);
+  await hook.settled(page);
+  await page.waitForTimeout(3000);  // the level's opening effects end
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const frames = await page.evaluate(() => window.peekaboo.frames());
+  const before = await busy();
+  const started = Date.now();
+  await page.waitForTimeout(60000);
+  const share = (await busy() - before) / ((Date.now() - started) / 1000);
+  assert.ok(await page.evaluate(() => window.peekaboo.frames()) > frames + 100, 'the game ran its frames');
+  assert.ok(share < 0.2, `the main thread was busy ${(share * 100).toFixed(1)}% of the idle minute`);
+  // A tap still reaches the game, and it draws again.
+  const cat = visibleHiddenCat(await hook.listItems(page), PHONE.viewport);
+  await tapCat(page, cat);
 });

@@ -16,23 +16,66 @@ const TYPES = {
   '.txt': 'text/plain',
 };
 
-// Serves SITE on a free loopback port. `isolated` adds the headers that give the page shared memory
-// (and so the threaded build). Resolves to { url, close() }.
-export async function serve({ isolated }) {
+// Serves SITE on a free loopback port, as scripts/web/serve.py does: a file's precompressed copy (.br, else
+// .gz) to a browser that accepts it. `isolated` adds the headers that give the page shared memory (and so
+// the threaded build). Resolves to { url, close(), log }, log being every request's path, status, body
+// size as served and bytes sent so far.
+// `rate` (bytes a second) paces every response body through one shared link, as a slow network would.
+export async function serve({ isolated, rate = 0 }) {
+  const log = [];
+  let linkFree = 0;  // when the shared link has sent what it was given
+  const send = async (res, body, entry) => {
+    if (!rate) { entry.sent = body.length; res.end(body); return; }
+    const chunk = 16384;
+    for (let at = 0; at < body.length; at += chunk) {
+      const piece = body.subarray(at, at + chunk);
+      const now = Date.now();
+      linkFree = Math.max(linkFree, now) + (piece.length / rate) * 1000;
+      if (linkFree - now > 1) await new Promise((resolve) => setTimeout(resolve, linkFree - now));
+      if (!res.write(piece)) await new Promise((resolve) => res.once('drain', resolve));
+      entry.sent = at + piece.length;
+    }
+    res.end();
+  };
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://localhost');
       let file = path.normalize(path.join(SITE, decodeURIComponent(url.pathname)));
       if (!file.startsWith(SITE)) { res.writeHead(403).end(); return; }
       if ((await stat(file)).isDirectory()) file = path.join(file, 'index.html');
-      const body = await readFile(file);
       const headers = { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-cache' };
+      // Revalidation, as serve.py answers it: an unchanged file costs a 304 and no body.
+      const modified = new Date(Math.floor((await stat(file)).mtimeMs / 1000) * 1000);
+      headers['Last-Modified'] = modified.toUTCString();
+      const since = Date.parse(req.headers['if-modified-since'] ?? '');
+      if (!Number.isNaN(since) && modified.getTime() <= since) {
+        log.push({ path: url.pathname, status: 304, bytes: 0 });
+        res.writeHead(304, headers).end();
+        return;
+      }
+      const accepted = String(req.headers['accept-encoding'] ?? '');
+      let body = null;
+      for (const [suffix, encoding] of [['.br', 'br'], ['.gz', 'gzip']]) {
+        if (!accepted.includes(encoding)) continue;
+        try {
+          body = await readFile(file + suffix);
+          headers['Content-Encoding'] = encoding;
+          headers.Vary = 'Accept-Encoding';
+          break;
+        } catch { /* no such copy */ }
+      }
+      body ??= await readFile(file);
       if (isolated) {
         headers['Cross-Origin-Opener-Policy'] = 'same-origin';
         headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
       }
-      res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : body);
+      headers['Content-Length'] = String(body.length);
+      const entry = { path: url.pathname, status: 200, bytes: body.length, sent: 0 };
+      log.push(entry);
+      res.writeHead(200, headers);
+      if (req.method === 'HEAD') res.end(); else await send(res, body, entry);
     } catch {
+      log.push({ path: req.url, status: 404, bytes: 0 });
       res.writeHead(404).end();
     }
   });
@@ -41,6 +84,7 @@ export async function serve({ isolated }) {
   server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    log,
     close: () => new Promise((resolve) => { for (const s of sockets) s.destroy(); server.close(resolve); }),
   };
 }
@@ -93,7 +137,49 @@ export const hook = {
   listItems: (page) => page.evaluate(() => window.peekaboo.listItems()),
   zoom: (page) => page.evaluate(() => window.peekaboo.cameraZoom()),
   writable: (page) => page.evaluate(() => window.peekaboo.storeWritable()),
+  // The level camera at rest (it glides back to where the player left it when a level opens).
+  settled: async (page) => {
+    let last = await hook.zoom(page);
+    for (let i = 0; i < 40; i++) {
+      await page.waitForTimeout(250);
+      const now = await hook.zoom(page);
+      if (now > 0 && now === last) return now;
+      last = now;
+    }
+    throw new Error('the camera did not settle');
+  },
+  // The page's "open in another tab" dialog, shown for `state` ("elsewhere" or "stopped").
+  dialog: (page, state) => until(page, `the ${state} dialog`, (want) =>
+    window.peekaboo?.storeState === want && !document.getElementById('elsewhere').hidden, state, 20000),
 };
+
+// Taps a hidden cat until the game counts it found: once the level takes taps (hook.playable) and the cat
+// stays put (the camera may still glide to where the player left it), and never twice in quick succession
+// (the game takes that for a double tap that zooms).
+export async function tapCat(page, cat) {
+  const where = async () => (await hook.listItems(page)).find((i) => i.name === cat.name) ?? cat;
+  for (let attempt = 0; attempt < 8; attempt++) {
+    await hook.playable(page);
+    const before = await where();
+    await page.waitForTimeout(300);
+    const now = await where();
+    if (Math.abs(now.x - before.x) > 1 || Math.abs(now.y - before.y) > 1) continue;
+    await page.touchscreen.tap(now.x, now.y);
+    try {
+      await until(page, `${cat.name} found`, (name) => window.peekaboo.listItems().find((i) => i.name === name)?.found, cat.name, 2000);
+      return;
+    } catch { /* tap again, long after */ }
+  }
+  await screenshot(page, `missed-${cat.name}.png`);
+  throw new Error(`tapping ${cat.name} did not find it`);
+}
+
+// Taps a page element (not the game's canvas) at its centre through the browser's touch input.
+export async function tapElement(page, selector) {
+  const box = await page.locator(selector).boundingBox();
+  if (!box) throw new Error(`${selector} is not on screen`);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
 
 // Taps a UI node the way a player does: once it has settled on screen and a tap there reaches it (a dialog
 // ignores taps while it is still opening), again if the tap did not take.
@@ -112,10 +198,12 @@ export async function tapNode(page, name) {
   throw new Error(`tapping ${name} did nothing`);
 }
 
-// A hidden cat whose centre is on the canvas, away from the edges where the HUD sits.
+// A hidden cat whose centre is on the canvas, away from the edges where the HUD sits and from the hint
+// button in the bottom right corner (a tap there asks for a hint, which moves the camera).
 export function visibleHiddenCat(items, viewport) {
   return items.find((it) => !it.found && it.x > 30 && it.x < viewport.width - 30 &&
-    it.y > 120 && it.y < viewport.height - 120);
+    it.y > 120 && it.y < viewport.height - 120 &&
+    !(it.x > viewport.width - 140 && it.y > viewport.height - 240));
 }
 
 export async function screenshot(page, name) {

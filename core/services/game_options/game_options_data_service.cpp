@@ -39,8 +39,10 @@ void GameOptionsDataService::Load() {
 }
 
 void GameOptionsDataService::Save() {
-    _playerPrefsService->SetString(GAME_OPTIONS_KEY, GameOptionsObject().ToJson());
-    _playerPrefsService->Save();
+    // A refused write is logged by the store; the options stay in effect for this run.
+    if (_playerPrefsService->SetString(GAME_OPTIONS_KEY, GameOptionsObject().ToJson())) {
+        static_cast<void>(_playerPrefsService->Save());
+    }
 }
 
 void GameOptionsDataService::SetOption(bool GameOptions::*field, engine::Event<bool>& changed, bool value) {

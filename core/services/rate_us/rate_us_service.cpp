@@ -38,25 +38,26 @@ bool RateUsService::IsNeedToShowRateUsDialog() const {
     return _playerPrefsService->GetBool(IS_SHOW_RATE_DIALOG, false);
 }
 void RateUsService::SetIsNeedToShowRateUsDialog(bool value) {
-    _playerPrefsService->SetBool(IS_SHOW_RATE_DIALOG, value);
+    // A refused write is logged by the store; the prompt is asked about again at worst.
+    static_cast<void>(_playerPrefsService->SetBool(IS_SHOW_RATE_DIALOG, value));
 }
 bool RateUsService::IsGameRated() const {
     return _playerPrefsService->GetBool(IS_RATE_GAME, false);
 }
 void RateUsService::SetIsGameRated(bool value) {
-    _playerPrefsService->SetBool(IS_RATE_GAME, value);
+    static_cast<void>(_playerPrefsService->SetBool(IS_RATE_GAME, value));  // as above
 }
 std::int32_t RateUsService::ShowRateUsTimeStamp() const {
     return _playerPrefsService->GetInt(SHOW_RATE_US_TIMESTAMP, 0);
 }
 void RateUsService::SetShowRateUsTimeStamp(std::int32_t value) {
-    _playerPrefsService->SetInt(SHOW_RATE_US_TIMESTAMP, value);
+    static_cast<void>(_playerPrefsService->SetInt(SHOW_RATE_US_TIMESTAMP, value));  // as above
 }
 std::int32_t RateUsService::ShowRateUsCount() const {
     return _playerPrefsService->GetInt(RATE_US_SHOW_COUNT, 0);
 }
 void RateUsService::SetShowRateUsCount(std::int32_t value) {
-    _playerPrefsService->SetInt(RATE_US_SHOW_COUNT, value);
+    static_cast<void>(_playerPrefsService->SetInt(RATE_US_SHOW_COUNT, value));  // as above
 }
 
 // The link goes out exactly as configured; the engine refuses anything but http, https and mailto links

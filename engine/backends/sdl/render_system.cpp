@@ -26,6 +26,7 @@ std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
 }
 constexpr float kAxisEpsilon = 1e-3f;  // pixels
+constexpr std::size_t kRateSampleBytes = 64 * 1024;
 }  // namespace
 
 RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
@@ -57,6 +58,9 @@ std::unique_ptr<RenderSystem> RenderSystem::ForWindow(SDL_Window* window, Render
         }
     }
     if (r == nullptr) {
+        // The software renderer draws into the window's surface; without this SDL may present that
+        // surface through a GL texture of its own, a full-screen upload and draw every frame for nothing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (r == nullptr) {
@@ -296,8 +300,13 @@ SDL_Texture* RenderSystem::UploadWrites(const Texture& texture, GpuTexture& gpu)
         SDL_Rect r{w.region.x, w.region.y, w.region.width, w.region.height};
         auto start = std::chrono::steady_clock::now();
         SDL_UpdateTexture(gpu.texture, &r, w.rgba.data(), w.region.width * 4);
-        UploadCost::Record(w.rgba.size(),
-                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // Only writes of a tile's size say what a tile costs: a glyph's few kilobytes cost mostly the
+        // call, and counted per byte they made a tile look a hundred times dearer than it is.
+        if (w.rgba.size() >= kRateSampleBytes) {
+            UploadCost::Record(
+                w.rgba.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         ++_partialUploads;
     }
     texture.TakeWrites();
@@ -545,30 +554,100 @@ void RenderSystem::DrawTriangles(const Texture* texture, const DrawVertex* verti
     }
 }
 
+namespace {
+
+// A frame's picture as a number: what the draws would draw (textures by identity and content version,
+// source rectangles, corners, colours, vertices), so that two frames with the same number look the same.
+class FrameFingerprint final : public IDrawContext {
+  public:
+    explicit FrameFingerprint(Vector2 size) : _size(size) { Mix(&size, sizeof size); }
+    void DrawQuad(const Texture* texture, Rect source, const Vector2 corners[4], Color color,
+                  QuadFlip flip) override {
+        MixTexture(texture);
+        Mix(&source, sizeof source);
+        Mix(corners, sizeof(Vector2) * 4);
+        Mix(&color, sizeof color);
+        Mix(&flip, sizeof flip);
+    }
+    void DrawTriangles(const Texture* texture, const DrawVertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) override {
+        MixTexture(texture);
+        if (vertexCount > 0 && indexCount > 0) {
+            Mix(vertices, sizeof(DrawVertex) * static_cast<std::size_t>(vertexCount));
+            Mix(indices, sizeof(int) * static_cast<std::size_t>(indexCount));
+        }
+    }
+    Vector2 TargetSize() const override { return _size; }
+    void Mix(const void* data, std::size_t size) {
+        // FNV-1a over the bytes: a few thousand quads a frame cost microseconds.
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            _hash = (_hash ^ bytes[i]) * 1099511628211ull;
+        }
+    }
+    std::uint64_t Value() const { return _hash; }
+
+  private:
+    void MixTexture(const Texture* texture) {
+        std::uint64_t key[2] = {texture != nullptr ? texture->Id() : 0,
+                                texture != nullptr ? texture->Version() : 0};
+        Mix(key, sizeof key);
+    }
+    Vector2 _size;
+    std::uint64_t _hash = 14695981039346656037ull;
+};
+
+}  // namespace
+
 void RenderSystem::RenderFrame(Runtime& runtime) {
     UpdateTargetSize();
     Screen::SetSize(_width, _height);
     _drawCalls = 0;
     _culled = 0;
     runtime.ForEachComponent<Camera>([this](Camera& cam) { cam.SetPixelSize(_width, _height); });
+    // Tile writes go up in the frame they are made, drawn or not: the tile cache's upload limit then
+    // holds every frame, and a page off screen holds no queued pixels.
+    const auto& writers = Texture::WithPendingWrites();
+    for (std::size_t i = writers.size(); i-- > 0;) {
+        if (i < writers.size()) {
+            Upload(writers[i]);
+        }
+    }
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->BackgroundColor() : Color::Black();
+    _drawList.Build(runtime, camera);
+    const Affine2D view = camera != nullptr ? WorldToScreenMatrix(*camera) : Affine2D{};
+    auto drawInto = [&](IDrawContext& context) {
+        if (camera != nullptr) {
+            for (SpriteRenderer* s : _drawList.Sprites()) {
+                s->Draw(context, view);
+            }
+        }
+        for (std::size_t i = 0; i < _drawList.CanvasCount(); ++i) {
+            const UICanvasBatch& batch = _drawList.Canvas(i);
+            for (const UIDrawItem& item : batch.items) {
+                item.graphic->Draw(context, item.localToScreen, item.rect, item.group.opacity);
+            }
+        }
+    };
+    // Nothing changed on screen since the last frame: leave the last picture up and draw nothing.
+    if (_skipUnchanged && !_software && _surface == nullptr && !_captureRequested && !_waitForFrames) {
+        FrameFingerprint fingerprint(TargetSize());
+        fingerprint.Mix(&bg, sizeof bg);
+        drawInto(fingerprint);
+        const bool same = _haveFingerprint && fingerprint.Value() == _lastFingerprint;
+        _lastFingerprint = fingerprint.Value();
+        _haveFingerprint = true;
+        if (same) {
+            ++_skippedFrames;
+            return;
+        }
+    } else {
+        _haveFingerprint = false;
+    }
     SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
     SDL_RenderClear(_renderer);
-
-    _drawList.Build(runtime, camera);
-    if (camera != nullptr) {
-        Affine2D view = WorldToScreenMatrix(*camera);
-        for (SpriteRenderer* s : _drawList.Sprites()) {
-            s->Draw(*this, view);
-        }
-    }
-    for (std::size_t i = 0; i < _drawList.CanvasCount(); ++i) {
-        const UICanvasBatch& batch = _drawList.Canvas(i);
-        for (const UIDrawItem& item : batch.items) {
-            item.graphic->Draw(*this, item.localToScreen, item.rect, item.group.opacity);
-        }
-    }
+    drawInto(*this);
 
     Flush();
     if (_captureRequested && _surface == nullptr) {

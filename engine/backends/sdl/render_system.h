@@ -47,6 +47,14 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     // Draws the frame of `runtime` now (and presents it on a window).
     void RenderFrame(Runtime& runtime);
 
+    // Frames whose picture would be the last one again (the same quads of the same texture contents at the
+    // same size) are not drawn: the window keeps showing the last one and the GPU does nothing. On by
+    // default in a browser, whose animation frames pace the loop; a desktop loop paced by presenting keeps
+    // drawing every frame.
+    void SetSkipUnchangedFrames(bool skip) { _skipUnchanged = skip; }
+    // Frames left undrawn that way since the start.
+    std::uint64_t SkippedFrames() const { return _skippedFrames; }
+
     // Each frame waits until the GPU has drawn it (a one-pixel read-back after presenting). Headless runs
     // need it: no display paces them, and queued frames pile up in memory.
     void SetWaitForFrames(bool wait) { _waitForFrames = wait; }
@@ -133,6 +141,14 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     Delegate<void()> _hook;
     bool _captureRequested = false;
     bool _waitForFrames = false;
+#ifdef __EMSCRIPTEN__
+    bool _skipUnchanged = true;
+#else
+    bool _skipUnchanged = false;
+#endif
+    std::uint64_t _lastFingerprint = 0;
+    bool _haveFingerprint = false;
+    std::uint64_t _skippedFrames = 0;
     std::vector<std::uint8_t> _captured;
     int _capturedWidth = 0, _capturedHeight = 0;
     // The batch being gathered: quads and triangles of one texture and blend mode.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,10 +89,10 @@ TEST_F(PlayerStorageTest, PrefsPassValuesToTheStoreOneToOne) {
 }
 
 TEST_F(PlayerStorageTest, GetBoolIsTheStoredIntegerNotZero) {
-    Store().SetInt("zero", 0);
-    Store().SetInt("five", 5);
-    Store().SetInt("minus", -1);
-    Store().SetString("text", "1");
+    EXPECT_TRUE(Store().SetInt("zero", 0));
+    EXPECT_TRUE(Store().SetInt("five", 5));
+    EXPECT_TRUE(Store().SetInt("minus", -1));
+    EXPECT_TRUE(Store().SetString("text", "1"));
     struct Case {
         const char* key;
         bool defaultValue;
@@ -140,9 +141,11 @@ TEST_F(PlayerStorageTest, EachPropertyIsOneStoreEntryWithItsDefault) {
     };
     for (const auto& p : ints) {
         EXPECT_EQ(p.get(), 0) << p.key;
-        p.set(1700000000);
-        EXPECT_EQ(Store().GetInt(p.key), 1700000000) << p.key;
-        EXPECT_EQ(p.get(), 1700000000) << p.key;
+        // Counts are range-checked where they are read (a time stamp may be any positive number).
+        const std::int32_t value = p.key == std::string("first_launch_timestamp") ? 1700000000 : 1700000;
+        p.set(value);
+        EXPECT_EQ(Store().GetInt(p.key), value) << p.key;
+        EXPECT_EQ(p.get(), value) << p.key;
     }
 
     struct BoolProperty {
@@ -161,7 +164,7 @@ TEST_F(PlayerStorageTest, EachPropertyIsOneStoreEntryWithItsDefault) {
         p.set(true);
         EXPECT_EQ(Store().GetInt(p.key, -1), 1) << p.key;
         EXPECT_TRUE(p.get()) << p.key;
-        Store().SetInt(p.key, 3);  // any non-zero integer reads as true
+        EXPECT_TRUE(Store().SetInt(p.key, 3));  // any non-zero integer reads as true
         EXPECT_TRUE(p.get()) << p.key;
     }
 }
@@ -197,6 +200,58 @@ TEST_F(PlayerStorageTest, ACompletedCountSubscriberThatFailsDoesNotLoseTheCount)
     _data->OnLevelCompletedCountChanged().Subscribe(failing);
     EXPECT_THROW(_data->SetLevelCompletedCount(5), std::runtime_error);
     EXPECT_EQ(_data->LevelCompletedCount(), 5);
+}
+
+// A count read from the store is outside input: a hand-edited file, another build, a value at a limit.
+// Each is range-checked where it is read: a negative or absurd one is repaired (stored again) with one
+// warning naming its key, and one more than the largest value read cannot overflow.
+TEST_F(PlayerStorageTest, StoredCountsOutOfRangeAreRepairedOnceWithAWarning) {
+    constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+    struct Getter {
+        const char* key;
+        std::function<std::int32_t(PlayerDataService&)> read;
+    };
+    const Getter getters[] = {
+        {PlayerPrefsKeys::SESSIONS_COUNT, [](PlayerDataService& d) { return d.SessionsCount(); }},
+        {PlayerPrefsKeys::LEVEL_COMPLETED_COUNT,
+         [](PlayerDataService& d) { return d.LevelCompletedCount(); }},
+        {PlayerPrefsKeys::LEVEL_COUNT, [](PlayerDataService& d) { return d.LevelStartedCount(); }},
+        {PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP,
+         [](PlayerDataService& d) { return d.FirstLaunchTimeStamp(); }},
+    };
+    struct Case {
+        std::int32_t stored;
+        std::int32_t read;  // -1: the stored value as it is
+        bool repaired;
+    };
+    const Case cases[] = {{5, -1, false}, {0, -1, false}, {-1, 0, true}, {MIN, 0, true}, {MAX, -2, true}};
+    for (const Getter& g : getters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(g.key) + " stored as " + std::to_string(c.stored));
+            const bool timestamp = std::string(g.key) == PlayerPrefsKeys::FIRST_LAUNCH_TIMESTAMP;
+            ASSERT_TRUE(Store().SetInt(g.key, c.stored));
+            Logs().Clear();
+            const std::int32_t got = g.read(*_data);
+            const bool repaired = c.repaired && !(timestamp && c.stored == MAX);  // a time stamp may be any
+            if (!repaired) {
+                EXPECT_EQ(got, c.stored);
+                EXPECT_TRUE(Logs().Lines(engine::LogLevel::Warning).empty());
+                continue;
+            }
+            if (c.read >= 0) {
+                EXPECT_EQ(got, c.read);
+            } else {
+                EXPECT_GE(got, 0);
+                EXPECT_LT(got, MAX / 2) << "room to count on without overflow";
+            }
+            EXPECT_EQ(Store().GetInt(g.key, -7), got) << "the repair is stored";
+            EXPECT_EQ(g.read(*_data), got);
+            const auto warnings = Logs().Lines(engine::LogLevel::Warning);
+            ASSERT_EQ(warnings.size(), 1u) << "one warning";
+            EXPECT_NE(warnings[0].find(std::string("'") + g.key + "'"), std::string::npos) << warnings[0];
+        }
+    }
 }
 
 TEST_F(PlayerStorageTest, ValuesSurviveANewStoreOnTheSameFolder) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/render/render_test_support.h"
+#include "engine/render/tile_underlay.h"
 
 namespace {
 
@@ -290,9 +291,9 @@ TEST_F(TiledPictureTest, TheCacheStaysWithinItsBudgetAndDropsCpuCopies) {
     auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
     auto& cache = TileCache::Of(Rt());
     TileStreamingSettings s = cache.Settings();
-    // Tiles of 64 px are stored in cells of 66 px, 4 x 4 to a page.
-    const std::size_t pageBytes = (66 * 4) * (66 * 4) * 4;
-    s.budgetBytes = pageBytes * 4;  // 64 cells; a 200x400 screen at 1:1 shows up to 5 x 8 tiles
+    // Tiles of 64 px are stored in cells of 66 px.
+    const std::size_t cellBytes = 66 * 66 * 4;
+    s.budgetBytes = cellBytes * 64;  // 64 cells; a 200x400 screen at 1:1 shows up to 5 x 8 tiles
     s.uploadsPerFrame = 5;
     cache.Configure(s);
     auto& cam = MakeCamera(200);
@@ -426,3 +427,106 @@ TEST_F(TiledPictureTest, SwitchingFromWorkersThatGetBytesToTheMainThreadLosesNoT
 }
 
 }  // namespace
+
+namespace {
+// Left half clear, right half opaque grey with dark lines.
+Image HalfClear(int w, int h) {
+    Image img = LineArt(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w / 2; ++x) {
+            img.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] = 0;
+        }
+    }
+    return img;
+}
+}  // namespace
+
+TEST_F(TiledPictureTest, AnUnderlayShowsThroughTheClearPartsAndIsRedoneWhenItChanges) {
+    Image img = HalfClear(512, 512);
+    auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 128));
+    MakeCamera(200);  // 1:1: picture x -256..256 on screen x -156..356, y 200 the picture's middle row
+    // Top half red, bottom half blue (two texels: pure colours a quarter in from each edge).
+    auto twoColours = [](Color top, Color bottom) {
+        return engine::TileUnderlay::Make(1, 2, [=](engine::Vector2 n) { return n.y > 0.5f ? top : bottom; });
+    };
+    const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1}, green{0, 1, 0, 1};
+    picture.SetUnderlay(twoColours(red, blue));
+    StepFrames(3);
+    EXPECT_EQ(picture.LastStandIns(), 0);
+    // Picture y 64 (screen 392) and y 448 (screen 8), in the clear half: the underlay's colours.
+    EXPECT_TRUE(ColorNear(Pixel(20, 392), red, 2));
+    EXPECT_TRUE(ColorNear(Pixel(20, 8), blue, 2));
+    // The opaque half is the picture's own: screen (160, 300) is picture (316, 156).
+    EXPECT_TRUE(ColorNear(Pixel(160, 300), Expected(img, 316, 156, 1), 3));
+    // Composed over an opaque underlay every tile is opaque, so its pages draw without blending.
+    int x = 0, y = 0;
+    const auto& layout = picture.Pyramid()->Layout();
+    const engine::Texture* page = picture.Tiles()->Use(layout.IndexOf({0, 0, 0}), x, y);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsOpaque());
+
+    // A new underlay (a completed level's gradient): the tiles on screen are redone within a few frames.
+    const std::uint64_t before = TileCache::Of(Rt()).Stats().decoded;
+    picture.SetUnderlay(twoColours(green, green));
+    StepFrames(4);
+    EXPECT_TRUE(ColorNear(Pixel(20, 392), green, 2));
+    EXPECT_TRUE(ColorNear(Pixel(20, 8), green, 2));
+    EXPECT_TRUE(ColorNear(Pixel(160, 300), Expected(img, 316, 156, 1), 3));
+    EXPECT_GT(TileCache::Of(Rt()).Stats().decoded, before);
+    EXPECT_EQ(picture.LastStandIns(), 0);
+
+    // Without an underlay the clear half shows the camera's background again.
+    picture.SetUnderlay(nullptr);
+    StepFrames(4);
+    EXPECT_TRUE(ColorNear(Pixel(20, 392), Color::Black(), 2));
+}
+
+TEST_F(TiledPictureTest, PanningToAndFroDecodesEachTileOnceAndUploadsWithinTheLimitEveryFrame) {
+    // A loose budget and a tight one: a guess ahead of the view never takes the cell of a tile on screen or
+    // wanted, a cell is written once per residency, and no write waits for its page to be drawn.
+    struct Case {
+        const char* name;
+        int budgetCells;
+        bool wholePictureFits;
+    };
+    for (const Case& c : {Case{"everything fits", 128, true}, Case{"a screen and its ring fit", 48, false}}) {
+        SCOPED_TRACE(c.name);
+        Image img = LineArt(1024, 512);
+        auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
+        auto& cache = TileCache::Of(Rt());
+        TileStreamingSettings s = cache.Settings();
+        const std::size_t cellBytes = 66 * 66 * 4;  // a 64 px tile with its border
+        s.budgetBytes = cellBytes * static_cast<std::size_t>(c.budgetCells);
+        s.uploadsPerFrame = 2;
+        s.uploadSeconds = 10;
+        cache.Configure(s);
+        auto& cam = MakeCamera(100);  // 2:1: level 0 (16 x 8 tiles); a screen shows about 3 x 4
+        const std::uint64_t start = cache.Stats().decoded;
+        std::uint64_t firstCycle = 0;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            for (int i = 0; i <= 80; ++i) {  // across and back
+                const float x = -300.0f + 600.0f * static_cast<float>(i <= 40 ? i : 80 - i) / 40.0f;
+                cam.GetTransform().SetPosition({x, 0, -10});
+                StepFrame();
+                EXPECT_LE(cache.Stats().uploadsLastFrame, 2);
+                EXPECT_TRUE(engine::Texture::WithPendingWrites().empty());
+            }
+            if (cycle == 0) {
+                firstCycle = cache.Stats().decoded - start;
+            }
+        }
+        const std::uint64_t later = cache.Stats().decoded - start - firstCycle;
+        const int tiles = picture.Pyramid()->Layout().TileCount();
+        EXPECT_LE(firstCycle, static_cast<std::uint64_t>(tiles));
+        if (c.wholePictureFits) {
+            EXPECT_EQ(later, 0u) << "tiles decoded again though everything fits";
+        } else {
+            // The pan shows (or asks for ahead) about 13 x 6 tiles of level 0, more than the 48 cells: a
+            // cycle may decode each of them again once, no more (thrashing decoded dozens a frame).
+            EXPECT_LE(later, static_cast<std::uint64_t>(2 * 13 * 6)) << "decoded in later cycles";
+        }
+        SceneObject::Destroy(&picture.Object());
+        SceneObject::Destroy(&cam.Object());
+        StepFrame();
+    }
+}

@@ -148,8 +148,9 @@ TEST(KeyValueStoreBatch, CommitsWholeOrNotAtAll) {
             KeyValueStore store(dir.Path());
             ASSERT_TRUE(store.BeginBatch());
             vfs.Arm(op, 1, code);
-            store.SetInt("a", 10);
-            store.SetString("b", "twenty");
+            // The fault lands at the commit (or, were it sooner, on a write, which fails the batch as well).
+            static_cast<void>(store.SetInt("a", 10));
+            static_cast<void>(store.SetString("b", "twenty"));
             EXPECT_FALSE(store.EndBatch());
             EXPECT_EQ(vfs.Injected(), 1);
             EXPECT_FALSE(log.Lines(LogLevel::Error).empty());
@@ -162,6 +163,76 @@ TEST(KeyValueStoreBatch, CommitsWholeOrNotAtAll) {
         EXPECT_EQ(store.GetString("b"), "two");
         EXPECT_EQ(store.GetInt("after"), 3);
         EXPECT_EQ(IntegrityCheck(store.DatabasePath()), "ok");
+    }
+}
+
+// A batch the disk refuses at any point is all or nothing, and says so once: a begin that fails fails the
+// whole batch (nothing is written one by one), a fault inside (a value large enough to spill to the
+// journal mid-batch, which makes SQLite roll the transaction back itself) rolls back what came before it,
+// and every later write of that batch is refused instead of committing on its own.
+TEST(KeyValueStoreBatch, AFaultAnywhereKeepsNoneOfTheBatchAndIsReportedOnce) {
+    struct Case {
+        const char* name;
+        FaultOp op;
+        int code;
+        const char* file;
+        bool atBegin;  // the fault hits BeginBatch; else the second write of the batch
+    };
+    const std::string big(12 * 1024 * 1024, 'x');  // spills out of the page cache
+    for (const Case& c :
+         {Case{"begin's lock fails", FaultOp::Lock, SQLITE_IOERR, "", true},
+          Case{"a journal write inside is full", FaultOp::Write, SQLITE_FULL, "-wal", false},
+          Case{"a journal write inside fails", FaultOp::Write, SQLITE_IOERR, "-wal", false}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir("kvstore-batch-fault");
+        ScopedLogCapture log;
+        {
+            KeyValueStore store(dir.Path());
+            ASSERT_TRUE(store.SetInt("a", 1));
+            ASSERT_TRUE(store.SetString("b", "two"));
+        }
+        {
+            FaultVfs vfs;
+            KeyValueStore store(dir.Path());
+            log.Clear();
+            if (c.atBegin) {
+                vfs.Arm(c.op, 1, c.code, c.file);
+                EXPECT_FALSE(store.BeginBatch());
+                EXPECT_FALSE(store.SetInt("a", 10)) << "a write of a batch that did not begin is refused";
+            } else {
+                ASSERT_TRUE(store.BeginBatch());
+                ASSERT_TRUE(store.SetInt("a", 10));
+                vfs.Arm(c.op, 1, c.code, c.file);
+                EXPECT_FALSE(store.SetString("big", big));
+            }
+            EXPECT_EQ(vfs.Injected(), 1);
+            vfs.Disarm();
+            EXPECT_FALSE(store.SetString("b", "twenty")) << "later writes of the batch are refused";
+            EXPECT_FALSE(store.BeginBatch()) << "a nested begin inside a failed batch fails too";
+            EXPECT_FALSE(store.SetInt("c", 3));
+            EXPECT_FALSE(store.EndBatch());
+            EXPECT_FALSE(store.EndBatch()) << "the failed batch is over";
+            EXPECT_EQ(store.GetInt("a"), 1) << "nothing of the batch is seen";
+            EXPECT_EQ(store.GetString("b"), "two");
+            EXPECT_FALSE(store.HasKey("big"));
+            EXPECT_FALSE(store.HasKey("c"));
+            const auto errors = log.Lines(LogLevel::Error);
+            ASSERT_EQ(errors.size(), 1u) << "the caller is told once";
+            EXPECT_NE(errors[0].find("none of the batch is stored"), std::string::npos) << errors[0];
+
+            EXPECT_TRUE(store.SetInt("after", 4)) << "the store goes on working";
+            ASSERT_TRUE(store.BeginBatch());
+            ASSERT_TRUE(store.SetInt("a", 5));
+            EXPECT_TRUE(store.EndBatch()) << "the next batch is stored";
+        }
+        KeyValueStore store(dir.Path());
+        EXPECT_EQ(store.GetInt("a"), 5);
+        EXPECT_EQ(store.GetString("b"), "two");
+        EXPECT_FALSE(store.HasKey("big"));
+        EXPECT_FALSE(store.HasKey("c"));
+        EXPECT_EQ(store.GetInt("after"), 4);
+        store.Close();
+        EXPECT_EQ(IntegrityCheck(dir / KeyValueStore::DATABASE_FILE_NAME), "ok");
     }
 }
 

@@ -127,9 +127,9 @@ TEST_F(KeyValueStoreTest, EachTypeRoundTripsThroughTheFile) {
 
 TEST_F(KeyValueStoreTest, ReadsOfAnotherTypeOrMissingKeyGiveTheDefault) {
     KeyValueStore store(_dir);
-    store.SetInt("int", 5);
-    store.SetFloat("float", 2.5f);
-    store.SetString("string", "5");
+    EXPECT_TRUE(store.SetInt("int", 5));
+    EXPECT_TRUE(store.SetFloat("float", 2.5f));
+    EXPECT_TRUE(store.SetString("string", "5"));
     EXPECT_EQ(store.GetFloat("int", -1.0f), -1.0f);
     EXPECT_EQ(store.GetString("int", "d"), "d");
     EXPECT_EQ(store.GetInt("float", -1), -1);
@@ -140,7 +140,7 @@ TEST_F(KeyValueStoreTest, ReadsOfAnotherTypeOrMissingKeyGiveTheDefault) {
     EXPECT_EQ(store.GetString("missing", "fallback"), "fallback");
 
     // A set of another type replaces the entry and its type.
-    store.SetString("int", "now text");
+    EXPECT_TRUE(store.SetString("int", "now text"));
     EXPECT_EQ(store.GetInt("int", -1), -1);
     EXPECT_EQ(store.GetString("int"), "now text");
 }
@@ -148,9 +148,9 @@ TEST_F(KeyValueStoreTest, ReadsOfAnotherTypeOrMissingKeyGiveTheDefault) {
 TEST_F(KeyValueStoreTest, DeleteRemovesEntriesAndSurvivesRestart) {
     {
         KeyValueStore store(_dir);
-        store.SetInt("a", 1);
-        store.SetInt("b", 2);
-        store.SetInt("c", 3);
+        EXPECT_TRUE(store.SetInt("a", 1));
+        EXPECT_TRUE(store.SetInt("b", 2));
+        EXPECT_TRUE(store.SetInt("c", 3));
         EXPECT_TRUE(store.DeleteKey("a"));
         EXPECT_TRUE(store.DeleteKey("not there"));
         EXPECT_FALSE(store.HasKey("a"));
@@ -161,7 +161,7 @@ TEST_F(KeyValueStoreTest, DeleteRemovesEntriesAndSurvivesRestart) {
         EXPECT_FALSE(store.HasKey("a"));
         EXPECT_EQ(store.GetInt("b"), 2);
         EXPECT_TRUE(store.DeleteAll());
-        store.SetInt("after", 4);
+        EXPECT_TRUE(store.SetInt("after", 4));
     }
     KeyValueStore store(_dir);
     EXPECT_FALSE(store.HasKey("b"));
@@ -171,7 +171,7 @@ TEST_F(KeyValueStoreTest, DeleteRemovesEntriesAndSurvivesRestart) {
 
 TEST_F(KeyValueStoreTest, SaveSucceedsWhileAReaderHoldsAnOldSnapshot) {
     KeyValueStore store(_dir);
-    store.SetInt("a", 1);
+    EXPECT_TRUE(store.SetInt("a", 1));
     // An outside reader (the sqlite3 command, a backup) in the middle of a read transaction keeps the
     // checkpoint from finishing; Save must still flush and say so truthfully.
     sqlite3* reader = nullptr;
@@ -179,7 +179,7 @@ TEST_F(KeyValueStoreTest, SaveSucceedsWhileAReaderHoldsAnOldSnapshot) {
               SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs;", nullptr, nullptr, nullptr),
               SQLITE_OK);
-    store.SetInt("a", 2);
+    EXPECT_TRUE(store.SetInt("a", 2));
     EXPECT_TRUE(store.Save());
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
@@ -190,7 +190,7 @@ TEST_F(KeyValueStoreTest, SaveSucceedsWhileAReaderHoldsAnOldSnapshot) {
 
 TEST_F(KeyValueStoreTest, NaNIsRefusedAndKeepsTheOldValue) {
     KeyValueStore store(_dir);
-    store.SetFloat("f", 1.5f);
+    EXPECT_TRUE(store.SetFloat("f", 1.5f));
     EXPECT_FALSE(store.SetFloat("f", std::nanf("")));
     EXPECT_EQ(store.GetFloat("f"), 1.5f);
     EXPECT_TRUE(_log.Contains("KeyValueStore: refused to store NaN under 'f'"));
@@ -202,7 +202,7 @@ TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsFresh) {
     {
         KeyValueStore store(_dir);
         for (int i = 0; i < 200; ++i) {
-            store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+            EXPECT_TRUE(store.SetString("key" + std::to_string(i), std::string(100, 'v')));
         }
         store.Close();
         realDb = ReadFile(_dir / KeyValueStore::DATABASE_FILE_NAME);
@@ -265,7 +265,7 @@ TEST_F(KeyValueStoreTest, ForeignTableLayoutIsTreatedAsDamaged) {
 TEST_F(KeyValueStoreTest, SecondInstanceIsReadOnlyAndNeverWrites) {
     KeyValueStore first(_dir);
     ASSERT_EQ(first.State(), StoreState::ReadWrite);
-    first.SetInt("shared", 1);
+    EXPECT_TRUE(first.SetInt("shared", 1));
     _log.Clear();
 
     KeyValueStore second(_dir);
@@ -284,7 +284,7 @@ TEST_F(KeyValueStoreTest, SecondInstanceIsReadOnlyAndNeverWrites) {
     EXPECT_FALSE(first.HasKey("other"));
 
     // The owner keeps writing and the reader sees it.
-    first.SetInt("shared", 3);
+    EXPECT_TRUE(first.SetInt("shared", 3));
     EXPECT_EQ(second.GetInt("shared"), 3);
 
     // Another process is refused just the same.
@@ -361,8 +361,8 @@ TEST_F(KeyValueStoreTest, EverySetThatReturnedSurvivesSigkill) {
 TEST_F(KeyValueStoreTest, FullDiskIsLoggedAndKeepsWhatWasStored) {
     {
         KeyValueStore store(_dir);
-        store.SetString("before", "kept");
-        store.Save();
+        EXPECT_TRUE(store.SetString("before", "kept"));
+        EXPECT_TRUE(store.Save());
     }
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -405,6 +405,35 @@ TEST_F(KeyValueStoreTest, UnusableFolderFailsQuietlyWithDefaults) {
 
 enum class Unwritable { Folder, DatabaseOnly };
 
+// Runs `check` in a child process (which may change what the process may do without touching the test's)
+// and returns what it returned, or how the child ended when it did not return.
+std::string ReportFromChild(const std::function<std::string()>& check) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "pipe failed";
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const std::string result = check();
+        const ssize_t written = write(fds[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
+    }
+    close(fds[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the check in a child process ended with status " + std::to_string(status);
+    }
+    return result;
+}
+
 // Runs `check` where the store can be read but not written, and returns what it returned: the whole
 // folder, or only prefs.db in a folder that can be written. As a normal user the files lose their write
 // bits; as root (whom permission bits do not stop) `check` runs in a child process that has become an
@@ -445,43 +474,23 @@ std::string WithStoreReadOnly(const fs::path& dir, Unwritable what,
             }
         }
     }
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return "pipe failed";
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    std::string result = ReportFromChild([&check]() -> std::string {
         constexpr uid_t NOBODY = 65534;
         if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) {
-            _exit(2);
+            return "cannot become another user";
         }
-        const std::string result = check();
-        const ssize_t written = write(fds[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
-    }
-    close(fds[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-        result.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+        return check();
+    });
     fs::permissions(dir, fs::perms::owner_all);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "the check as another user ended with status " + std::to_string(status);
-    }
     return result;
 }
 
 TEST_F(KeyValueStoreTest, FolderThatCannotBeWrittenOpensReadOnlyWithTheStoredProgress) {
     {
         KeyValueStore store(_dir);
-        store.SetInt("player_level", 12);
-        store.SetString("level_progress_data_7", "{}");
-        store.Save();
+        EXPECT_TRUE(store.SetInt("player_level", 12));
+        EXPECT_TRUE(store.SetString("level_progress_data_7", "{}"));
+        EXPECT_TRUE(store.Save());
     }
     // A game that ended without closing the store leaves a set in the journal only.
     pid_t child = fork();
@@ -565,6 +574,79 @@ TEST_F(KeyValueStoreTest, FolderThatCannotBeWrittenAndHoldsNoDatabaseFails) {
     });
     EXPECT_EQ(report, "Failed 4 logged");
     EXPECT_FALSE(fs::exists(_dir / "prefs.db"));
+}
+
+// A disk with no room at start: the database cannot even get the index it reads a journal through, which
+// SQLite reports as an I/O error. The player's progress is shown all the same (read-only, with the line of a
+// folder that cannot be written), and writing resumes in the same run once there is room again.
+TEST_F(KeyValueStoreTest, AFullDiskAtStartOpensTheStoreReadOnlyAndWritesResumeWhenThereIsRoom) {
+    {
+        KeyValueStore store(_dir);
+        ASSERT_TRUE(store.SetInt("player_level", 12));
+        ASSERT_TRUE(store.SetString("level_progress_data_7", "{}"));
+    }  // closed cleanly: no journal or index is left, so the next open must make them
+    const std::string dir = _dir.string();
+    const std::string report = ReportFromChild([dir] {
+        // Files may not grow: a full disk, as the writes of a full file system fail.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit full{0, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &full);
+        ScopedLogCapture capture;
+        KeyValueStore store(dir);
+        std::string out = std::string(StoreStateName(store.State())) +
+                          " level=" + std::to_string(store.GetInt("player_level")) +
+                          " record=" + store.GetString("level_progress_data_7") +
+                          " set=" + (store.SetInt("player_level", 13) ? "stored" : "refused");
+        for (const auto& line : capture.Lines(LogLevel::Error)) {
+            out += "\nerror: " + line;
+        }
+        capture.Clear();
+        rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &room);
+        sleep(1);  // the store looks again at most once a second while the disk stays as it was
+        const bool stored = store.SetInt("player_level", 14);
+        out += std::string("\nwith room: set=") + (stored ? "stored" : "refused") + " " +
+               StoreStateName(store.State()) + " level=" + std::to_string(store.GetInt("player_level"));
+        for (const auto& line : capture.Lines(LogLevel::Error)) {
+            out += "\nerror: " + line;
+        }
+        for (const auto& line : capture.Lines(LogLevel::Info)) {
+            out += "\ninfo: " + line;
+        }
+        return out;
+    });
+    const auto lines = [&report] {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+            out.push_back(report.substr(start, end - start));
+        }
+        out.push_back(report.substr(start));
+        return out;
+    }();
+    ASSERT_GE(lines.size(), 4u) << report;
+    EXPECT_EQ(lines[0], "ReadOnly level=12 record={} set=refused") << report;
+    EXPECT_EQ(
+        lines[1].rfind("error: KeyValueStore: the store in " + Quoted(_dir) + " cannot be written (", 0), 0u)
+        << report;
+    EXPECT_NE(lines[1].find("the disk is full"), std::string::npos) << report;
+    EXPECT_NE(lines[1].find("); the player's progress is read from " + Quoted(_dir / "prefs.db") +
+                            " but will not be saved"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(lines[2],
+              "error: KeyValueStore: refused to store 'player_level': the store in '" + dir + "' is ReadOnly")
+        << report;
+    EXPECT_EQ(lines[3], "with room: set=stored ReadWrite level=14") << report;
+    EXPECT_EQ(report.find("error: ", report.find("with room")), std::string::npos) << report;
+    EXPECT_NE(report.find("info: KeyValueStore: there is room again in " + Quoted(_dir) +
+                          "; the store is written again"),
+              std::string::npos)
+        << report;
+    KeyValueStore store(_dir);
+    EXPECT_EQ(store.State(), StoreState::ReadWrite);
+    EXPECT_EQ(store.GetInt("player_level"), 14);
+    EXPECT_EQ(store.GetString("level_progress_data_7"), "{}");
 }
 
 TEST_F(KeyValueStoreTest, FailedSetUpOfAFreshFolderLeavesNoEmptyDatabase) {

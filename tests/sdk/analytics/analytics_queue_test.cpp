@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -193,6 +194,173 @@ TEST_F(AnalyticsQueueTest, AForeignLastLineStopsTheExportButKeepsQueueing) {
     EXPECT_FALSE(_logs.Lines(engine::LogLevel::Error).empty());
     EXPECT_EQ(ReadLines(MetricaFile()), std::vector<std::string>{"not an event"});
     fs::remove(MetricaFile());  // the player moves the file away: the kept event goes out
+    {
+        AnalyticsQueue queue(Dir(), Unthreaded());
+        EXPECT_TRUE(queue.FlushNow());
+    }
+    auto events = ReadEvents(MetricaFile());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"], "kept");
+}
+
+// A queue file that is not a database (a bad sector, a half-copied backup) is moved aside with one line, as
+// the player's store is, and a fresh queue keeps every later event; numbering follows the export.
+TEST_F(AnalyticsQueueTest, AQueueFileThatIsNotADatabaseIsMovedAsideAndAFreshQueueKeepsTheEvents) {
+    {
+        AnalyticsQueue queue(Dir(), Unthreaded());
+        queue.Enqueue(AnalyticsChannel::AppMetrica, "before", "{}");
+        queue.Enqueue(AnalyticsChannel::AppMetrica, "before", "{}");
+    }
+    const fs::path db = Dir() / "analytics" / "queue.db";
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::remove(db.string() + suffix);
+    }
+    const std::string garbage(8192, '\x5a');
+    std::ofstream(db, std::ios::binary | std::ios::trunc) << garbage;
+    _logs.Clear();
+    {
+        AnalyticsQueue queue(Dir(), Unthreaded());
+        EXPECT_TRUE(queue.IsOpen());
+        EXPECT_TRUE(queue.IsExporter());
+        EXPECT_EQ(queue.Enqueue(AnalyticsChannel::AppMetrica, "after", "{}"), 3);
+        EXPECT_TRUE(queue.FlushNow());
+    }
+    const auto errors = _logs.Lines(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("AnalyticsQueue: '" + db.string() + "' is not a valid database (", 0), 0u)
+        << errors[0];
+    EXPECT_NE(errors[0].find("); moved it to '" + db.string() + ".damaged-"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("' and started a fresh queue"), std::string::npos) << errors[0];
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(db.parent_path())) {
+        if (entry.path().filename().string().rfind("queue.db.damaged-", 0) == 0) {
+            aside.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage) << "kept as it was";
+    auto events = ReadEvents(MetricaFile());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2]["seq"], 3);
+    EXPECT_EQ(events[2]["event"], "after");
+}
+
+// The export's last line says where the export got to, but it is checked against the queue before it is
+// believed: a seq beyond anything ever queued, one behind what the queue has already let go, one whose line
+// is not the queued event of that seq, or one out of order with the line before it, must neither delete
+// queued events unexported, nor send any twice, nor stop the numbering.
+TEST_F(AnalyticsQueueTest, TheExportsLastLineIsCheckedAgainstTheQueueBeforeItIsBelieved) {
+    const auto line = [](std::int64_t seq, int n) {
+        return "{\"seq\":" + std::to_string(seq) +
+               ",\"event\":\"find_item\",\"params\":{\"n\":" + std::to_string(n) + "}}";
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> tail;  // replaces the export's last line (seq 16)
+        bool repaired;                  // a warning says the line was not believed
+        bool behind = false;            // the file lost its end: it stops at seq 2
+    };
+    const std::vector<Case> cases = {
+        {"a seq beyond all ever queued", {line(16, 15), line(1000000000000, 16)}, true},
+        {"the largest seq there is", {line(16, 15), line(9223372036854775807, 16)}, true},
+        {"a seq out of order with the line before", {line(16, 15), line(10, 16)}, true},
+        {"a seq whose line is another event", {line(16, 15), line(18, 99)}, true},
+        {"a seq behind what the queue let go", {}, true, true},
+        {"a true last line", {line(16, 15)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir("peekaboo-analytics-tail");
+        const fs::path file = AnalyticsQueue::ExportPath(dir.Path(), AnalyticsChannel::AppMetrica);
+        {
+            AnalyticsQueue queue(dir.Path(), Unthreaded());
+            for (int i = 0; i < 10; ++i) {
+                queue.Enqueue(AnalyticsChannel::AppMetrica, "find_item", ParamsToJson({{"n", i}}));
+            }
+            ASSERT_TRUE(queue.FlushNow());  // 1..10 exported and let go
+        }
+        // A run killed after exporting 11..16 and before deleting them, with 17..20 queued after.
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            engine::Log::SetTerminalEnabled(false);
+            auto* queue = new AnalyticsQueue(dir.Path(), Unthreaded());
+            for (int i = 10; i < 20; ++i) {
+                queue->Enqueue(AnalyticsChannel::AppMetrica, "find_item", ParamsToJson({{"n", i}}));
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        {
+            std::ofstream out(file, std::ios::app);
+            for (int seq = 11; seq <= 15; ++seq) {
+                out << line(seq, seq - 1) << '\n';
+            }
+            for (const auto& tail : c.tail) {
+                out << tail << '\n';
+            }
+        }
+        if (c.behind) {
+            // Restored from an old copy: the queue let 1..10 go and the file stops at 2.
+            std::ofstream out(file, std::ios::trunc);
+            out << line(1, 0) << '\n' << line(2, 1) << '\n';
+        }
+        const std::vector<std::string> before = ReadLines(file);
+        _logs.Clear();
+        {
+            AnalyticsQueue queue(dir.Path(), Unthreaded());
+            ASSERT_TRUE(queue.IsExporter());
+            EXPECT_EQ(queue.Enqueue(AnalyticsChannel::AppMetrica, "next", "{}"), 21) << "numbering goes on";
+            EXPECT_TRUE(queue.FlushNow());
+        }
+        // What the file held is left as it was; what follows is every event not yet exported, once, in order.
+        const std::vector<std::string> after = ReadLines(file);
+        ASSERT_GE(after.size(), before.size());
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+        const std::int64_t first = c.behind ? 11 : 17;
+        std::vector<std::string> wanted;
+        for (std::int64_t seq = first; seq <= 20; ++seq) {
+            wanted.push_back(line(seq, static_cast<int>(seq - 1)));
+        }
+        wanted.push_back(R"({"seq":21,"event":"next","params":{}})");
+        EXPECT_EQ(
+            std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
+            wanted);
+        EXPECT_TRUE(_logs.Lines(engine::LogLevel::Error).empty());
+        const auto warnings = _logs.Lines(engine::LogLevel::Warning);
+        if (c.repaired) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].rfind("AnalyticsQueue: the last line of '" + file.string() + "' ", 0), 0u)
+                << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty());
+        }
+    }
+}
+
+// The last line is found by reading back from the end, never the whole file: a 200 MB export whose end is
+// not a line of ours (no newline for far longer than any event) is left exactly as it is, with one line
+// saying so, and the queue keeps its events for a run that can export them.
+TEST_F(AnalyticsQueueTest, AHugeExportWithoutAFinalNewlineIsNeitherReadWholeNorCut) {
+    constexpr off_t SIZE = 200 * 1024 * 1024;
+    fs::create_directories(MetricaFile().parent_path());
+    { std::ofstream(MetricaFile()) << R"({"seq":1,"event":"a","params":{}})" << '\n'; }
+    ASSERT_EQ(truncate(MetricaFile().c_str(), SIZE), 0);  // sparse: the rest reads as zero bytes
+    {
+        AnalyticsQueue queue(Dir(), Unthreaded());
+        EXPECT_FALSE(queue.IsExporter());
+        EXPECT_GT(queue.Enqueue(AnalyticsChannel::AppMetrica, "kept", "{}"), 0);
+    }
+    EXPECT_EQ(fs::file_size(MetricaFile()), static_cast<std::uintmax_t>(SIZE)) << "nothing cut";
+    const auto errors = _logs.Lines(engine::LogLevel::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("the last line of '" + MetricaFile().string() + "' is not an exported event"),
+              std::string::npos)
+        << errors[0];
+    fs::remove(MetricaFile());
     {
         AnalyticsQueue queue(Dir(), Unthreaded());
         EXPECT_TRUE(queue.FlushNow());

@@ -65,7 +65,8 @@ TEST_F(GameOptionsTest, SettingVibrationOffRaisesItsEventAndStoresIt) {
 }
 
 TEST_F(GameOptionsTest, InitializeOptionsRaisesAllFourInOrderAndKeepsTheStoredText) {
-    Store().SetString("game_options", R"({"Sound":false,"Music":true,"Vibration":false,"DarkMode":true})");
+    ASSERT_TRUE(Store().SetString("game_options",
+                                  R"({"Sound":false,"Music":true,"Vibration":false,"DarkMode":true})"));
     Start();
     const std::string before = Stored();
     Record();
@@ -75,7 +76,7 @@ TEST_F(GameOptionsTest, InitializeOptionsRaisesAllFourInOrderAndKeepsTheStoredTe
 }
 
 TEST_F(GameOptionsTest, StoredOptionsAreReadAndMissingFieldsReadFalse) {
-    Store().SetString("game_options", R"({"Music":true})");
+    ASSERT_TRUE(Store().SetString("game_options", R"({"Music":true})"));
     Start();
     EXPECT_FALSE(Options().Sound());
     EXPECT_TRUE(Options().Music());
@@ -98,7 +99,7 @@ TEST_F(GameOptionsTest, UnreadableStoredTextIsReplacedByTheDefaultsWithAWarning)
         EXPECT_FALSE(GameOptions::FromJson(text, &error)) << text;
         EXPECT_EQ(error, why) << text;
     }
-    Store().SetString("game_options", "{\"Sound\":tru");
+    ASSERT_TRUE(Store().SetString("game_options", "{\"Sound\":tru"));
     Start();
     EXPECT_EQ(Stored(), DEFAULTS);
     EXPECT_TRUE(Options().Sound());
@@ -109,7 +110,8 @@ TEST_F(GameOptionsTest, UnreadableStoredTextIsReplacedByTheDefaultsWithAWarning)
 }
 
 TEST_F(GameOptionsTest, DarkThemeComponentsFollowTheOptionFromTheirCreationOn) {
-    Store().SetString("game_options", R"({"Sound":true,"Music":true,"Vibration":true,"DarkMode":true})");
+    ASSERT_TRUE(
+        Store().SetString("game_options", R"({"Sound":true,"Music":true,"Vibration":true,"DarkMode":true})"));
     Start();
     const engine::Color normal{1, 1, 1, 1}, dark{0.1f, 0.1f, 0.2f, 1};
     auto normalSprite = std::make_shared<engine::Sprite>(nullptr, engine::Rect{}, engine::Vector2{}, 100.f);

@@ -31,12 +31,12 @@ TEST_F(RateUsTest, ValuesGoStraightThroughTheStoreAndSurviveARestart) {
     EXPECT_EQ(RateUs().ShowRateUsCount(), 3);
     EXPECT_EQ(Store().GetInt("is_rate_game", -1), 1);
     EXPECT_EQ(Store().GetInt("is_show_rate_dialog", -1), 1);
-    Store().Save();
+    ASSERT_TRUE(Store().Save());
     ReopenStore();
     EXPECT_EQ(RateUs().ShowRateUsCount(), 3);
     EXPECT_EQ(RateUs().ShowRateUsTimeStamp(), 1'700'000'000);
     EXPECT_TRUE(RateUs().IsGameRated());
-    Store().SetInt("rate_us_show_count", 5);  // no copy is held
+    ASSERT_TRUE(Store().SetInt("rate_us_show_count", 5));  // no copy is held
     EXPECT_EQ(RateUs().ShowRateUsCount(), 5);
 }
 

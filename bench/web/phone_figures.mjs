@@ -1,0 +1,132 @@
+// The phone figures of the web build in the machine's Chromium (390x844 at DPR 3, touch): a cold first
+// visit over a throttled link (bytes before the consent dialog from the page's resource timing, loading bar,
+// first frame, consent, level playable), the frame time while panning with the drawing buffer capped and at
+// the full 3x, and the main thread's time while idle. Run after scripts/build_web.sh:
+//
+//   node bench/web/phone_figures.mjs [--single-thread] [--mbit 10] [--idle-seconds 60]
+//
+// It needs the browser tests' tools: `cd tests/web && npm ci` (scripts/web/test_web.sh does it).
+import { serve, launch, PHONE, hook, until, tapNode } from '../../tests/web/support.mjs';
+
+const args = process.argv.slice(2);
+const opt = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
+const isolated = !args.includes('--single-thread');
+const mbit = opt('--mbit', 10);
+const idleSeconds = opt('--idle-seconds', 60);
+
+const RECORDER = () => {
+  window.__marks = {};
+  const bar = () => {
+    const el = document.getElementById('loading');
+    if (el && !window.__marks.bar) window.__marks.bar = performance.now();
+    if (!window.__marks.bar) requestAnimationFrame(bar);
+  };
+  requestAnimationFrame(bar);
+  const timer = setInterval(() => {
+    const p = window.peekaboo;
+    try {
+      if (p && !window.__marks.firstFrame && p.frames?.() > 0) window.__marks.firstFrame = performance.now();
+      if (p && !window.__marks.consent && p.nodeCenter?.('AcceptButton')) {
+        window.__marks.consent = performance.now();
+        // What the page had fetched by then: finished entries, their bytes on the wire.
+        const entries = performance.getEntriesByType('resource').filter((e) => e.responseEnd <= window.__marks.consent);
+        const nav = performance.getEntriesByType('navigation')[0];
+        window.__marks.bytesBeforeConsent = entries.reduce((n, e) => n + (e.transferSize || e.encodedBodySize || 0), 0) +
+          (nav ? nav.transferSize || nav.encodedBodySize || 0 : 0);
+        window.__marks.filesBeforeConsent = entries.map((e) => [e.name.replace(location.origin, ''), e.transferSize, e.encodedBodySize]);
+      }
+      if (p && !window.__marks.level && p.listItems?.()?.length) window.__marks.level = performance.now();
+    } catch { /* the game is not up yet */ }
+    if (window.__marks.level) clearInterval(timer);
+  }, 4);
+};
+
+const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+
+async function pan(page, context) {
+  const cdp = await context.newCDPSession(page);
+  await page.evaluate(() => {
+    window.__frames = [];
+    let last = performance.now();
+    const tick = (now) => { window.__frames.push(now - last); last = now; if (!window.__stop) requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+  });
+  const { width, height } = PHONE.viewport;
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: width * 0.8, y: height / 2 }] });
+  for (let i = 0; i < 180; i++) {
+    const phase = (i % 60) / 60;
+    const x = width * (phase < 0.5 ? 0.8 - phase * 1.2 : 0.2 + (phase - 0.5) * 1.2);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: height / 2 + 40 * Math.sin(i / 9) }] });
+    await page.waitForTimeout(16);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const frames = await page.evaluate(() => { window.__stop = true; return window.__frames.slice(5); });
+  await cdp.detach();
+  return { mean: mean(frames), p99: pct(frames, 0.99) };
+}
+
+// The main thread's busy time per second of wall time while nothing happens on screen.
+async function idle(page, context, seconds) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const a = await metric();
+  const t0 = Date.now();
+  await page.waitForTimeout(seconds * 1000);
+  const b = await metric();
+  const wall = (Date.now() - t0) / 1000;
+  await cdp.detach();
+  return { task: (b.TaskDuration - a.TaskDuration) / wall, script: (b.ScriptDuration - a.ScriptDuration) / wall };
+}
+
+// The link is paced by the server (a page's throttling does not reach its service worker's fetches).
+const slow = await serve({ isolated, rate: (mbit * 1e6) / 8 });
+const server = await serve({ isolated });
+const browser = await launch();
+const out = { variant: isolated ? 'threaded' : 'single-thread', mbit };
+try {
+  // A cold visit over the throttled link.
+  {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(RECORDER);
+    const page = await context.newPage();
+    let wireAtConsent = null;
+    const t0 = Date.now();
+    await page.goto(slow.url);
+    await hook.ready(page);
+    await until(page, 'consent', () => window.__marks?.consent, undefined, 180000);
+    // Bytes the server had sent by then, the later package's first part included.
+    wireAtConsent = slow.log.reduce((n, e) => n + (e.sent || 0), 0);
+    await tapNode(page, 'AcceptButton');
+    await until(page, 'the level', () => window.__marks?.level, undefined, 300000);
+    const marks = await page.evaluate(() => window.__marks);
+    // The files the page had whole before the consent (its resource timing), at their size as served.
+    const served = (name) => slow.log.find((e) => e.path === new URL(name, slow.url).pathname && e.status === 200)?.bytes ?? 0;
+    marks.requiredBeforeConsent = [...new Set(marks.filesBeforeConsent.map((f) => f[0]))].reduce((n, f) => n + served(f), 0) + served('/');
+    out.cold = {
+      loadingBarMs: marks.bar, firstFrameMs: marks.firstFrame, consentMs: marks.consent, levelMs: marks.level,
+      servedBytesOfFilesBeforeConsent: marks.requiredBeforeConsent, decodedBytesBeforeConsent: marks.bytesBeforeConsent, wireBytesAtConsent: wireAtConsent, files: marks.filesBeforeConsent,
+    };
+    await context.close();
+  }
+  // Pan at DPR 3: the capped buffer (the default) against the full one.
+  for (const [name, query] of [['capped', ''], ['full', '?pixelRatio=3']]) {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    await page.goto(server.url + query);
+    await hook.ready(page);
+    await tapNode(page, 'AcceptButton');
+    await hook.items(page);
+    await page.waitForTimeout(1500);
+    const size = await page.evaluate(() => [document.querySelector('canvas').width, document.querySelector('canvas').height]);
+    out[`pan_${name}`] = { buffer: size.join('x'), ...(await pan(page, context)) };
+    if (name === 'capped') out.idle = await idle(page, context, idleSeconds);
+    await context.close();
+  }
+} finally {
+  await browser.close();
+  await server.close();
+  await slow.close();
+}
+console.log(JSON.stringify(out, null, 1));
