@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/game_run.h"
@@ -13,12 +15,15 @@
 #include "app/script_runner.h"
 #include "app/web_hooks.h"
 #include "core/program.h"
+#include "engine/audio/audio_device.h"
 #include "engine/backends/sdl/sdl_app.h"
+#include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/loop/main_loop.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/runtime.h"
-#include "game/game_scenes.h"
-#include "game/game_services.h"
+#include "game/program/game_scenes.h"
+#include "game/program/game_services.h"
 
 namespace {
 
@@ -103,6 +108,29 @@ int ExitStatus(const Game& game) {
 }
 #endif
 
+// The engine's variables had the game's name before they had their own; a user's old setting still works
+// for now, with a warning naming the new variable.
+void UseOldEnvironmentNames() {
+#ifndef __EMSCRIPTEN__
+    const std::pair<const char*, const char*> renamed[] = {
+        {"PEEKABOO_ASSETS", engine::Resources::ROOT_ENVIRONMENT_VARIABLE},
+        {"PEEKABOO_AUDIO_FILE", engine::AudioDevice::FILE_ENVIRONMENT_VARIABLE},
+    };
+    for (const auto& [old, now] : renamed) {
+        const char* value = std::getenv(old);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        if (const char* current = std::getenv(now); current != nullptr && *current != '\0') {
+            engine::Log::Warning(engine::Format("peekaboo: {0} is ignored: {1} is set", old, now));
+        } else {
+            engine::Log::Warning(engine::Format("peekaboo: {0} is an old name; set {1} instead", old, now));
+            ::setenv(now, value, 1);
+        }
+    }
+#endif
+}
+
 // Reads and parses the script file; on failure prints the one error line and returns nothing.
 std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -121,6 +149,7 @@ std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
 }  // namespace
 
 int RunGame(const Options& options) {
+    UseOldEnvironmentNames();
     std::vector<ScriptCommand> script;
     if (!options.script.empty()) {
         auto loaded = LoadScript(options.script);

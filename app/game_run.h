@@ -1,7 +1,7 @@
 #pragma once
 // The executable's run of the game: the framework's Program over the game's scenes and services
-// (game/game_scenes.h, game/game_services.h), plus what the executable's own flags ask for: a script played
-// on it and the frame statistics printed at exit.
+// (game/program/game_scenes.h, game/program/game_services.h), plus what the executable's own flags ask for: a
+// script played on it and the frame statistics printed at exit.
 
 #include "app/options.h"
 

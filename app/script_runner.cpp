@@ -40,19 +40,15 @@ std::string Whole(float v) {
 ScriptRunner::ScriptRunner(engine::Runtime& runtime, std::vector<ScriptCommand> commands, std::ostream& out)
     : _runtime(runtime), _commands(std::move(commands)), _out(out) {}
 
-ScriptRunner::~ScriptRunner() {
-    if (_hooked) {
-        _runtime.Loop().Stage(engine::FrameStage::EndOfFrame).Unsubscribe(_hook);
-    }
-}
+ScriptRunner::~ScriptRunner() = default;
 
 void ScriptRunner::Start() {
-    if (_hooked) {
+    if (_hook.Connected()) {
         return;
     }
-    _hook = engine::Delegate<void()>::Bind<&ScriptRunner::OnEndOfFrame>(this);
-    _runtime.Loop().Stage(engine::FrameStage::EndOfFrame).Subscribe(_hook);
-    _hooked = true;
+    _hook = _runtime.Loop()
+                .Stage(engine::FrameStage::EndOfFrame)
+                .Connect(engine::Delegate<void()>::Bind<&ScriptRunner::OnEndOfFrame>(this));
 }
 
 int ScriptRunner::CurrentLine() const {

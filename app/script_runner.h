@@ -15,8 +15,9 @@
 
 #include "app/script.h"
 #include "engine/base/delegate.h"
+#include "engine/base/event.h"
 #include "engine/base/math.h"
-#include "game/game_scenes.h"
+#include "game/program/game_scenes.h"
 
 namespace engine {
 class Runtime;
@@ -82,8 +83,7 @@ class ScriptRunner {
     engine::RenderSystem* _renderer = nullptr;
     ScriptItemsSource _items;
     bool _quitAtEnd = false;
-    engine::Delegate<void()> _hook;
-    bool _hooked = false;
+    engine::Subscription _hook;
 
     std::size_t _index = 0;
     bool _begun = false;  // the current command has taken its first step

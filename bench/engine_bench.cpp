@@ -15,29 +15,9 @@
 #include "engine/loop/routine.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
+#include "tests/support/counting_allocator.h"
 
 // Every allocation of this program is counted, so a benchmark can report how many its loop made.
-namespace {
-std::atomic<std::int64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-// These are the replacements of the counting new above; the compiler sees only free() and malloc().
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -111,7 +91,7 @@ void RunRoutineFrames(benchmark::State& state, bool mix) {
     for (int i = 0; i < state.range(0); ++i) {
         scheduler.Start(mix && i % 2 == 1 ? SpinAtEndOfFrame(counter) : Spin(counter));
     }
-    const std::int64_t before = g_allocations.load();
+    const std::int64_t before = testsupport::AllocationsTotal();
     for (auto _ : state) {
         clock.AdvanceFrame(1.0 / 60);
         scheduler.RunRoutineStage();
@@ -119,8 +99,8 @@ void RunRoutineFrames(benchmark::State& state, bool mix) {
     }
     benchmark::DoNotOptimize(counter);
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(testsupport::AllocationsTotal() - before) /
+                                         static_cast<double>(state.iterations());
 }
 
 // Items per second are routines per second: the time per item is the cost per routine per frame.

@@ -46,91 +46,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/tile_cache.h"
 #include "engine/scene/runtime.h"
-#include "game/game_scenes.h"
-#include "game/game_services.h"
+#include "game/program/game_scenes.h"
+#include "game/program/game_services.h"
+#include "tests/support/counting_allocator.h"
 
-// Heap allocations made on the main thread (the game's frame), counted while a game frame runs.
-namespace {
-std::atomic<long> g_mainAllocations{0};
-std::atomic<long> g_otherAllocations{0};  // on every other thread (the tile decoders) while timing
-std::atomic<bool> g_timing{false};
-thread_local bool t_counting = false;
-thread_local bool t_main = false;
-void CountAllocation() {
-    if (t_counting) {
-        g_mainAllocations.fetch_add(1, std::memory_order_relaxed);
-    } else if (!t_main && g_timing.load(std::memory_order_relaxed)) {
-        g_otherAllocations.fetch_add(1, std::memory_order_relaxed);
-    }
-}
-void* Allocate(std::size_t size) {
-    CountAllocation();
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    std::size_t a = std::max(sizeof(void*), static_cast<std::size_t>(align));
-    CountAllocation();
-    void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-}  // namespace
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Heap allocations made on the main thread (the game's frame) while a game frame runs, and on the other
+// threads (the tile decoders) while the frames are timed (tests/support/counting_allocator.h).
 
 namespace {
 
@@ -238,7 +159,7 @@ struct Limit {
 }  // namespace
 
 int main(int argc, char** argv) {
-    t_main = true;
+    testsupport::MarkThisThreadNotOther();
     int frames = 3000;
     bool software = false;
     bool withLimit = true;
@@ -335,17 +256,15 @@ int main(int argc, char** argv) {
     long rssAt[3] = {0, 0, 0};
     const int marks[3] = {300, 3000, 10000};
     Zoom zoom = kWhole;
-    g_otherAllocations.store(0);
-    g_timing.store(true);
+    testsupport::CountOtherThreads(true);
     for (int done = 0; done < frames && !runner.Finished();) {
         for (int k = 0; k < kBlock && done < frames && !runner.Finished(); ++k, ++done) {
-            g_mainAllocations.store(0);
-            t_counting = true;
+            testsupport::CountThisThread(true);
             auto start = Steady::now();
             program.RunFrames(1);
             auto end = Steady::now();
-            t_counting = false;
-            allocations += g_mainAllocations.load();
+            testsupport::CountThisThread(false);
+            allocations += static_cast<long>(testsupport::ThisThreadAllocations());
             drawCalls += renderer->DrawCallCount();
             engine::Camera* cam = engine::Camera::Main();
             const float share = cam != nullptr ? cam->OrthographicSize() / wholeSize : 1.0f;
@@ -368,7 +287,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    g_timing.store(false);
+    testsupport::CountOtherThreads(false);
     int timed = 0;
     for (const auto& g : game) {
         timed += static_cast<int>(g.ms.size());
@@ -401,8 +320,9 @@ int main(int argc, char** argv) {
         "heap allocations (operator new) per game frame: %.2f on the main thread, %.2f on others "
         "(the tile decoders; %.1f a decoded tile)\n",
         static_cast<double>(allocations) / std::max(1, timed),
-        static_cast<double>(g_otherAllocations.load()) / std::max(1, timed),
-        static_cast<double>(g_otherAllocations.load()) / std::max<double>(1.0, static_cast<double>(decoded)));
+        static_cast<double>(testsupport::OtherThreadsAllocations()) / std::max(1, timed),
+        static_cast<double>(testsupport::OtherThreadsAllocations()) /
+            std::max<double>(1.0, static_cast<double>(decoded)));
     std::printf("draw calls per game frame: %.1f\n", static_cast<double>(drawCalls) / std::max(1, timed));
     std::printf("texture MB %.1f (tile pages %.1f); resident MB", renderer->TextureBytes() / 1048576.0,
                 tiles.Stats().residentBytes / 1048576.0);

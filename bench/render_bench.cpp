@@ -52,79 +52,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "tests/support/counting_allocator.h"
 
-// Heap allocations of the whole program, counted while a steady frame runs.
-namespace {
-std::atomic<long> g_allocations{0};
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    std::size_t a = std::max(sizeof(void*), static_cast<std::size_t>(align));
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-}  // namespace
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-// Aligned forms too, so no block is made by one allocator and freed by another.
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Heap allocations of the whole program, counted while a steady frame runs
+// (tests/support/counting_allocator.h).
 
 namespace {
 
@@ -506,12 +437,12 @@ int main(int argc, char** argv) {
             for (int i = 0; i < block; ++i) {
                 limit.ms.push_back(LimitFrame(b));
             }
-            long before = g_allocations.load();
+            const auto before = testsupport::AllocationsTotal();
             for (int i = 0; i < block; ++i) {
                 engine.ms.push_back(EngineFrame(b));
                 steps.ms.push_back(g_lastStepMs);
             }
-            allocations += g_allocations.load() - before;
+            allocations += testsupport::AllocationsTotal() - before;
         }
         const auto& stats = TileCache::Of(*b.runtime).Stats();
         std::printf("%-8s %5d %6d %8.3fms %8.3fms %8.3fms %8.3fms %7.2f %7d %8.2f %9.1f %7.0f\n", z.name,

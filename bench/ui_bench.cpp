@@ -45,62 +45,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "tests/support/counting_allocator.h"
 
-// Allocation counting: the sanitizer's hooks in a sanitized build, replaced global allocation otherwise.
-namespace {
-bool g_counting = false;
-std::uint64_t g_allocations = 0;
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
-                                                                             std::size_t),
-                                                         void (*free_hook)(const volatile void*));
-namespace {
-void OnMalloc(const volatile void*, std::size_t) {
-    if (g_counting) {
-        ++g_allocations;
-    }
-}
-void OnFree(const volatile void*) {}
-bool InstallCounting() {
-    return __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
-}
-}  // namespace
-#else
-namespace {
-void* Allocate(std::size_t n) {
-    if (g_counting) {
-        ++g_allocations;
-    }
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-bool InstallCounting() {
-    return true;
-}
-}  // namespace
-void* operator new(std::size_t n) {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return Allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
+// Allocation counting: this thread's, while a frame runs.
 
 namespace {
 
@@ -232,16 +179,15 @@ double ThreadCpuMs() {
 
 // One timed, counted frame.
 double Frame(Bench& b, std::uint64_t& allocations, Samples* into = nullptr) {
-    g_allocations = 0;
-    g_counting = true;
+    testsupport::CountThisThread(true);
     const double cpu0 = ThreadCpuMs();
     double ms = TimeMs([&] {
         b.runtime->Step(kFrame);
         SyncGpu(b.renderer->Handle());
     });
     const double cpu = ThreadCpuMs() - cpu0;
-    g_counting = false;
-    allocations += g_allocations;
+    testsupport::CountThisThread(false);
+    allocations += static_cast<std::uint64_t>(testsupport::ThisThreadAllocations());
     (into ? *into : b.frames).ms.push_back(ms);
     (into ? b.idleCpu : b.frameCpu).ms.push_back(cpu);
     return ms;
@@ -321,10 +267,6 @@ int main(int argc, char** argv) {
         } else {
             rest.push_back(argv[i]);
         }
-    }
-    if (!InstallCounting()) {
-        std::fprintf(stderr, "allocation counting could not be installed\n");
-        return 1;
     }
     engine::ScopedLogCapture quiet;  // the service's log lines are part of the work, not of the output
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

@@ -147,7 +147,7 @@ void App::Initialize(std::unique_ptr<Settings::CoreSettings> core) {
 }
 
 void App::OnCreate() {
-    engine::Runtime::Current().Loop().BackgroundChanged().Subscribe(
+    _backgroundChanged = engine::Runtime::Current().Loop().BackgroundChanged().Connect(
         engine::Delegate<void(bool)>::Bind<&App::OnBackgroundChanged>(this));
 }
 
@@ -156,8 +156,7 @@ void App::OnStart() {
 }
 
 void App::OnDestroy() {
-    engine::Runtime::Current().Loop().BackgroundChanged().Unsubscribe(
-        engine::Delegate<void(bool)>::Bind<&App::OnBackgroundChanged>(this));
+    _backgroundChanged.Reset();
     if (_instance == this) {
         _instance = nullptr;
     }

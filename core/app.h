@@ -20,6 +20,7 @@
 #include "core/service.h"
 #include "core/settings/core_settings.h"
 #include "core/signals_broker.h"
+#include "engine/base/event.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/loop/routine.h"
@@ -120,6 +121,7 @@ class App : public engine::Component, public ISignalsBroker {
     engine::Routine SystemStartup();
     void OnBackgroundChanged(bool background);
 
+    engine::Subscription _backgroundChanged;
     InjectionMap _injectionMap;
     SignalsBroker _signalsBroker;
     std::vector<IService*> _services;

@@ -15,11 +15,7 @@ void SequenceCommand::OnAppInitialized() {
 }
 
 void SequenceCommand::OnDestroy() {
-    // A command kept alive elsewhere must not call back into a sequence that is gone.
-    for (auto& c : _started) {
-        c->Complete.Unsubscribe(
-            engine::Delegate<void(bool)>::Bind<&SequenceCommand::OnCommandComplete>(this));
-    }
+    _completions.clear();
     DIBehaviour::OnDestroy();
 }
 
@@ -33,8 +29,8 @@ void SequenceCommand::NextCommand() {
     engine::Log::Info("Next command => " + command->ToString());
     _commands.pop_front();
     _started.push_back(command);
-    command->Complete.Subscribe(
-        engine::Delegate<void(bool)>::Bind<&SequenceCommand::OnCommandComplete>(this));
+    _completions.push_back(command->Complete.Connect(
+        engine::Delegate<void(bool)>::Bind<&SequenceCommand::OnCommandComplete>(this)));
     command->Execute();
 }
 

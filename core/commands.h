@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/di_behaviour.h"
 #include "engine/base/event.h"
@@ -51,6 +52,9 @@ class SequenceCommand : public DIBehaviour {
     std::deque<std::shared_ptr<BaseCommand>> _commands;
     // Commands already started stay alive until the sequence goes: their completion may still be running.
     std::deque<std::shared_ptr<BaseCommand>> _started;
+    // This sequence in the started commands' Complete events; a command kept alive elsewhere must not call
+    // back into a sequence that is gone.
+    std::vector<engine::Subscription> _completions;
 };
 
 }  // namespace Vant::Games::Core

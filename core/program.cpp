@@ -12,7 +12,7 @@
 
 #if defined(__EMSCRIPTEN__) && __has_include("engine/storage/web_storage.h")
 #include "engine/storage/web_storage.h"
-#define PEEKABOO_WEB_STORAGE 1
+#define CORE_HAS_WEB_STORAGE 1
 #endif
 
 namespace Vant::Games::Core {
@@ -64,7 +64,7 @@ bool Program::Open(const ProgramOptions& options) {
 
 void Program::OpenThen(const ProgramOptions& options, std::function<void(bool ok)> opened) {
     PrepareDataFolder(options);
-#ifdef PEEKABOO_WEB_STORAGE
+#ifdef CORE_HAS_WEB_STORAGE
     // The page's storage fills the data folder asynchronously; the store opens once it has.
     engine::WebStorage::Mount(_dataFolder.string(), [this, opened = std::move(opened)](bool ok) {
         if (!ok) {

@@ -57,7 +57,7 @@ class Program {
     Program& operator=(const Program&) = delete;
 
     // False with an error line when no window can be opened.
-    bool Open(const ProgramOptions& options);
+    [[nodiscard]] bool Open(const ProgramOptions& options);
     // Open for hosts that load the data folder first (the browser); `opened` gets Open's answer, at once
     // where there is nothing to wait for.
     void OpenThen(const ProgramOptions& options, std::function<void(bool ok)> opened);
@@ -84,7 +84,7 @@ class Program {
     static void OnInterrupt(int);
     // Open's halves: where the store lives, then the store, language, window and UI touches.
     void PrepareDataFolder(const ProgramOptions& options);
-    bool OpenStoreAndWindow();
+    [[nodiscard]] bool OpenStoreAndWindow();
     void SaveStore();
 
     ProgramInfo _info;

@@ -8,7 +8,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
-#include "game/ui/game_style.h"
+#include "game/game_style.h"
 
 using engine::Color;
 using engine::SceneObject;

@@ -144,9 +144,10 @@ engine::Routine GameLoader::Startup() {
     co_await engine::Seconds(BEFORE_SCENE_WAIT);
     // In a browser the levels' pictures and the music arrive after the start (the consent asks meanwhile).
     co_await engine::Until([] { return engine::Resources::Arrived(); });
-    _sceneLoaderService->OnStartLoading().Subscribe(Callback::Bind<&GameLoader::OnStartLoading>(this));
-    _sceneLoaderService->OnEndLoading().Subscribe(Callback::Bind<&GameLoader::OnEndLoading>(this));
-    _sceneHandlers = true;
+    _startLoading =
+        _sceneLoaderService->OnStartLoading().Connect(Callback::Bind<&GameLoader::OnStartLoading>(this));
+    _endLoading =
+        _sceneLoaderService->OnEndLoading().Connect(Callback::Bind<&GameLoader::OnEndLoading>(this));
     co_await _sceneLoaderService->LoadScene(Scenes::GAME, false);
 }
 
@@ -166,10 +167,7 @@ void GameLoader::OnEndLoading() {
 }
 
 void GameLoader::OnDestroy() {
-    if (_sceneHandlers && _sceneLoaderService != nullptr) {
-        _sceneLoaderService->OnStartLoading().Unsubscribe(Callback::Bind<&GameLoader::OnStartLoading>(this));
-        _sceneLoaderService->OnEndLoading().Unsubscribe(Callback::Bind<&GameLoader::OnEndLoading>(this));
-        _sceneHandlers = false;
-    }
+    _startLoading.Reset();
+    _endLoading.Reset();
     DIBehaviour::OnDestroy();
 }

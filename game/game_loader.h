@@ -15,6 +15,7 @@
 #include "core/services/contracts/i_scene_loader_service.h"
 #include "core/storage/i_player_data_service.h"
 #include "core/ui/i_ui_service.h"
+#include "engine/base/event.h"
 #include "engine/scene/weak.h"
 #include "game/game_play_settings.h"
 #include "game/game_signals.h"
@@ -72,5 +73,6 @@ class GameLoader : public Vant::Games::Core::DIBehaviour, public Vant::Games::Co
     engine::Weak<LoadingLogo> _loadingLogo;
     engine::Weak<engine::SceneObject> _splashScreen;
     engine::Weak<ViewsContainer> _viewsContainer;
-    bool _sceneHandlers = false;
+    engine::Subscription _startLoading;
+    engine::Subscription _endLoading;
 };

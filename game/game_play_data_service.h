@@ -43,7 +43,7 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     void SetHelpCount(std::int32_t value) override;
     LevelProgressData LoadLevelProgress(std::int32_t levelId) override;
     void ResetLevelProgress(std::int32_t levelId) override;
-    bool CompleteCurrentLevel(std::int32_t helpsReward) override;
+    [[nodiscard]] bool CompleteCurrentLevel(std::int32_t helpsReward) override;
     RecordedFind RecordFind(std::int32_t itemId) override;
     void RecordHintUse() override;
     void AddCurrentLevelTime(std::int32_t seconds) override;

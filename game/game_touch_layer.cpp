@@ -9,13 +9,11 @@ using TapHandler = engine::Delegate<void(const engine::TapEvent&)>;
 }  // namespace
 
 void GameTouchLayer::OnEnable() {
-    engine::Touch::Current().Tapped().Subscribe(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
+    _tapped = engine::Touch::Current().Tapped().Connect(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
 }
 
 void GameTouchLayer::OnDisable() {
-    if (engine::Touch* touch = engine::Touch::CurrentOrNull()) {
-        touch->Tapped().Unsubscribe(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
-    }
+    _tapped.Reset();
 }
 
 void GameTouchLayer::OnTapped(const engine::TapEvent& tap) {

@@ -2,6 +2,7 @@
 // The game scene's touch layer: hands each of the picture's taps to the game controller, once, with what
 // it selected (Touch::Tapped). Fingers that start over a UI control raise no tap.
 
+#include "engine/base/event.h"
 #include "engine/scene/component.h"
 #include "engine/scene/weak.h"
 
@@ -21,4 +22,6 @@ class GameTouchLayer : public engine::Component {
 
   private:
     void OnTapped(const engine::TapEvent& tap);
+
+    engine::Subscription _tapped;
 };

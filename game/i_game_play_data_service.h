@@ -64,7 +64,7 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     // The current level's completion, stored as one: its record cleared, the completed count, the level and
     // gradient numbers advanced, `helpsReward` hints added. A crash or a failed write part way stores none of
     // it, so a level's finds are never cleared without the level counted as done. False when not stored.
-    virtual bool CompleteCurrentLevel(std::int32_t helpsReward) = 0;
+    [[nodiscard]] virtual bool CompleteCurrentLevel(std::int32_t helpsReward) = 0;
     // A find in the current record, stored at once: the item's id in the next free slot of `sequence`,
     // `founded` + 1, `lastFoundedTime` = `time`. Returns the seconds since the previous find (the record's
     // `time` − `lastFoundedTime` before this one), which the find's analytics event reports, and whether it

@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Fails when an `#include "..."` points up: between layers (app > game > core > sdk > engine) or between
-# engine folders (the order written in docs/architecture.md). Programs under examples/ stand on core like
+# Fails when an `#include "..."` points up: between layers (app > game > core > sdk > engine), between
+# engine folders (the order written in docs/architecture.md) or between the game's folders (game/ itself <
+# game/ui < game/program, the game assembled), and when engine/, core/ or sdk/ names the game. Programs under examples/ stand on core like
 # the game does, and nothing else includes them. A plain scan of the include lines of every
 # tracked or new C++ file; run from anywhere, exits non-zero with one line per offending include.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The framework below the game (engine/, core/, sdk/) serves any program, so it never names this one.
+named=$(git ls-files --cached --others --exclude-standard -- engine core sdk |
+  while IFS= read -r f; do
+    [ -f "$f" ] && grep -HniE 'peekaboo' "$f" || true
+  done)
+if [ -n "$named" ]; then
+  echo "$named" | sed 's/$/   <- the game'"'"'s name below game\//'
+  exit 1
+fi
 
 order_line=$(grep -m1 -E '^ +base( < [a-z]+)+ *$' docs/architecture.md || true)
 if [ -z "$order_line" ]; then
@@ -24,6 +35,7 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc
       for (i = 1; i <= n; i++) layer_rank[layers[i]] = i
       n = split(engine_order, folders, " ")
       for (i = 1; i <= n; i++) folder_rank[folders[i]] = i
+      game_rank[""] = 1; game_rank["ui"] = 2; game_rank["program"] = 3
       bad = 0
     }
     {
@@ -58,6 +70,14 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc
       if (layer_rank[target] > own_rank) {
         printf "%s:%s: includes \"%s\": layer %s is above %s\n", file, line, inc, target, own
         bad = 1
+        next
+      }
+      if (!is_test && own == "game" && target == "game") {
+        from = length(fp) > 2 ? fp[2] : ""; to = length(ip) > 2 ? ip[2] : ""
+        if (game_rank[to] > game_rank[from]) {
+          printf "%s:%s: includes \"%s\": game/%s is above game/%s\n", file, line, inc, to, from
+          bad = 1
+        }
         next
       }
       if (is_test || own != "engine" || target != "engine") next

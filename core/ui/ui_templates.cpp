@@ -23,7 +23,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/opacity_group.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_shapes.h"
 
 namespace Vant::Games::Core {
 
@@ -37,25 +39,18 @@ using engine::Vector2;
 // Sorting order of the locker's own canvas: above every view canvas of the game.
 constexpr int kLockerSortingOrder = 30000;
 
-std::uint8_t Byte(float v) {
-    return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255));
-}
+using engine::ui_build::Label;
+using engine::ui_build::Picture;
+using engine::ui_build::Placed;
+using engine::ui_build::Stretched;
+using engine::ui_shapes::Byte;
 
 // White with the shape in alpha, so an image's colour tints it.
 std::shared_ptr<engine::Texture> RoundedRect(int width, int height, float radius) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4, 255);
-    const float hw = width / 2.0f, hh = height / 2.0f;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // Signed distance from the pixel centre to the rounded rectangle's edge.
-            float qx = std::fabs(x + 0.5f - hw) - (hw - radius);
-            float qy = std::fabs(y + 0.5f - hh) - (hh - radius);
-            float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-            float d = outside + std::min(std::max(qx, qy), 0.0f) - radius;
-            px[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = Byte(0.5f - d);
-        }
-    }
-    return engine::Texture::FromPixels(width, height, std::move(px));
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    return engine::ui_shapes::FromDistance(width, height, [=](float x, float y) {
+        return engine::ui_shapes::RoundedBoxDistance(x, y, w, h, radius);
+    });
 }
 
 // A ring that fades along three quarters of a turn: turning, it reads as a busy wheel.
@@ -92,37 +87,6 @@ struct UITemplateTextures {
 
 UITemplateTextures& Textures() {
     return engine::Runtime::Current().Extension<UITemplateTextures>();
-}
-
-UIRect& Stretched(SceneObject& o) {
-    auto& r = o.AddComponent<UIRect>();
-    r.Stretch();
-    return r;
-}
-
-// A rectangle of `size` whose pivot sits at `pos` from the anchor point.
-UIRect& Placed(SceneObject& o, Vector2 anchor, Vector2 pos, Vector2 size) {
-    auto& r = o.AddComponent<UIRect>();
-    r.SetAnchors(anchor, anchor);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(pos);
-    return r;
-}
-
-engine::Image& Picture(SceneObject& o, const std::shared_ptr<engine::Texture>& texture, Color color) {
-    auto& image = o.AddComponent<engine::Image>();
-    image.SetSprite(engine::Sprite::Create(texture));
-    image.SetColor(color);
-    return image;
-}
-
-engine::Text& Label(SceneObject& o, float size, bool bold, Color color) {
-    auto& text = o.AddComponent<engine::Text>();
-    text.SetFontSize(size);
-    text.SetBold(bold);
-    text.SetColor(color);
-    text.SetAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Middle);
-    return text;
 }
 
 // A container with a rounded button filling it and a centred label; returns the button and its label.

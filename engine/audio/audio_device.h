@@ -6,7 +6,7 @@
 // - by default the platform's device;
 // - UseNullOutput(): OpenAL Soft's null back end, which mixes everything and outputs nothing (headless
 //   runs, CI); ALSOFT_DRIVERS=null in the environment does the same;
-// - UseFileOutput(path), or PEEKABOO_AUDIO_FILE=path in the environment: the wave back end, which writes
+// - UseFileOutput(path), or ENGINE_AUDIO_FILE=path in the environment: the wave back end, which writes
 //   the mix in real time as a float32 stereo WAVE_FORMAT_EXTENSIBLE file.
 // With none of these chosen and nothing set for OpenAL Soft in the environment, a machine with no sound
 // card and no sound server gets the null back end by itself, with one line saying so: OpenAL Soft picks its
@@ -26,7 +26,7 @@ class AudioClip;
 
 class AudioDevice {
   public:
-    static constexpr const char* FILE_ENVIRONMENT_VARIABLE = "PEEKABOO_AUDIO_FILE";
+    static constexpr const char* FILE_ENVIRONMENT_VARIABLE = "ENGINE_AUDIO_FILE";
 
     static AudioDevice& Shared();
 

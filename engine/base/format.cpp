@@ -43,7 +43,7 @@ std::string Shortest(T v) {
     if (std::isinf(v)) {
         return v > 0 ? "Infinity" : "-Infinity";
     }
-#ifdef PEEKABOO_NO_FLOAT_TO_CHARS
+#ifdef ENGINE_NO_FLOAT_TO_CHARS
     std::string s = ShortestRoundTripText(v);
 #else
     char buf[64];

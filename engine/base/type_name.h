@@ -41,6 +41,6 @@ struct TypeNameRegistrar {
 #define ENGINE_TYPE_NAME_CAT(a, b) ENGINE_TYPE_NAME_CAT2(a, b)
 // Use at namespace scope in a .cpp file: ENGINE_TYPE_NAME(Vant::Games::Core::Services::UIService,
 // "Vant.Games.Core.Services.UIService");
-#define ENGINE_TYPE_NAME(Type, Name)                                                                    \
-    static const ::engine::detail::TypeNameRegistrar ENGINE_TYPE_NAME_CAT(peekabooTypeName_, __LINE__)( \
+#define ENGINE_TYPE_NAME(Type, Name)                                                                  \
+    static const ::engine::detail::TypeNameRegistrar ENGINE_TYPE_NAME_CAT(engineTypeName_, __LINE__)( \
         typeid(Type), Name)

@@ -8,19 +8,13 @@
 namespace engine {
 
 UiTouchBridge::UiTouchBridge(Touch& touch) : _touch(touch) {
-    _down = Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerDown>(this);
-    _up = Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerUp>(this);
-    _update = Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerUpdate>(this);
-    _touch.FingerDown().Subscribe(_down);
-    _touch.FingerUpdate().Subscribe(_update);
-    _touch.FingerUp().Subscribe(_up);
+    _down = _touch.FingerDown().Connect(Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerDown>(this));
+    _update =
+        _touch.FingerUpdate().Connect(Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerUpdate>(this));
+    _up = _touch.FingerUp().Connect(Delegate<void(Finger&)>::Bind<&UiTouchBridge::OnFingerUp>(this));
 }
 
-UiTouchBridge::~UiTouchBridge() {
-    _touch.FingerDown().Unsubscribe(_down);
-    _touch.FingerUpdate().Unsubscribe(_update);
-    _touch.FingerUp().Unsubscribe(_up);
-}
+UiTouchBridge::~UiTouchBridge() = default;
 
 void UiTouchBridge::OnFingerDown(Finger& finger) {
     if (_pressing || finger.IsSimulated() || !finger.StartedOverUI()) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/base/delegate.h"
+#include "engine/base/event.h"
 
 namespace engine {
 
@@ -27,7 +28,7 @@ class UiTouchBridge {
     void OnFingerUpdate(Finger& finger);
 
     Touch& _touch;
-    Delegate<void(Finger&)> _down, _up, _update;
+    Subscription _down, _up, _update;
     bool _pressing = false;
     std::int64_t _pressFinger = 0;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -90,7 +91,10 @@ class ITileSource {
 class TilePyramid {
   public:
     static constexpr const char* kManifestName = "pyramid.json";
-    static constexpr const char* kFormatName = "peekaboo-tile-pyramid";
+    static constexpr const char* kFormatName = "tile-pyramid";
+    // Manifests written before the tag was neutral carry a program's prefix ("<name>-tile-pyramid"); they
+    // are the same format and still read.
+    static bool IsFormatName(std::string_view tag);
     static constexpr int kFormatVersion = 1;
 
     TilePyramid(TilePyramidLayout layout, std::unique_ptr<ITileSource> source)

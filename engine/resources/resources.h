@@ -18,12 +18,12 @@ namespace engine {
 
 class Resources {
   public:
-    static constexpr const char* ROOT_ENVIRONMENT_VARIABLE = "PEEKABOO_ASSETS";
+    static constexpr const char* ROOT_ENVIRONMENT_VARIABLE = "ENGINE_ASSETS";
     static constexpr std::size_t kCacheLimit = 8 * 1024 * 1024;  // bytes of cached text
 
     // The instance the engine and the game share.
     static Resources& Shared();
-    // $PEEKABOO_ASSETS when set, else the repository's assets folder (in the browser, the package's /assets).
+    // $ENGINE_ASSETS when set, else the repository's assets folder (in the browser, the package's /assets).
     static std::filesystem::path DefaultRoot();
 
     Resources() : _root(DefaultRoot()) {}

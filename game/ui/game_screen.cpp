@@ -43,7 +43,7 @@ void GameScreen::OnAppInitialized() {
     Subscribe<GameScreenShowUI>(Action<GameScreenShowUI>::Bind<&GameScreen::OnShowUI>(this));
 
     RedrawHelpButton();
-    _LevelProgressData = _gamePlayDataService->CurrentLevelProgress();
+    _levelProgressData = _gamePlayDataService->CurrentLevelProgress();
     RedrawCounter();
     StartRoutine(LevelClock());
     if (auto* text = levelNumberText.Get()) {
@@ -99,13 +99,13 @@ void GameScreen::RedrawHelpButton() {
 
 void GameScreen::RedrawCounter() {
     if (auto* text = levelProgressText.Get()) {
-        text->SetText(Format(COUNTER_FORMAT, _LevelProgressData.founded, _LevelProgressData.itemsCount));
+        text->SetText(Format(COUNTER_FORMAT, _levelProgressData.founded, _levelProgressData.itemsCount));
     }
 }
 
 void GameScreen::OnUpdateLevelProgress(const UpdateLevelProgress&) {
     // A find was stored (RecordFind); the counter shows the stored record.
-    _LevelProgressData = _gamePlayDataService->CurrentLevelProgress();
+    _levelProgressData = _gamePlayDataService->CurrentLevelProgress();
     RedrawCounter();
 }
 

@@ -84,7 +84,7 @@ class GameScreen : public Vant::Games::Core::BaseViewController {
     Vant::Games::Core::Services::IAnalyticService* _analyticService = nullptr;
     Vant::Games::Core::Services::IAdsService* _adsService = nullptr;
 
-    LevelProgressData _LevelProgressData;
+    LevelProgressData _levelProgressData;
     bool _isInitialized = false;
     bool _isSettings = false;
 };

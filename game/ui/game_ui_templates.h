@@ -6,11 +6,10 @@
 //   "GameScreen"          the HUD (view "GameScreen")
 //   "FinishDialog"        the level-complete dialog (view "FinishDialog")
 //   "GDPRDialog"          the privacy consent (view "GDPRDialog")
-//   "RateUsDialog"        the rate-the-game prompt (view "RateUsDialog")
+// (The menus, the rate-us prompt among them, are menu_templates.h's.)
 // Control names a script or a test can tap: BackButton, SettingsButton, HelpButton, SoundToggle,
 // MusicToggle, VibrationToggle, SettingsShroud (game screen); GoButton, Reward2xButton (finish dialog);
-// AcceptButton, PrivacyButton, TermsButton (privacy dialog); Star1 ... Star5, RateButton, MaybeLaterButton
-// (rate-us dialog).
+// AcceptButton, PrivacyButton, TermsButton (privacy dialog).
 
 namespace engine {
 class Templates;

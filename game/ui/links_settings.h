@@ -16,7 +16,7 @@ class LinksSettings : public Vant::Games::Core::ISettings {
     std::string termsOfUseURL;
 
     // Opens one of the configured pages; a blank or non-https address is logged and not opened.
-    static bool OpenPage(const std::string& url, const char* what);
+    [[nodiscard]] static bool OpenPage(const std::string& url, const char* what);
 };
 
 void from_json(const nlohmann::json& j, LinksSettings& s);

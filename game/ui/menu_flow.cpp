@@ -28,18 +28,13 @@ void MenuFlow::OnAppInitialized() {
     Subscribe<OpenSettingsDialog>(Action<OpenSettingsDialog>::Bind<&MenuFlow::OnOpenSettings>(this));
     Subscribe<LobbyScreenShowRegular>(Action<LobbyScreenShowRegular>::Bind<&MenuFlow::OnShowLobby>(this));
     if (_adsService != nullptr) {
-        auto* component = dynamic_cast<engine::Component*>(_adsService);
-        _adsObject = component;
-        _adsIsComponent = component != nullptr;
-        _adsService->OnAdNotReady().Subscribe(engine::Delegate<void()>::Bind<&MenuFlow::OnAdNotReady>(this));
+        _adNotReady = _adsService->OnAdNotReady().Connect(
+            engine::Delegate<void()>::Bind<&MenuFlow::OnAdNotReady>(this));
     }
 }
 
 void MenuFlow::OnDestroy() {
-    if (_adsService != nullptr && (!_adsIsComponent || _adsObject)) {
-        _adsService->OnAdNotReady().Unsubscribe(
-            engine::Delegate<void()>::Bind<&MenuFlow::OnAdNotReady>(this));
-    }
+    _adNotReady.Reset();
     DIBehaviour::OnDestroy();
 }
 

@@ -8,6 +8,7 @@
 #include "core/services/contracts/i_ads_service.h"
 #include "core/services/contracts/i_internet_status_service.h"
 #include "core/ui/i_ui_service.h"
+#include "engine/base/event.h"
 #include "engine/scene/weak.h"
 #include "game/game_controller.h"
 #include "game/game_play_settings.h"
@@ -43,7 +44,6 @@ class MenuFlow : public Vant::Games::Core::DIBehaviour {
     Vant::Games::Core::Services::IAdsService* _adsService = nullptr;
     Vant::Games::Core::Services::IInternetStatusService* _internetStatusService = nullptr;
     Vant::Games::Core::Services::IUIService* _uiService = nullptr;
-    // The ads service lives as long as the host; a flow destroyed after it must not reach into it.
-    engine::Weak<engine::Component> _adsObject;
-    bool _adsIsComponent = false;
+    // The ads service lives as long as the host; the subscription leaves it alone once it is gone.
+    engine::Subscription _adNotReady;
 };

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/services/game_options/dark_theme_color_controller.h"
+#include "core/services/game_options/dark_theme_controllers.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 #include "engine/scene/runtime.h"
@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_shapes.h"
 
 namespace MenuLook {
 
@@ -27,36 +28,18 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
 
-std::uint8_t Byte(float v) {
-    return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255));
-}
+using engine::ui_shapes::Byte;
+using engine::ui_shapes::SegmentDistance;
 
-// A white picture whose alpha is the coverage of `inside` (signed distance, negative inside), one pixel
-// of soft edge.
+// A white picture whose alpha is the coverage of a signed distance (negative inside), one pixel of soft
+// edge.
 template <typename Distance>
 std::shared_ptr<engine::Sprite> Shape(int width, int height, Distance distance) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            float d = distance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
-                   4 +
-               3] = Byte(0.5f - d);
-        }
-    }
-    return engine::Sprite::Create(engine::Texture::FromPixels(width, height, std::move(px)));
+    return engine::Sprite::Create(engine::ui_shapes::FromDistance(width, height, distance));
 }
 
 float RoundedBox(float x, float y, float w, float h, float radius) {
-    float qx = std::fabs(x - w / 2) - (w / 2 - radius);
-    float qy = std::fabs(y - h / 2) - (h / 2 - radius);
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
-}
-
-float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
-    Vector2 ab = b - a, ap = p - a;
-    float t = std::clamp((ap.x * ab.x + ap.y * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0f, 1.0f);
-    return (ap - ab * t).Length();
+    return engine::ui_shapes::RoundedBoxDistance(x, y, w, h, radius);
 }
 
 // Five-pointed star: inside when the point is inside the polygon of its ten corners; the distance is the
@@ -125,7 +108,7 @@ struct MenuSprites {
               return d - 8;  // stroke 16 px wide
           })) {}
     std::shared_ptr<engine::Sprite> circle, star, badge, check;
-    std::map<std::tuple<int, int, int>, std::shared_ptr<engine::Sprite>> rounded;
+    std::map<const engine::Texture*, std::shared_ptr<engine::Sprite>> rounded;
 };
 
 MenuSprites& Sprites() {
@@ -181,18 +164,13 @@ const Palette& Dark() {
 }
 
 std::shared_ptr<engine::Sprite> RoundedSprite(Vector2 size, float radius) {
-    int w = std::max(4, static_cast<int>(std::lround(size.x / 2)));
-    int h = std::max(4, static_cast<int>(std::lround(size.y / 2)));
-    int r = std::clamp(static_cast<int>(std::lround(radius / 2)), 1, std::min(w, h) / 2);
-    auto key = std::make_tuple(w, h, r);
-    auto& cache = Sprites().rounded;
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        auto fw = static_cast<float>(w), fh = static_cast<float>(h), fr = static_cast<float>(r);
-        it = cache.emplace(key, Shape(w, h, [=](float x, float y) { return RoundedBox(x, y, fw, fh, fr); }))
-                 .first;
+    // The picture is the framework's rounded rectangle; one sprite over each.
+    auto texture = engine::ui_shapes::RoundedRect(size, radius);
+    auto& slot = Sprites().rounded[texture.get()];
+    if (!slot) {
+        slot = engine::Sprite::Create(texture);
     }
-    return it->second;
+    return slot;
 }
 std::shared_ptr<engine::Sprite> PillSprite(Vector2 size) {
     return RoundedSprite(size, std::min(size.x, size.y) / 2);
@@ -208,40 +186,6 @@ std::shared_ptr<engine::Sprite> CheckBadgeSprite() {
 }
 std::shared_ptr<engine::Sprite> CheckSprite() {
     return Sprites().check;
-}
-
-engine::UIRect& Stretched(SceneObject& o) {
-    auto* r = o.GetComponent<engine::UIRect>();
-    if (r == nullptr) {
-        r = &o.AddComponent<engine::UIRect>();
-    }
-    r->Stretch();
-    return *r;
-}
-
-engine::UIRect& Placed(SceneObject& o, Vector2 anchor, Vector2 pos, Vector2 size) {
-    auto& r = o.AddComponent<engine::UIRect>();
-    r.SetAnchors(anchor, anchor);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(pos);
-    return r;
-}
-
-engine::Image& Picture(SceneObject& o, const std::shared_ptr<engine::Sprite>& sprite, Color color) {
-    auto& image = o.AddComponent<engine::Image>();
-    image.SetSprite(sprite);
-    image.SetColor(color);
-    return image;
-}
-
-engine::Text& Label(SceneObject& o, float size, bool bold, Color color, const std::string& text) {
-    auto& label = o.AddComponent<engine::Text>();
-    label.SetFontSize(size);
-    label.SetBold(bold);
-    label.SetColor(color);
-    label.SetAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Middle);
-    label.SetText(text);
-    return label;
 }
 
 void Themed(engine::Graphic& graphic, Color normal, Color dark) {

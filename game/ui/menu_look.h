@@ -10,6 +10,7 @@
 
 #include "engine/base/math.h"
 #include "engine/render/sprite.h"
+#include "engine/ui/ui_build.h"
 
 namespace engine {
 class Button;
@@ -59,16 +60,11 @@ std::shared_ptr<engine::Sprite> CheckSprite();
 // In colour (not tinted): a green disc with a white check, 128 pixels at 100 per unit.
 std::shared_ptr<engine::Sprite> CheckBadgeSprite();
 
-// Rectangles.
-engine::UIRect& Stretched(engine::SceneObject& o);
-// Size `size`, pivot centred at `pos` from the anchor point.
-engine::UIRect& Placed(engine::SceneObject& o, engine::Vector2 anchor, engine::Vector2 pos,
-                       engine::Vector2 size);
-
-engine::Image& Picture(engine::SceneObject& o, const std::shared_ptr<engine::Sprite>& sprite,
-                       engine::Color color);
-engine::Text& Label(engine::SceneObject& o, float size, bool bold, engine::Color color,
-                    const std::string& text = "");
+// Builders (the framework's, engine/ui/ui_build.h).
+using engine::ui_build::Label;
+using engine::ui_build::Picture;
+using engine::ui_build::Placed;
+using engine::ui_build::Stretched;
 
 // Recolours a graphic with the dark-mode option, at once and on every change.
 void Themed(engine::Graphic& graphic, engine::Color normal, engine::Color dark);

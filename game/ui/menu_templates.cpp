@@ -32,6 +32,8 @@ using Vant::Games::Core::BaseViewController;
 using Vant::Games::Core::ViewType;
 
 namespace {
+// A plain rectangle of the image's colour: no picture.
+const std::shared_ptr<engine::Sprite> kPlain;
 
 constexpr float kHeaderHeight = 240;  // units, the lobby's top bar
 constexpr float kListMargin = 20;     // units on each side of the level list
@@ -184,7 +186,7 @@ void BuildLevelItem(SceneObject& item, LevelListItem& view) {
     previewRect.SetAnchors({0.06f, 0.24f}, {0.94f, 0.94f});
     previewRect.SetSizeDelta({0, 0});
     previewRect.SetAnchoredPosition({0, 0});
-    view.preview = &Picture(preview, nullptr, Color::White());
+    view.preview = &Picture(preview, kPlain, Color::White());
 
     auto& label = holder.CreateChild("LevelLabel");
     auto& labelRect = label.AddComponent<engine::UIRect>();
@@ -254,7 +256,7 @@ void BuildLobby(SceneObject& root) {
 
     auto& background = root.CreateChild("Background");
     Stretched(background);
-    Themed(Picture(background, nullptr, Light().screen), Light().screen, Dark().screen);
+    Themed(Picture(background, kPlain, Light().screen), Light().screen, Dark().screen);
 
     // The list lies under the header in draw order, so rows scrolled up slide beneath it.
     auto& list = root.CreateChild("LevelList");
@@ -272,7 +274,7 @@ void BuildLobby(SceneObject& root) {
     headerRect.SetPivot({0.5f, 1});
     headerRect.SetSizeDelta({0, kHeaderHeight});
     headerRect.SetAnchoredPosition({0, 0});
-    Themed(Picture(header, nullptr, Light().header), Light().header, Dark().header);
+    Themed(Picture(header, kPlain, Light().header), Light().header, Dark().header);
     auto& title = header.CreateChild("Title");
     auto& titleRect = title.AddComponent<engine::UIRect>();
     titleRect.SetAnchors({0, 0}, {1, 1});
@@ -331,7 +333,7 @@ void BuildSettings(SceneObject& root) {
         lineRect.SetAnchors({0, 0}, {1, 0});
         lineRect.SetSizeDelta({0, 3});
         lineRect.SetAnchoredPosition({0, 0});
-        auto& lineImage = Picture(line, nullptr, Light().line);
+        auto& lineImage = Picture(line, kPlain, Light().line);
         lineImage.SetRaycastTarget(false);
         Themed(lineImage, Light().line, Dark().line);
         y -= kRowHeight;
@@ -434,7 +436,7 @@ void BuildWheelLoader(SceneObject& root) {
     auto& view = root.AddComponent<WheelLoader>();
     view.viewType = ViewType::Loader;
     view.viewGroup = &group;
-    Picture(root, nullptr, {0, 0, 0, 0.6f});
+    Picture(root, kPlain, {0, 0, 0, 0.6f});
 
     auto& wheel = root.CreateChild("Wheel");
     Placed(wheel, {0.5f, 0.5f}, {0, 120}, {180, 180});

@@ -2,6 +2,7 @@
 
 #include "core/services/contracts/shared_types.h"
 #include "core/ui/ui_signals.h"
+#include "engine/base/log.h"
 #include "game/ui/found_marks_option.h"
 
 using Vant::Games::Core::ShowView;
@@ -12,6 +13,13 @@ using Vant::Games::Core::Services::Sounds;
 
 namespace {
 using Handler = engine::Delegate<void(bool)>;
+
+// The dialog stays open either way; a page that does not open is said in the log.
+void OpenLink(const std::string& url, const char* what) {
+    if (!LinksSettings::OpenPage(url, what)) {
+        engine::Log::Warning(std::string("SettingsDialog: the ") + what + " page did not open");
+    }
+}
 
 void Wire(const engine::Weak<engine::Toggle>& toggle, const Handler& handler) {
     if (engine::Toggle* t = toggle.Get()) {
@@ -148,7 +156,7 @@ void SettingsDialog::OnPolicyButtonClick() {
     Play(Sounds::Tap);
     Send("policy");
     if (_linksSettings != nullptr) {
-        LinksSettings::OpenPage(_linksSettings->privacyPolicyURL, "privacy policy");
+        OpenLink(_linksSettings->privacyPolicyURL, "privacy policy");
     }
 }
 
@@ -156,6 +164,6 @@ void SettingsDialog::OnTermsButtonClick() {
     Play(Sounds::Tap);
     Send("terms");
     if (_linksSettings != nullptr) {
-        LinksSettings::OpenPage(_linksSettings->termsOfUseURL, "terms of use");
+        OpenLink(_linksSettings->termsOfUseURL, "terms of use");
     }
 }

@@ -1,6 +1,6 @@
 #include "game/ui/switch_look.h"
 
-#include "game/ui/game_style.h"
+#include "game/game_style.h"
 
 void SwitchLook::Apply() {
     engine::Toggle* t = toggle.Get();

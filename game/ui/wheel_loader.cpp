@@ -11,7 +11,7 @@ void WheelLoader::OnAppInitialized() {
     }
     Subscribe<OnLoadingImageProgress>(
         Vant::Games::Core::Action<OnLoadingImageProgress>::Bind<&WheelLoader::OnProgress>(this));
-    onClosingBegin().Subscribe(
+    _closingBegin = onClosingBegin().Connect(
         engine::Delegate<void(IViewController*)>::Bind<&WheelLoader::OnClosingStarted>(this));
     if (engine::Button* b = cancelButton.Get()) {
         b->SetInteractable(false);
@@ -29,8 +29,7 @@ void WheelLoader::OnDestroy() {
         _delayedCallService->RemoveDelayedCallsTo(
             engine::Delegate<void()>::Bind<&WheelLoader::ShowCancel>(this));
     }
-    onClosingBegin().Unsubscribe(
-        engine::Delegate<void(IViewController*)>::Bind<&WheelLoader::OnClosingStarted>(this));
+    _closingBegin.Reset();
     BaseViewController::OnDestroy();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/services/contracts/i_delayed_call_service.h"
 #include "core/ui/base_view_controller.h"
+#include "engine/base/event.h"
 #include "engine/scene/weak.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -28,6 +29,8 @@ class WheelLoader : public Vant::Games::Core::BaseViewController {
     void OnProgress(const OnLoadingImageProgress& signal);
     void OnClosingStarted(Vant::Games::Core::IViewController*);
     void ShowCancel();
+
+    engine::Subscription _closingBegin;
 
     Vant::Games::Core::Services::IDelayedCallService* _delayedCallService = nullptr;
     bool _closing = false;

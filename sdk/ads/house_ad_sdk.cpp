@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 
 namespace sdk::ads {
@@ -36,24 +37,14 @@ constexpr Color BANNER{0.13f, 0.2f, 0.36f, 1};
 
 // A rectangle anchored in its parent: anchors (both corners at `anchor`), pivot, position and size.
 UIRect& Place(SceneObject& object, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
-    auto& rect = object.AddComponent<UIRect>();
-    rect.SetAnchors(anchor, anchor);
-    rect.SetPivot(pivot);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return rect;
+    return engine::ui_build::Placed(object, anchor, position, size, pivot);
 }
 
 engine::Text& Label(SceneObject& parent, const char* name, Vector2 position, Vector2 size,
                     const std::string& text, float fontSize, Color color, bool bold) {
     auto& object = parent.CreateChild(name);
     Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    auto& label = object.AddComponent<engine::Text>();
-    label.SetText(text);
-    label.SetFontSize(fontSize);
-    label.SetColor(color);
-    label.SetBold(bold);
-    label.SetAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Middle);
+    auto& label = engine::ui_build::Label(object, fontSize, bold, color, text);
     label.SetRaycastTarget(false);
     return label;
 }
@@ -92,6 +83,21 @@ void HouseAdsDriver::Tick() {
 }
 
 HouseAdSdk::HouseAdSdk(HouseAdsOptions options) : _options(options), _random(options.seed) {}
+
+namespace {
+HouseAdCreative& CreativeSlot() {
+    static HouseAdCreative creative;
+    return creative;
+}
+}  // namespace
+
+void HouseAdSdk::SetCreative(HouseAdCreative creative) {
+    CreativeSlot() = std::move(creative);
+}
+
+const HouseAdCreative& HouseAdSdk::Creative() {
+    return CreativeSlot();
+}
 
 HouseAdSdk::~HouseAdSdk() {
     if (auto* root = _root.Get()) {
@@ -399,12 +405,12 @@ void HouseAdSdk::BuildOverlay() {
     _headerText = &Label(header.Object(), "HeaderText", {0, 0}, {860, 120}, "Advertisement", 52, CARD, true);
 
     auto& art = Panel(card, "Art", {0, 250}, {760, 480}, ART);
-    Label(art.Object(), "Face", {0, 30}, {740, 260}, "=^.^=", 170, CARD, true);
-    Label(art.Object(), "Whiskers", {0, -160}, {740, 90}, "peek-a-boo!", 56, CARD, false);
+    const HouseAdCreative& creative = Creative();
+    Label(art.Object(), "Face", {0, 30}, {740, 260}, creative.art, 170, CARD, true);
+    Label(art.Object(), "Whiskers", {0, -160}, {740, 90}, creative.artCaption, 56, CARD, false);
 
-    Label(card, "Title", {0, -70}, {860, 120}, "Peekaboo Cats", 88, INK, true);
-    Label(card, "Tagline", {0, -200}, {820, 130}, "Cats are hiding in every picture.\nCan you find them all?",
-          44, SOFT_INK, false);
+    Label(card, "Title", {0, -70}, {860, 120}, creative.title, 88, INK, true);
+    Label(card, "Tagline", {0, -200}, {820, 130}, creative.tagline, 44, SOFT_INK, false);
 
     Panel(card, "ProgressBar", {0, -370}, {760, 28}, BAR);
     auto& fill = Panel(card, "ProgressFill", {0, -370}, {760, 28}, BAR_FILL);
@@ -465,8 +471,7 @@ void HouseAdSdk::BuildBanner() {
     auto& strip = banner.CreateChild("Strip");
     Place(strip, {0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f}, {0, 0}, {1000, 150});
     strip.AddComponent<engine::Image>().SetColor(BANNER);
-    Label(strip, "Text", {0, 0}, {960, 130}, "Peekaboo Cats  \xC2\xB7  find every hidden cat", 44, CARD,
-          true);
+    Label(strip, "Text", {0, 0}, {960, 130}, Creative().bannerText, 44, CARD, true);
     _banner = &banner;
     _bannerStrip = &strip;
     banner.SetActive(false);

@@ -41,6 +41,16 @@ struct HouseAdsOptions {
     std::uint32_t seed = 1;              // for the fill draws
 };
 
+// What a house ad shows: the program's own advert, handed in by the program (SetCreative); a neutral one
+// until then. Texts are drawn as given ('\n' breaks a line).
+struct HouseAdCreative {
+    std::string art = ":-)";  // large on the picture panel
+    std::string artCaption;   // under it, on the panel
+    std::string title = "More games";
+    std::string tagline = "From the makers of this one.";
+    std::string bannerText = "More games from the makers of this one";
+};
+
 enum class HouseAdKind { Interstitial, Rewarded };
 
 class HouseAdSdk;
@@ -60,6 +70,10 @@ class HouseAdSdk final : public IAdSdk {
     static constexpr int BANNER_SORTING_ORDER = 31000;
 
     explicit HouseAdSdk(HouseAdsOptions options = {});
+
+    // The creative every house ad of this process shows from its next build on.
+    static void SetCreative(HouseAdCreative creative);
+    static const HouseAdCreative& Creative();
     ~HouseAdSdk() override;
 
     void SetSdkKey(const std::string& sdkKey) override { _sdkKey = sdkKey; }

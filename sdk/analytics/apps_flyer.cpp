@@ -97,13 +97,12 @@ void AppsFlyerLauncher::OnCreate() {
 }
 
 void AppsFlyerLauncher::OnEnable() {
-    engine::Runtime::Current().Loop().BackgroundChanged().Subscribe(
+    _backgroundChanged = engine::Runtime::Current().Loop().BackgroundChanged().Connect(
         engine::Delegate<void(bool)>::Bind<&AppsFlyerLauncher::OnBackgroundChanged>(this));
 }
 
 void AppsFlyerLauncher::OnDisable() {
-    engine::Runtime::Current().Loop().BackgroundChanged().Unsubscribe(
-        engine::Delegate<void(bool)>::Bind<&AppsFlyerLauncher::OnBackgroundChanged>(this));
+    _backgroundChanged.Reset();
 }
 
 void AppsFlyerLauncher::OnBackgroundChanged(bool background) {

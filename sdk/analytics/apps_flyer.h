@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/event.h"
 #include "engine/scene/component.h"
 #include "sdk/analytics/event_params.h"
 
@@ -70,6 +71,8 @@ class AppsFlyerLauncher : public engine::Component {
 
   private:
     void OnBackgroundChanged(bool background);
+
+    engine::Subscription _backgroundChanged;
 };
 
 }  // namespace sdk::analytics

@@ -15,7 +15,7 @@ std::string FloatText(float value) {
     if (!std::isfinite(value)) {
         return "null";
     }
-#ifdef PEEKABOO_NO_FLOAT_TO_CHARS
+#ifdef ENGINE_NO_FLOAT_TO_CHARS
     return engine::ShortestRoundTripText(value);
 #else
     char buffer[32];

@@ -59,7 +59,8 @@ void AdsService::OnDestroy() {
 // ---- Start-up ----
 
 void AdsService::RunServiceManual() {
-    Sdk().Events().SdkInitialized.Subscribe(Delegate<void()>::Bind<&AdsService::OnSdkInitializedEvent>(this));
+    _sdkSubscriptions.push_back(Sdk().Events().SdkInitialized.Connect(
+        Delegate<void()>::Bind<&AdsService::OnSdkInitializedEvent>(this)));
     AppTrackingTransparency::RequestTrackingAuthorization(
         TrackingAuthorizationDelegate::Bind<&AdsService::OnTrackingAuthorization>(this), false);
 }
@@ -107,59 +108,49 @@ Routine AdsService::SetUpRoutine() {
 
 void AdsService::SubscribeInterstitialEvents() {
     auto& e = Sdk().Events();
-    e.InterstitialLoaded.Subscribe(UnitHandler::Bind<&AdsService::OnInterstitialLoadedEvent>(this));
-    e.InterstitialLoadFailed.Subscribe(
-        UnitCodeHandler::Bind<&AdsService::OnInterstitialLoadFailedEvent>(this));
-    e.InterstitialFailedToDisplay.Subscribe(
-        UnitCodeHandler::Bind<&AdsService::OnInterstitialFailedToDisplayEvent>(this));
-    e.InterstitialDisplayed.Subscribe(UnitHandler::Bind<&AdsService::OnInterstitialDisplayedEvent>(this));
-    e.InterstitialClicked.Subscribe(UnitHandler::Bind<&AdsService::OnInterstitialClickedEvent>(this));
-    e.InterstitialHidden.Subscribe(UnitHandler::Bind<&AdsService::OnInterstitialHiddenEvent>(this));
+    _sdkSubscriptions.push_back(
+        e.InterstitialLoaded.Connect(UnitHandler::Bind<&AdsService::OnInterstitialLoadedEvent>(this)));
+    _sdkSubscriptions.push_back(e.InterstitialLoadFailed.Connect(
+        UnitCodeHandler::Bind<&AdsService::OnInterstitialLoadFailedEvent>(this)));
+    _sdkSubscriptions.push_back(e.InterstitialFailedToDisplay.Connect(
+        UnitCodeHandler::Bind<&AdsService::OnInterstitialFailedToDisplayEvent>(this)));
+    _sdkSubscriptions.push_back(
+        e.InterstitialDisplayed.Connect(UnitHandler::Bind<&AdsService::OnInterstitialDisplayedEvent>(this)));
+    _sdkSubscriptions.push_back(
+        e.InterstitialClicked.Connect(UnitHandler::Bind<&AdsService::OnInterstitialClickedEvent>(this)));
+    _sdkSubscriptions.push_back(
+        e.InterstitialHidden.Connect(UnitHandler::Bind<&AdsService::OnInterstitialHiddenEvent>(this)));
 }
 
 void AdsService::SubscribeRewardedEvents() {
     auto& e = Sdk().Events();
-    e.RewardedLoaded.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedLoadedEvent>(this));
-    e.RewardedLoadFailed.Subscribe(UnitCodeHandler::Bind<&AdsService::OnRewardedLoadFailedEvent>(this));
-    e.RewardedFailedToDisplay.Subscribe(
-        UnitCodeHandler::Bind<&AdsService::OnRewardedFailedToDisplayEvent>(this));
-    e.RewardedDisplayed.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedDisplayedEvent>(this));
-    e.RewardedClicked.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedClickedEvent>(this));
-    e.RewardedHidden.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedHiddenEvent>(this));
-    e.RewardedReceivedReward.Subscribe(UnitHandler::Bind<&AdsService::OnRewardedReceivedRewardEvent>(this));
+    _sdkSubscriptions.push_back(
+        e.RewardedLoaded.Connect(UnitHandler::Bind<&AdsService::OnRewardedLoadedEvent>(this)));
+    _sdkSubscriptions.push_back(
+        e.RewardedLoadFailed.Connect(UnitCodeHandler::Bind<&AdsService::OnRewardedLoadFailedEvent>(this)));
+    _sdkSubscriptions.push_back(e.RewardedFailedToDisplay.Connect(
+        UnitCodeHandler::Bind<&AdsService::OnRewardedFailedToDisplayEvent>(this)));
+    _sdkSubscriptions.push_back(
+        e.RewardedDisplayed.Connect(UnitHandler::Bind<&AdsService::OnRewardedDisplayedEvent>(this)));
+    _sdkSubscriptions.push_back(
+        e.RewardedClicked.Connect(UnitHandler::Bind<&AdsService::OnRewardedClickedEvent>(this)));
+    _sdkSubscriptions.push_back(
+        e.RewardedHidden.Connect(UnitHandler::Bind<&AdsService::OnRewardedHiddenEvent>(this)));
+    _sdkSubscriptions.push_back(e.RewardedReceivedReward.Connect(
+        UnitHandler::Bind<&AdsService::OnRewardedReceivedRewardEvent>(this)));
 }
 
 void AdsService::SubscribeBannerEvents() {
     auto& e = Sdk().Events();
-    e.BannerLoaded.Subscribe(UnitHandler::Bind<&AdsService::OnBannerLoadedEvent>(this));
-    e.BannerLoadFailed.Subscribe(UnitCodeHandler::Bind<&AdsService::OnBannerLoadFailedEvent>(this));
+    _sdkSubscriptions.push_back(
+        e.BannerLoaded.Connect(UnitHandler::Bind<&AdsService::OnBannerLoadedEvent>(this)));
+    _sdkSubscriptions.push_back(
+        e.BannerLoadFailed.Connect(UnitCodeHandler::Bind<&AdsService::OnBannerLoadFailedEvent>(this)));
 }
 
 // The SDK outlives any one host (tests make many): leave nothing of this service behind in it.
 void AdsService::UnsubscribeAll() {
-    if (!_sdk) {
-        return;
-    }
-    auto& e = _sdk->Events();
-    e.SdkInitialized.Unsubscribe(Delegate<void()>::Bind<&AdsService::OnSdkInitializedEvent>(this));
-    e.InterstitialLoaded.Unsubscribe(UnitHandler::Bind<&AdsService::OnInterstitialLoadedEvent>(this));
-    e.InterstitialLoadFailed.Unsubscribe(
-        UnitCodeHandler::Bind<&AdsService::OnInterstitialLoadFailedEvent>(this));
-    e.InterstitialFailedToDisplay.Unsubscribe(
-        UnitCodeHandler::Bind<&AdsService::OnInterstitialFailedToDisplayEvent>(this));
-    e.InterstitialDisplayed.Unsubscribe(UnitHandler::Bind<&AdsService::OnInterstitialDisplayedEvent>(this));
-    e.InterstitialClicked.Unsubscribe(UnitHandler::Bind<&AdsService::OnInterstitialClickedEvent>(this));
-    e.InterstitialHidden.Unsubscribe(UnitHandler::Bind<&AdsService::OnInterstitialHiddenEvent>(this));
-    e.RewardedLoaded.Unsubscribe(UnitHandler::Bind<&AdsService::OnRewardedLoadedEvent>(this));
-    e.RewardedLoadFailed.Unsubscribe(UnitCodeHandler::Bind<&AdsService::OnRewardedLoadFailedEvent>(this));
-    e.RewardedFailedToDisplay.Unsubscribe(
-        UnitCodeHandler::Bind<&AdsService::OnRewardedFailedToDisplayEvent>(this));
-    e.RewardedDisplayed.Unsubscribe(UnitHandler::Bind<&AdsService::OnRewardedDisplayedEvent>(this));
-    e.RewardedClicked.Unsubscribe(UnitHandler::Bind<&AdsService::OnRewardedClickedEvent>(this));
-    e.RewardedHidden.Unsubscribe(UnitHandler::Bind<&AdsService::OnRewardedHiddenEvent>(this));
-    e.RewardedReceivedReward.Unsubscribe(UnitHandler::Bind<&AdsService::OnRewardedReceivedRewardEvent>(this));
-    e.BannerLoaded.Unsubscribe(UnitHandler::Bind<&AdsService::OnBannerLoadedEvent>(this));
-    e.BannerLoadFailed.Unsubscribe(UnitCodeHandler::Bind<&AdsService::OnBannerLoadFailedEvent>(this));
+    _sdkSubscriptions.clear();
 }
 
 // ---- Interstitials ----

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/injection/inject.h"
 #include "core/service.h"
@@ -118,6 +119,8 @@ class AdsService : public Service, public IAdsService {
     IInternetStatusService* _internetStatusService = nullptr;
 
     sdk::ads::IAdSdk* _sdk = nullptr;
+    // This service's handlers in the SDK's events; each ends itself, and does nothing once the SDK is gone.
+    std::vector<engine::Subscription> _sdkSubscriptions;
     float _lastInterstitialTime = 0;  // game-clock seconds
     std::string _placement;
     Callback _rewardCallback;

@@ -90,26 +90,11 @@ void AnalyticService::Send(const char* logLine, ParameterMap& param,
     }
 }
 
-#define VANT_ANALYTIC_SEND(Operation, AdapterOperation, Line)                                           \
-    void AnalyticService::Operation(ParameterMap& param, Services::AnalyticSendType analyticSendType) { \
-        Send(Line, param, analyticSendType, [&](IAnalyticAdapter& a) { a.AdapterOperation(param); });   \
+#define VANT_ANALYTIC_SEND(Operation, AdapterOperation, EventName, SentAtOnce, LogLine)                  \
+    void AnalyticService::Operation(ParameterMap& param, Services::AnalyticSendType analyticSendType) {  \
+        Send(LogLine, param, analyticSendType, [&](IAnalyticAdapter& a) { a.AdapterOperation(param); }); \
     }
-
-VANT_ANALYTIC_SEND(VideoAdsAvailable, VideoAdsAvailable, "[ANALYTICS] -> VideoAdsAvailable")
-VANT_ANALYTIC_SEND(VideoAdsStarted, VideoAdsStared, "[ANALYTICS] -> VideoAdsStarted")
-VANT_ANALYTIC_SEND(VideoAdsWatch, VideoAdsWatch, "[ANALYTICS] -> try VideoAdsWatch")
-VANT_ANALYTIC_SEND(RateUs, RateUs, "[ANALYTICS] -> RateUs")
-VANT_ANALYTIC_SEND(LevelStart, LevelStart, "[ANALYTICS] -> LevelStart")
-VANT_ANALYTIC_SEND(LevelFinish, LevelFinish, "[ANALYTICS] -> LevelFinish")
-VANT_ANALYTIC_SEND(StageStart, StageStart, "[ANALYTICS] -> StageStart")
-VANT_ANALYTIC_SEND(StageFinish, StageFinish, "[ANALYTICS] -> StageFinish")
-VANT_ANALYTIC_SEND(Tutorial, Tutorial, "[ANALYTICS] -> Tutorial")
-VANT_ANALYTIC_SEND(Technical, Technical, "[ANALYTICS] -> Technical")
-VANT_ANALYTIC_SEND(LevelUp, LevelUp, "[ANALYTICS] -> LevelUp")
-VANT_ANALYTIC_SEND(Errors, Errors, "[ANALYTICS] -> Errors")
-VANT_ANALYTIC_SEND(SkinUnlock, SkinUnlock, "[ANALYTICS] -> SkinUnlock")
-VANT_ANALYTIC_SEND(AbGroup, AbGroup, "[ANALYTICS] -> AbGroup")
-
+VANT_ANALYTIC_OPERATIONS(VANT_ANALYTIC_SEND)
 #undef VANT_ANALYTIC_SEND
 
 void AnalyticService::CustomEvent(const std::string& eventName, ParameterMap& param, bool instant,

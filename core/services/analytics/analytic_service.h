@@ -29,25 +29,17 @@ class AnalyticService : public Service, public IAnalyticService {
     void SetDefaultParam(DefaultParamDelegate supplier) override { _defaultParam = std::move(supplier); }
     void RunServiceManual() override;
 
-    void VideoAdsAvailable(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void VideoAdsStarted(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void VideoAdsWatch(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void RateUs(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void LevelStart(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void LevelFinish(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void StageStart(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void StageFinish(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void Tutorial(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void Technical(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void LevelUp(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void Errors(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void SkinUnlock(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
-    void AbGroup(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
+#define VANT_ANALYTIC_DECLARE(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    void Operation(ParameterMap& param, Services::AnalyticSendType analyticSendType) override;
+    VANT_ANALYTIC_OPERATIONS(VANT_ANALYTIC_DECLARE)
+#undef VANT_ANALYTIC_DECLARE
     void CustomEvent(const std::string& eventName, ParameterMap& param, bool instant,
                      Services::AnalyticSendType analyticSendType) override;
 
     // The adapters in set-up order.
-    const std::vector<std::unique_ptr<IAnalyticAdapter>>& Adapters() const { return _adapters; }
+    const std::vector<std::unique_ptr<IAnalyticAdapter>>& Adapters() const {
+        return _adapters;
+    }
     // Adds an adapter and initialises it (the set-up steps use it; tests add their own).
     void AddAdapter(std::unique_ptr<IAnalyticAdapter> adapter);
 

@@ -6,16 +6,11 @@
 
 namespace Vant::Games::Core::Settings {
 
-void from_json(const nlohmann::json& j, AnalyticSettings& s) {
-    s.appMetricaEnabled = j.value("appMetricaEnabled", s.appMetricaEnabled);
-    s.appMetricaApiKey = j.value("appMetricaApiKey", s.appMetricaApiKey);
-    s.appMetricaSessionTimeoutSec = j.value("appMetricaSessionTimeoutSec", s.appMetricaSessionTimeoutSec);
-    s.appsFlyerEnabled = j.value("appsFlyerEnabled", s.appsFlyerEnabled);
-    s.appsFlyerDevKey = j.value("appsFlyerDevKey", s.appsFlyerDevKey);
-    s.appsFlyerAppId = j.value("appsFlyerAppId", s.appsFlyerAppId);
-    s.appsFlyerSessionTimeoutSec = j.value("appsFlyerSessionTimeoutSec", s.appsFlyerSessionTimeoutSec);
-    s.googleDocId = j.value("googleDocId", s.googleDocId);
-}
+// A record that only reads its fields: each key by its field's name, a missing one keeps the default.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AnalyticSettings, appMetricaEnabled, appMetricaApiKey,
+                                                appMetricaSessionTimeoutSec, appsFlyerEnabled,
+                                                appsFlyerDevKey, appsFlyerAppId, appsFlyerSessionTimeoutSec,
+                                                googleDocId)
 
 VANT_SETTINGS_RECORD(AnalyticSettings, "AnalyticSettings");
 

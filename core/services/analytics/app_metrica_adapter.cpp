@@ -30,48 +30,13 @@ void AppMetricaAdapter::Report(const char* eventName, const ParameterMap& param,
     }
 }
 
-void AppMetricaAdapter::VideoAdsAvailable(ParameterMap& param) {
-    Report(AnalyticEvents::VIDEO_ADS_AVAILABLE, param, false);
-}
-void AppMetricaAdapter::VideoAdsStared(ParameterMap& param) {
-    Report(AnalyticEvents::VIDEO_ADS_STARTED, param, false);
-}
-void AppMetricaAdapter::VideoAdsWatch(ParameterMap& param) {
-    Report(AnalyticEvents::VIDEO_ADS_WATCH, param, false);
-}
-void AppMetricaAdapter::RateUs(ParameterMap& param) {
-    Report(AnalyticEvents::RATE_US, param, false);
-}
-void AppMetricaAdapter::LevelStart(ParameterMap& param) {
-    Report(AnalyticEvents::LEVEL_START, param, true);
-}
-void AppMetricaAdapter::LevelFinish(ParameterMap& param) {
-    Report(AnalyticEvents::LEVEL_FINISH, param, true);
-}
-void AppMetricaAdapter::StageStart(ParameterMap& param) {
-    Report(AnalyticEvents::STAGE_START, param, true);
-}
-void AppMetricaAdapter::StageFinish(ParameterMap& param) {
-    Report(AnalyticEvents::STAGE_FINISH, param, true);
-}
-void AppMetricaAdapter::Tutorial(ParameterMap& param) {
-    Report(AnalyticEvents::TUTORIAL, param, true);
-}
-void AppMetricaAdapter::Technical(ParameterMap& param) {
-    Report(AnalyticEvents::TECHNICAL, param, true);
-}
-void AppMetricaAdapter::LevelUp(ParameterMap& param) {
-    Report(AnalyticEvents::LEVEL_UP, param, false);
-}
-void AppMetricaAdapter::Errors(ParameterMap& param) {
-    Report(AnalyticEvents::ERRORS, param, true);
-}
-void AppMetricaAdapter::SkinUnlock(ParameterMap& param) {
-    Report(AnalyticEvents::SKIN_UNLOCK, param, false);
-}
-void AppMetricaAdapter::AbGroup(ParameterMap& param) {
-    Report(AnalyticEvents::AB_GROUP, param, true);
-}
+#define VANT_ANALYTIC_REPORT(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    void AppMetricaAdapter::AdapterOperation(ParameterMap& param) {                       \
+        Report(AnalyticEvents::EventName, param, SentAtOnce);                             \
+    }
+VANT_ANALYTIC_OPERATIONS(VANT_ANALYTIC_REPORT)
+#undef VANT_ANALYTIC_REPORT
+
 void AppMetricaAdapter::CustomEvent(const std::string& eventName, ParameterMap& param, bool instant) {
     Report(eventName.c_str(), param, instant);
 }

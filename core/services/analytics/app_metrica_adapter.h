@@ -15,20 +15,10 @@ class AppMetricaAdapter final : public IAnalyticAdapter {
     // Sets the SDK's user profile id to the device's identifier.
     void Initialize(const Settings::AnalyticSettings& settings) override;
 
-    void VideoAdsAvailable(ParameterMap& param) override;
-    void VideoAdsStared(ParameterMap& param) override;
-    void VideoAdsWatch(ParameterMap& param) override;
-    void RateUs(ParameterMap& param) override;
-    void LevelStart(ParameterMap& param) override;
-    void LevelFinish(ParameterMap& param) override;
-    void StageStart(ParameterMap& param) override;
-    void StageFinish(ParameterMap& param) override;
-    void Tutorial(ParameterMap& param) override;
-    void Technical(ParameterMap& param) override;
-    void LevelUp(ParameterMap& param) override;
-    void Errors(ParameterMap& param) override;
-    void SkinUnlock(ParameterMap& param) override;
-    void AbGroup(ParameterMap& param) override;
+#define VANT_ANALYTIC_DECLARE(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    void AdapterOperation(ParameterMap& param) override;
+    VANT_ANALYTIC_OPERATIONS(VANT_ANALYTIC_DECLARE)
+#undef VANT_ANALYTIC_DECLARE
     void CustomEvent(const std::string& eventName, ParameterMap& param, bool instant) override;
 
   private:

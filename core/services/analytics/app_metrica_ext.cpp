@@ -6,11 +6,11 @@
 namespace Vant::Games::Core::Services {
 
 sdk::analytics::IAppMetrica& AppMetricaExt::Instance() {
+    // Always under the lock: logging threads reach here too, and an unlocked look at a plain unique_ptr
+    // that another thread is setting is a data race. The lock is uncontended on the main thread.
+    std::lock_guard lock(s_lock);
     if (!s_instance) {
-        std::lock_guard lock(s_lock);
-        if (!s_instance) {
-            s_instance = std::make_unique<sdk::analytics::AppMetricaStandIn>();
-        }
+        s_instance = std::make_unique<sdk::analytics::AppMetricaStandIn>();
     }
     return *s_instance;
 }
@@ -47,23 +47,18 @@ void AppMetricaExt::OnStart() {
 
 void AppMetricaExt::OnEnable() {
     _mainThread = std::this_thread::get_id();
-    engine::Runtime::Current().Loop().BackgroundChanged().Subscribe(
+    _pause = engine::Runtime::Current().Loop().BackgroundChanged().Connect(
         engine::Delegate<void(bool)>::Bind<&AppMetricaExt::OnApplicationPause>(this));
     if (ExceptionsReporting) {
-        engine::Log::MessageReceived().Subscribe(
+        _log = engine::Log::MessageReceived().Connect(
             engine::Delegate<void(const std::string&, engine::LogLevel)>::Bind<&AppMetricaExt::HandleLog>(
                 this));
     }
 }
 
 void AppMetricaExt::OnDisable() {
-    engine::Runtime::Current().Loop().BackgroundChanged().Unsubscribe(
-        engine::Delegate<void(bool)>::Bind<&AppMetricaExt::OnApplicationPause>(this));
-    if (ExceptionsReporting) {
-        engine::Log::MessageReceived().Unsubscribe(
-            engine::Delegate<void(const std::string&, engine::LogLevel)>::Bind<&AppMetricaExt::HandleLog>(
-                this));
-    }
+    _pause.Reset();
+    _log.Reset();
 }
 
 void AppMetricaExt::HandleLog(const std::string& message, engine::LogLevel type) {

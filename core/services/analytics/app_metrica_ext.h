@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/event.h"
 #include "engine/base/log.h"
 #include "engine/scene/component.h"
 #include "sdk/analytics/app_metrica.h"
@@ -49,6 +50,8 @@ class AppMetricaExt : public engine::Component {
 
   private:
     void HandleLog(const std::string& message, engine::LogLevel type);
+    engine::Subscription _pause;
+    engine::Subscription _log;
     bool _actualPauseStatus = false;
     std::thread::id _mainThread;
     std::mutex _offThreadLock;

@@ -15,20 +15,11 @@ class AppsFlyerAdapter final : public IAnalyticAdapter {
     // Sets the SDK's minimum time between sessions.
     void Initialize(const Settings::AnalyticSettings& settings) override;
 
-    void VideoAdsAvailable(ParameterMap&) override {}
-    void VideoAdsStared(ParameterMap&) override {}
-    void VideoAdsWatch(ParameterMap&) override {}
-    void RateUs(ParameterMap&) override {}
-    void LevelStart(ParameterMap&) override {}
-    void LevelFinish(ParameterMap&) override {}
-    void StageStart(ParameterMap&) override {}
-    void StageFinish(ParameterMap&) override {}
-    void Tutorial(ParameterMap&) override {}
-    void Technical(ParameterMap&) override {}
-    void LevelUp(ParameterMap&) override {}
-    void Errors(ParameterMap&) override {}
-    void SkinUnlock(ParameterMap&) override {}
-    void AbGroup(ParameterMap&) override {}
+    // AppsFlyer takes only custom events.
+#define VANT_ANALYTIC_IGNORE(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    void AdapterOperation(ParameterMap&) override {}
+    VANT_ANALYTIC_OPERATIONS(VANT_ANALYTIC_IGNORE)
+#undef VANT_ANALYTIC_IGNORE
     void CustomEvent(const std::string& eventName, ParameterMap& param, bool instant) override;
 
     // The map as the second SDK takes it: the same keys in order, each value as text.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/services/analytics/analytic_settings.h"
+#include "core/services/contracts/analytic_operations.h"
 #include "core/services/contracts/shared_types.h"
 
 namespace Vant::Games::Core::Services {
@@ -16,20 +17,10 @@ class IAnalyticAdapter {
     // Called once, right after the adapter is added.
     virtual void Initialize(const Settings::AnalyticSettings& settings) = 0;
 
-    virtual void VideoAdsAvailable(ParameterMap& param) = 0;
-    virtual void VideoAdsStared(ParameterMap& param) = 0;
-    virtual void VideoAdsWatch(ParameterMap& param) = 0;
-    virtual void RateUs(ParameterMap& param) = 0;
-    virtual void LevelStart(ParameterMap& param) = 0;
-    virtual void LevelFinish(ParameterMap& param) = 0;
-    virtual void StageStart(ParameterMap& param) = 0;
-    virtual void StageFinish(ParameterMap& param) = 0;
-    virtual void Tutorial(ParameterMap& param) = 0;
-    virtual void Technical(ParameterMap& param) = 0;
-    virtual void LevelUp(ParameterMap& param) = 0;
-    virtual void Errors(ParameterMap& param) = 0;
-    virtual void SkinUnlock(ParameterMap& param) = 0;
-    virtual void AbGroup(ParameterMap& param) = 0;
+#define VANT_ANALYTIC_DECLARE(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    virtual void AdapterOperation(ParameterMap& param) = 0;
+    VANT_ANALYTIC_OPERATIONS(VANT_ANALYTIC_DECLARE)
+#undef VANT_ANALYTIC_DECLARE
     virtual void CustomEvent(const std::string& eventName, ParameterMap& param, bool instant) = 0;
 };
 

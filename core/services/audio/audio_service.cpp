@@ -27,8 +27,7 @@ void AudioService::Run() {
     _freePlayers.push_back(_fxSource1);
     _freePlayers.push_back(_fxSource2);
     if (_gameOptionsDataService) {
-        _optionsLife = dynamic_cast<engine::Component*>(_gameOptionsDataService);
-        _gameOptionsDataService->OnSoundChanged().Subscribe(
+        _soundChanged = _gameOptionsDataService->OnSoundChanged().Connect(
             engine::Delegate<void(bool)>::Bind<&AudioService::OnSoundChanged>(this));
     } else {
         LogWarning("No game options service: the Sound and Music options are not followed");
@@ -38,19 +37,15 @@ void AudioService::Run() {
     _musicSourceMain = &CreatePlayer();
     _musicSourceMain->SetOutputChannel(_musicChannel);
     if (_gameOptionsDataService) {
-        _gameOptionsDataService->OnMusicChanged().Subscribe(
+        _musicChanged = _gameOptionsDataService->OnMusicChanged().Connect(
             engine::Delegate<void(bool)>::Bind<&AudioService::OnMusicChanged>(this));
     }
     Service::Run();
 }
 
 void AudioService::OnDestroy() {
-    if (_optionsLife) {
-        _gameOptionsDataService->OnSoundChanged().Unsubscribe(
-            engine::Delegate<void(bool)>::Bind<&AudioService::OnSoundChanged>(this));
-        _gameOptionsDataService->OnMusicChanged().Unsubscribe(
-            engine::Delegate<void(bool)>::Bind<&AudioService::OnMusicChanged>(this));
-    }
+    _soundChanged.Reset();
+    _musicChanged.Reset();
     Service::OnDestroy();
 }
 

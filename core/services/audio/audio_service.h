@@ -22,6 +22,7 @@
 #include "core/services/contracts/i_audio_service.h"
 #include "core/services/contracts/i_game_options_data_service.h"
 #include "engine/audio/audio_player.h"
+#include "engine/base/event.h"
 #include "engine/loop/routine.h"
 #include "engine/scene/weak.h"
 
@@ -88,8 +89,9 @@ class AudioService : public Service, public IAudioService {
 
     const Settings::AudioSettings* _audioSettings = nullptr;
     IGameOptionsDataService* _gameOptionsDataService = nullptr;
-    // The options service is another component; its events are left alone once it is gone.
-    engine::Weak<engine::Component> _optionsLife;
+    // The options' events; each ends itself and leaves a service that died first alone.
+    engine::Subscription _soundChanged;
+    engine::Subscription _musicChanged;
 
     std::vector<engine::AudioPlayer*> _freePlayers;
     std::vector<engine::AudioPlayer*> _busyPlayers;

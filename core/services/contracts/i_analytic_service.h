@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/i_service.h"
+#include "core/services/contracts/analytic_operations.h"
 #include "core/services/contracts/shared_types.h"
 
 namespace Vant::Games::Core::Services {
@@ -15,20 +16,10 @@ class IAnalyticService : public virtual IService {
     virtual void SetDefaultParam(DefaultParamDelegate supplier) = 0;
     virtual void RunServiceManual() = 0;
 
-    virtual void VideoAdsAvailable(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void VideoAdsStarted(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void VideoAdsWatch(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void RateUs(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void LevelStart(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void LevelFinish(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void StageStart(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void StageFinish(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void Tutorial(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void Technical(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void LevelUp(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void Errors(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void SkinUnlock(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
-    virtual void AbGroup(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
+#define VANT_ANALYTIC_DECLARE(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    virtual void Operation(ParameterMap& param, AnalyticSendType analyticSendType) = 0;
+    VANT_ANALYTIC_OPERATIONS(VANT_ANALYTIC_DECLARE)
+#undef VANT_ANALYTIC_DECLARE
     virtual void CustomEvent(const std::string& eventName, ParameterMap& param, bool instant,
                              AnalyticSendType analyticSendType) = 0;
 };

@@ -6,12 +6,9 @@
 
 namespace Vant::Games::Core::Settings {
 
-void from_json(const nlohmann::json& j, GameOptionsDataSettings& s) {
-    s.DefaultSound = j.value("DefaultSound", s.DefaultSound);
-    s.DefaultMusic = j.value("DefaultMusic", s.DefaultMusic);
-    s.DefaultVibration = j.value("DefaultVibration", s.DefaultVibration);
-    s.DefaultDarkMode = j.value("DefaultDarkMode", s.DefaultDarkMode);
-}
+// A record that only reads its fields: each key by its field's name, a missing one keeps the default.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GameOptionsDataSettings, DefaultSound, DefaultMusic,
+                                                DefaultVibration, DefaultDarkMode)
 
 VANT_SETTINGS_RECORD(GameOptionsDataSettings, "GameOptionsDataSettings");
 

@@ -9,11 +9,9 @@
 #include "engine/scene/runtime.h"
 
 namespace Vant::Games::Core::Settings {
-void from_json(const nlohmann::json& j, InternetStatusSettings& s) {
-    s.PingAddress = j.value("PingAddress", s.PingAddress);
-    s.PoolingRate = j.value("PoolingRate", s.PoolingRate);
-    s.WebPingAddress = j.value("WebPingAddress", s.WebPingAddress);
-}
+// A record that only reads its fields: each key by its field's name, a missing one keeps the default.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InternetStatusSettings, PingAddress, PoolingRate,
+                                                WebPingAddress)
 VANT_SETTINGS_RECORD(InternetStatusSettings, "InternetStatusSettings");
 }  // namespace Vant::Games::Core::Settings
 

@@ -6,11 +6,8 @@
 #include "engine/app/application.h"
 
 namespace Vant::Games::Core::Settings {
-void from_json(const nlohmann::json& j, RateUsSettings& s) {
-    s.androidStoreURL = j.value("androidStoreURL", s.androidStoreURL);
-    s.editorStoreURL = j.value("editorStoreURL", s.editorStoreURL);
-    s.iosStoreURL = j.value("iosStoreURL", s.iosStoreURL);
-}
+// A record that only reads its fields: each key by its field's name, a missing one keeps the default.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RateUsSettings, androidStoreURL, editorStoreURL, iosStoreURL)
 VANT_SETTINGS_RECORD(RateUsSettings, "RateUsSettings");
 }  // namespace Vant::Games::Core::Settings
 

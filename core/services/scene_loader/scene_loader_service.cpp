@@ -10,11 +10,9 @@
 #include "engine/ui/opacity_group.h"
 
 namespace Vant::Games::Core::Settings {
-void from_json(const nlohmann::json& j, SceneLoaderSettings& s) {
-    s.loaderTemplate = j.value("loaderTemplate", s.loaderTemplate);
-    s.fadeInDuration = j.value("fadeInDuration", s.fadeInDuration);
-    s.fadeOutDuration = j.value("fadeOutDuration", s.fadeOutDuration);
-}
+// A record that only reads its fields: each key by its field's name, a missing one keeps the default.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SceneLoaderSettings, loaderTemplate, fadeInDuration,
+                                                fadeOutDuration)
 VANT_SETTINGS_RECORD(SceneLoaderSettings, "SceneLoaderSettings");
 }  // namespace Vant::Games::Core::Settings
 

@@ -125,5 +125,52 @@ TEST(Event, ChangesDuringARaise) {
     EXPECT_EQ(t.Count(), 1u);
 }
 
+// A subscription ends with its owner, whichever of the two goes first.
+TEST(Event, ASubscriptionEndsItselfAndOutlivesItsEventSafely) {
+    int calls = 0;
+    Event<>::Handler count([&calls] { ++calls; });
+    Event<> e;
+    {
+        Subscription s = e.Connect(count);
+        EXPECT_TRUE(s.Connected());
+        e.Raise();
+        Subscription moved = std::move(s);  // the moved-from one ends nothing
+        e.Raise();
+        EXPECT_EQ(e.Count(), 1u);
+    }
+    e.Raise();
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(e.Empty());
+
+    // The event dies first: the subscription says so and ends nothing.
+    Subscription orphan;
+    {
+        Event<> shortLived;
+        orphan = shortLived.Connect(count);
+        EXPECT_TRUE(orphan.Connected());
+    }
+    EXPECT_FALSE(orphan.Connected());
+    orphan.Reset();
+
+    // Ended while the event is raised: not called after its end, the list closed afterwards.
+    Subscription second;
+    Event<>::Handler first([&] {
+        second.Reset();
+        ++calls;
+    });
+    Subscription firstSub = e.Connect(first);
+    second = e.Connect(Event<>::Handler([&] { calls += 100; }));
+    calls = 0;
+    e.Raise();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(e.Count(), 1u);
+
+    // Assigning over a subscription ends the old one.
+    firstSub = e.Connect(count);
+    calls = 0;
+    e.Raise();
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace engine

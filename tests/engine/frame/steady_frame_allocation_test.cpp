@@ -24,96 +24,20 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "support/counting_allocator.h"
 
 namespace {
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-thread_local bool t_inHook = false;
 constexpr int kTraces = 4;
 thread_local void* t_traces[kTraces][16];
 thread_local int t_traceDepth[kTraces];
 
-void Count() {
-    if (t_counting && !t_inHook) {
-        t_inHook = true;  // backtrace may allocate on its first call
-        if (t_allocations < kTraces) {
-            t_traceDepth[t_allocations] = backtrace(t_traces[t_allocations], 16);
-        }
-        ++t_allocations;
-        t_inHook = false;
+// Where the first few counted allocations come from.
+void Trace(std::int64_t index) {
+    if (index < kTraces) {
+        t_traceDepth[index] = backtrace(t_traces[index], 16);
     }
-}
-
-void* Allocate(std::size_t size) {
-    Count();
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    std::size_t a = std::max(sizeof(void*), static_cast<std::size_t>(align));
-    Count();
-    void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
 }
 }  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-// Aligned forms too, so no block is made by one allocator and freed by another.
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -221,8 +145,9 @@ class SteadyFrameTest : public testsupport::RenderTest {
         }
     }
     static void PrintTraces() {
-        for (long i = 0; i < std::min<long>(t_allocations, kTraces); ++i) {
-            std::fprintf(stderr, "--- allocation %ld\n", i + 1);
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(testsupport::ThisThreadAllocations(), kTraces);
+             ++i) {
+            std::fprintf(stderr, "--- allocation %lld\n", static_cast<long long>(i + 1));
             backtrace_symbols_fd(t_traces[i], t_traceDepth[i], STDERR_FILENO);
         }
     }
@@ -237,14 +162,16 @@ TEST_F(SteadyFrameTest, OneHundredSteadyFramesAllocateNothing) {
     StepFrames(10);  // tiles arrive, glyphs are rasterised, buffers reach their sizes
     ASSERT_EQ(picture.LastStandIns(), 0);
     int ticksBefore = ticker.ticks;
-    t_allocations = 0;
-    t_counting = true;
+    testsupport::SetThisThreadAllocationHook(&Trace);
+    testsupport::CountThisThread(true);
     StepFrames(100);
-    t_counting = false;
+    testsupport::CountThisThread(false);
+    testsupport::SetThisThreadAllocationHook(nullptr);
     EXPECT_EQ(ticker.ticks - ticksBefore, 100);
     EXPECT_GT(ticker.seconds, 0);
     EXPECT_GT(Renderer().DrawCallCount(), 20);
-    EXPECT_EQ(t_allocations, 0) << "allocations in 100 steady frames; the first ones from:";
+    EXPECT_EQ(testsupport::ThisThreadAllocations(), 0)
+        << "allocations in 100 steady frames; the first ones from:";
     PrintTraces();
 }
 
@@ -317,19 +244,21 @@ TEST_F(SteadyFrameTest, PanningPinchingAndTappingAllocateNothingOnTheMainThread)
     const std::uint64_t decodedBefore = engine::TileCache::Of(Rt()).Stats().decoded;
     const engine::Vector3 before = cam.GetTransform().Position();
     taps = hits = 0;
-    t_allocations = 0;
-    t_counting = true;
+    testsupport::SetThisThreadAllocationHook(&Trace);
+    testsupport::CountThisThread(true);
     for (int r = 3; r < 10; ++r) {  // an odd number of drags: the camera ends elsewhere
         round(r);
     }
-    t_counting = false;
+    testsupport::CountThisThread(false);
+    testsupport::SetThisThreadAllocationHook(nullptr);
     touch.Tapped().Unsubscribe(onTap);
     EXPECT_NE(cam.GetTransform().Position(), before);
     EXPECT_GT(engine::TileCache::Of(Rt()).Stats().decoded, decodedBefore) << "the pan brought no tiles";
     EXPECT_EQ(taps, 35);  // every finger down is judged (selection on finger-down)
     EXPECT_GT(hits, 0);
     EXPECT_GT(picture.LastTilesInView(), 0);
-    EXPECT_EQ(t_allocations, 0) << "main-thread allocations while panning and pinching; the first ones from:";
+    EXPECT_EQ(testsupport::ThisThreadAllocations(), 0)
+        << "main-thread allocations while panning and pinching; the first ones from:";
     PrintTraces();
 }
 

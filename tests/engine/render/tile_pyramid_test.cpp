@@ -146,7 +146,9 @@ TEST(TilePyramidTest, BadFoldersAndTilesGiveClearErrors) {
     };
     const Case cases[] = {
         {"not json", "is not JSON"},
-        {R"({"format":"other","version":1})", "is not a peekaboo-tile-pyramid"},
+        {R"({"format":"other","version":1})", "is not a tile-pyramid"},
+        {R"({"format":"-tile-pyramid","version":1})", "is not a tile-pyramid"},
+        // The tag of manifests written before it was neutral reads on: the next errors are about the fields.
         {R"({"format":"peekaboo-tile-pyramid","version":2})", "has a version other than 1"},
         {R"({"format":"peekaboo-tile-pyramid","version":1,"width":"big"})",
          "lacks width, height, tileSize or border"},

@@ -265,4 +265,37 @@ TEST_F(HouseAdsTest, TheOverlayDrawsAboveEveryViewAndTheBanner) {
     engine::Screen::SetSize(1080, 1920);
 }
 
+// The advert is the program's: what it hands in is what the card says, and a program that
+// hands in nothing advertises no particular game.
+TEST_F(HouseAdsTest, TheCardShowsTheCreativeTheProgramHandsIn) {
+    auto textOf = [](SceneObject* root, const std::string& name) {
+        for (engine::Text* t : root->GetComponentsInChildren<engine::Text>(true)) {
+            if (t->Object().Name() == name) {
+                return t->GetText();
+            }
+        }
+        return std::string("<none>");
+    };
+    const sdk::ads::HouseAdCreative neutral;
+    for (bool handedIn : {false, true}) {
+        SCOPED_TRACE(handedIn ? "handed in" : "none handed in");
+        sdk::ads::HouseAdCreative creative;
+        if (handedIn) {
+            creative = {"[art]", "caption", "Tap the Dots", "Dots everywhere.", "Tap the Dots: play now"};
+        }
+        HouseAdSdk::SetCreative(creative);
+        Make(false);
+        Initialize();
+        LoadRewarded();
+        Sdk().ShowRewardedAd("reward");
+        StepFrame();
+        ASSERT_NE(Sdk().Overlay(), nullptr);
+        EXPECT_EQ(textOf(Sdk().Overlay(), "Title"), creative.title);
+        EXPECT_EQ(textOf(Sdk().Overlay(), "Tagline"), creative.tagline);
+        EXPECT_EQ(textOf(Sdk().Overlay(), "Face"), creative.art);
+    }
+    EXPECT_EQ(neutral.title, "More games");
+    HouseAdSdk::SetCreative({});
+}
+
 }  // namespace

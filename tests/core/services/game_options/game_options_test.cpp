@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services/game_options/dark_theme_color_controller.h"
-#include "core/services/game_options/dark_theme_ui_sprite_controller.h"
+#include "core/services/game_options/dark_theme_controllers.h"
 #include "core/services/services_fixture.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
@@ -144,6 +143,26 @@ TEST_F(GameOptionsTest, DarkThemeComponentsFollowTheOptionFromTheirCreationOn) {
     engine::SceneObject::Destroy(view);
     EXPECT_EQ(Options().OnDarkModeChanged().Count(), listeners - 2);
     Options().SetDarkMode(true);  // reaches no destroyed component
+    StepFrame();
+}
+
+// The host's services die before a view that outlived them (a view kept across the end of the run): the
+// view's end reaches into nothing.
+TEST_F(GameOptionsTest, ADarkThemeViewDestroyedAfterTheServicesLeavesThemAlone) {
+    Start();
+    Rt().GetTemplates().Register("Themed", [](engine::SceneObject& root) {
+        auto& image = root.AddComponent<engine::Image>();
+        auto& tint = root.AddComponent<DarkThemeColorController>();
+        tint.graphic = &image;
+        tint.darkColor = engine::Color{0, 0, 0, 1};
+    });
+    engine::SceneObject* view = Rt().GetTemplates().Instantiate("Themed");
+    auto* image = view->GetComponent<engine::Image>();
+    auto* tint = view->GetComponent<DarkThemeColorController>();
+    engine::SceneObject::Destroy(&Options().Object());
+    tint->ApplyTheme();  // nothing to read: the colour stays
+    EXPECT_EQ(image->GetColor(), engine::Color::White());
+    engine::SceneObject::Destroy(view);
     StepFrame();
 }
 

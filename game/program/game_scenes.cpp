@@ -1,4 +1,4 @@
-#include "game/game_scenes.h"
+#include "game/program/game_scenes.h"
 
 #include <cmath>
 #include <limits>
@@ -22,6 +22,7 @@
 #include "game/game_effects.h"
 #include "game/game_loader.h"
 #include "game/game_play_settings.h"
+#include "game/game_style.h"
 #include "game/game_touch_layer.h"
 #include "game/i_game_play_data_service.h"
 #include "game/level_config.h"
@@ -30,10 +31,10 @@
 #include "game/level_templates.h"
 #include "game/pinch_zoom_camera.h"
 #include "game/ui/found_cat_marks.h"
-#include "game/ui/game_style.h"
 #include "game/ui/game_ui_templates.h"
 #include "game/ui/menu_flow.h"
 #include "game/ui/menu_templates.h"
+#include "sdk/ads/house_ad_sdk.h"
 
 using engine::SceneObject;
 using engine::Vector2;
@@ -202,6 +203,10 @@ void GameScenes::RegisterScenes(engine::Runtime& runtime) {
 }
 
 void GameScenes::Register(engine::Runtime& runtime) {
+    // The house ads advertise this game.
+    sdk::ads::HouseAdSdk::SetCreative({"=^.^=", "peek-a-boo!", "Peekaboo Cats",
+                                       "Cats are hiding in every picture.\nCan you find them all?",
+                                       "Peekaboo Cats  \xC2\xB7  find every hidden cat"});
     if (RegisterTemplates(runtime.GetTemplates()) == 0) {
         engine::Log::Error("peekaboo: no compiled levels were found; the game has no pictures to show");
     }

@@ -1,4 +1,4 @@
-#include "game/game_services.h"
+#include "game/program/game_services.h"
 
 #include "core/services/ads/ads_service.h"
 #include "core/services/analytics/analytic_service.h"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/base/math.h"
+#include "engine/ui/ui_build.h"
 
 namespace engine {
 class Button;
@@ -55,14 +56,11 @@ std::shared_ptr<engine::Texture> PlayTexture();      // a play triangle: "watch 
 std::shared_ptr<engine::Texture> CrossTexture();     // the miss marker
 std::shared_ptr<engine::Texture> SparkTexture();     // a soft round spark
 
-// Builders.
-engine::UIRect& Stretched(engine::SceneObject& o);
-// A rectangle of `size` whose pivot sits at `pos` from the anchor point.
-engine::UIRect& Placed(engine::SceneObject& o, engine::Vector2 anchor, engine::Vector2 pos,
-                       engine::Vector2 size, engine::Vector2 pivot = {0.5f, 0.5f});
-engine::Image& Picture(engine::SceneObject& o, const std::shared_ptr<engine::Texture>& texture,
-                       engine::Color c);
-engine::Text& Label(engine::SceneObject& o, float size, bool bold, engine::Color c);
+// Builders (the framework's, engine/ui/ui_build.h).
+using engine::ui_build::Label;
+using engine::ui_build::Picture;
+using engine::ui_build::Placed;
+using engine::ui_build::Stretched;
 // A child `name` filling `container`: a rounded (or round) coloured button with a centred label.
 std::pair<engine::Button*, engine::Text*> FilledButton(engine::SceneObject& container, const char* name,
                                                        engine::Color colour, engine::Vector2 size,

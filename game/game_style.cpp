@@ -1,4 +1,4 @@
-#include "game/ui/game_style.h"
+#include "game/game_style.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_shapes.h"
 
 namespace GameStyle {
 
@@ -22,44 +23,19 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Texture;
-using engine::UIRect;
 using engine::Vector2;
 
-std::uint8_t Byte(float v) {
-    return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255));
-}
+using engine::ui_shapes::SegmentDistance;
 
 // White pixels whose alpha is coverage(x, y) for pixel centres.
 template <typename F>
 std::shared_ptr<Texture> Shape(int width, int height, F coverage) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4, 255);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            px[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = Byte(coverage(x + 0.5f, y + 0.5f));
-        }
-    }
-    return Texture::FromPixels(width, height, std::move(px));
-}
-
-float RoundedRectCoverage(float x, float y, float w, float h, float r) {
-    float qx = std::fabs(x - w / 2) - (w / 2 - r);
-    float qy = std::fabs(y - h / 2) - (h / 2 - r);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-    float d = outside + std::min(std::max(qx, qy), 0.0f) - r;
-    return 0.5f - d;
-}
-
-// Distance from p to the segment ab.
-float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
-    Vector2 ab = b - a;
-    float t = engine::Clamp01(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / (ab.x * ab.x + ab.y * ab.y));
-    return Vector2::Distance(p, a + ab * t);
+    return engine::ui_shapes::FromCoverage(width, height, coverage);
 }
 
 // The shapes of one runtime; textures go with it.
 struct Shapes {
     explicit Shapes(engine::Runtime&) {}
-    std::map<std::tuple<int, int, int>, std::shared_ptr<Texture>> rounded;
     std::shared_ptr<Texture> solid, circle, triangle, play, cross, spark;
 };
 
@@ -70,15 +46,7 @@ Shapes& Cache() {
 }  // namespace
 
 std::shared_ptr<engine::Texture> RoundedRectTexture(Vector2 size, float radius) {
-    int w = std::max(4, static_cast<int>(std::lround(size.x / 2)));
-    int h = std::max(4, static_cast<int>(std::lround(size.y / 2)));
-    int r = std::max(1, std::min(static_cast<int>(std::lround(radius / 2)), std::min(w, h) / 2));
-    auto& slot = Cache().rounded[{w, h, r}];
-    if (!slot) {
-        slot = Shape(
-            w, h, [=](float x, float y) { return RoundedRectCoverage(x, y, float(w), float(h), float(r)); });
-    }
-    return slot;
+    return engine::ui_shapes::RoundedRect(size, radius);
 }
 
 std::shared_ptr<engine::Texture> SolidTexture() {
@@ -153,37 +121,6 @@ std::shared_ptr<engine::Texture> SparkTexture() {
         });
     }
     return t;
-}
-
-UIRect& Stretched(SceneObject& o) {
-    auto& r = o.AddComponent<UIRect>();
-    r.Stretch();
-    return r;
-}
-
-UIRect& Placed(SceneObject& o, Vector2 anchor, Vector2 pos, Vector2 size, Vector2 pivot) {
-    auto& r = o.AddComponent<UIRect>();
-    r.SetAnchors(anchor, anchor);
-    r.SetPivot(pivot);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(pos);
-    return r;
-}
-
-engine::Image& Picture(SceneObject& o, const std::shared_ptr<Texture>& texture, Color c) {
-    auto& image = o.AddComponent<engine::Image>();
-    image.SetSprite(engine::Sprite::Create(texture));
-    image.SetColor(c);
-    return image;
-}
-
-engine::Text& Label(SceneObject& o, float size, bool bold, Color c) {
-    auto& text = o.AddComponent<engine::Text>();
-    text.SetFontSize(size);
-    text.SetBold(bold);
-    text.SetColor(c);
-    text.SetAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Middle);
-    return text;
 }
 
 std::pair<engine::Button*, engine::Text*> FilledButton(SceneObject& container, const char* name, Color colour,
