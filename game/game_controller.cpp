@@ -20,6 +20,7 @@
 #include "game/level_image.h"
 #include "game/level_item.h"
 #include "game/level_picture.h"
+#include "game/level_templates.h"
 #include "game/pinch_zoom_camera.h"
 
 using engine::Format;
@@ -150,6 +151,9 @@ void GameController::StartLevel() {
         return;
     }
     _gamePlayDataService->SetLevelId(config->id);
+    // The picture is built from the compiled level: its cats are the ones to find, whatever the record says.
+    _gamePlayDataService->SetLevelItemsCount(config->id,
+                                             LevelTemplates::CompiledItemsCount(config->itemsTemplate));
     _gamePlayDataService->SetCurrentLevelConfig(config);
     _gamePlayDataService->LoadCurrentLevelProgress();
 

@@ -34,4 +34,7 @@ class LevelTemplates {
     // (a scene's preparation keeps it): the instantiation then finds it decoded. None for an unknown name or
     // a missing atlas.
     static std::shared_ptr<engine::Texture> PrepareItemsAtlas(const std::string& itemsTemplate);
+    // The number of items the compiled level of the named items template holds, read from its description
+    // as it is now; -1 for an unknown name or a description that cannot be read (logged).
+    static int CompiledItemsCount(const std::string& itemsTemplate);
 };
