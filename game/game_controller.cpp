@@ -21,6 +21,7 @@
 #include "game/level_item.h"
 #include "game/level_picture.h"
 #include "game/level_templates.h"
+#include "game/load_error_view.h"
 #include "game/pinch_zoom_camera.h"
 
 using engine::Format;
@@ -148,6 +149,14 @@ void GameController::StartLevel() {
         _gamePlaySettings != nullptr ? LevelToStart(*_gamePlayDataService, *_gamePlaySettings) : nullptr;
     if (config == nullptr) {
         Log::Error("GameController: there is no level to start (no levels, or no config for the level)");
+        LoadErrorView::Show(LoadErrorView::Kind::Settings);
+        return;
+    }
+    if (const std::string problem =
+            LevelTemplates::Problem(engine::Runtime::Current().GetTemplates(), config->itemsTemplate);
+        !problem.empty()) {
+        Log::Error(Format("GameController: level {0} cannot be shown: {1}", config->LevelName(), problem));
+        LoadErrorView::Show(LoadErrorView::Kind::Level);
         return;
     }
     _gamePlayDataService->SetLevelId(config->id);

@@ -180,3 +180,35 @@ int LevelTemplates::CompiledItemsCount(const std::string& itemsTemplate) {
     auto level = LoadLevel(found->second);
     return level ? static_cast<int>(level->items.size()) : -1;
 }
+
+std::string LevelTemplates::Problem(const engine::Templates& templates, const std::string& itemsTemplate) {
+    auto found = ItemsFolders().find(itemsTemplate);
+    if (found == ItemsFolders().end()) {
+        return templates.Has(itemsTemplate)
+                   ? std::string()
+                   : Format(
+                         "no compiled level makes the items template '{0}' (its level.json is missing or "
+                         "damaged, or the level is not in '{1}')",
+                         itemsTemplate, CompiledLevel::INDEX_PATH);
+    }
+    const std::string description = found->second + "/level.json";
+    auto level = LoadLevel(found->second);
+    if (!level) {
+        return Format("'{0}' is missing or not a compiled level", description);
+    }
+    const std::string manifest = level->background + "/" + engine::TilePyramid::kManifestName;
+    auto file = engine::Resources::Shared().Resolve(manifest);
+    if (!file) {
+        return Format("the background '{0}' is missing", manifest);
+    }
+    if (!engine::TilePyramid::Open(file->parent_path())) {
+        return Format("the background '{0}' is damaged", manifest);
+    }
+    if (!engine::Resources::Shared().Resolve(level->atlas)) {
+        return Format("the items atlas '{0}' is missing", level->atlas);
+    }
+    if (!LoadAtlas(level->atlas)) {
+        return Format("the items atlas '{0}' is damaged", level->atlas);
+    }
+    return {};
+}

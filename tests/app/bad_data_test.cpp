@@ -69,4 +69,44 @@ TEST(BadDataTest, ALevelWhoseSettingsRecordDisagreesWithItsPictureIsPlayedAsComp
     EXPECT_EQ((*stored)["founded"], 4) << stored->dump();
 }
 
+// Broken settings or level data: the player sees the error view instead of a blank or unplayable screen,
+// the log names the file and the problem, and the game quits cleanly when asked.
+TEST(BadDataTest, BrokenSettingsOrLevelFilesShowTheErrorViewAndNameTheFile) {
+    struct Case {
+        const char* name;
+        const char* file;  // under the assets, rewritten with `text` (removed when null)
+        const char* text;
+        bool reachesConsent;  // the settings are read, so a first launch asks for consent first
+        const char* logged;   // in the error output
+    };
+    const Case cases[] = {
+        {"settings that do not parse", "Settings/GamePlaySettings.json", "{\"class\": \"GamePlaySettings\",",
+         false, "Settings/GamePlaySettings.json"},
+        {"settings without their catalogue", "Settings/GamePlaySettings.json",
+         "{\"class\": \"GamePlaySettings\"}", true, "there is no level to start"},
+        {"a level description that is not JSON", "Levels/Level1/level.json", "not json", true,
+         "Levels/Level1/level.json"},
+        {"a damaged items atlas", "Levels/Level1/items.png", "not a png", true, "items.png' is damaged"},
+        {"a missing background pyramid", "Levels/Level1/background/pyramid.json", nullptr, true,
+         "background/pyramid.json' is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir root("peekaboo-bad-data");
+        DamagedAssets assets(root.Path());
+        if (c.text != nullptr) {
+            apptest::WriteText(assets.Root() / c.file, c.text);
+        } else {
+            ASSERT_TRUE(fs::remove(assets.Root() / c.file));
+        }
+        GameSession game(root.Path() / "game");
+        const std::string start = c.reachesConsent
+                                      ? "wait 4.5\nexpect-node GDPRDialog\ntap-node AcceptButton\nwait 3.5\n"
+                                      : "wait 3\n";
+        auto r = game.Play(start + "expect-node LoadErrorView\nexpect-no-node GameScreen\nquit\n");
+        EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.logged), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
