@@ -151,6 +151,47 @@ TileImage TilePyramidBuilder::Cut(const TilePyramidLayout& layout, const TileKey
     return tile;
 }
 
+namespace {
+
+// Line art is grey and often opaque: a tile is stored with the fewest channels that keep every pixel
+// (grey, grey + alpha, RGB or RGBA), which makes the files several times smaller. Readers ask for four
+// channels, so the decoded pixels are the same either way.
+int PackTile(const TileImage& t, std::vector<std::uint8_t>& out) {
+    const std::size_t pixels = static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height);
+    bool grey = true, opaque = true;
+    for (std::size_t i = 0; i < pixels && (grey || opaque); ++i) {
+        const std::uint8_t* p = &t.rgba[i * 4];
+        grey = grey && p[0] == p[1] && p[1] == p[2];
+        opaque = opaque && p[3] == 255;
+    }
+    const int channels = grey ? (opaque ? 1 : 2) : (opaque ? 3 : 4);
+    out.resize(pixels * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* p = &t.rgba[i * 4];
+        std::uint8_t* q = &out[i * static_cast<std::size_t>(channels)];
+        switch (channels) {
+            case 1:
+                q[0] = p[0];
+                break;
+            case 2:
+                q[0] = p[0];
+                q[1] = p[3];
+                break;
+            case 3:
+                q[0] = p[0];
+                q[1] = p[1];
+                q[2] = p[2];
+                break;
+            default:
+                std::copy(p, p + 4, q);
+                break;
+        }
+    }
+    return channels;
+}
+
+}  // namespace
+
 std::string TilePyramidBuilder::ManifestText(const TilePyramidLayout& layout) {
     nlohmann::json levels = nlohmann::json::array();
     for (int i = 0; i < layout.LevelCount(); ++i) {
@@ -206,8 +247,10 @@ bool TilePyramidBuilder::WriteFolder(const std::filesystem::path& folder, int wi
             ready.notify_all();
             auto path = FolderTileSource::TilePath(folder, job.first);
             const TileImage& t = job.second;
-            if (stbi_write_png(path.string().c_str(), t.width, t.height, 4, t.rgba.data(), t.width * 4) ==
-                0) {
+            std::vector<std::uint8_t> packed;
+            int channels = PackTile(t, packed);
+            if (stbi_write_png(path.string().c_str(), t.width, t.height, channels, packed.data(),
+                               t.width * channels) == 0) {
                 std::lock_guard lock(mutex);
                 if (!failed.exchange(true)) {
                     firstError = Format("cannot write '{0}'", path.string());

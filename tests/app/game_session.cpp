@@ -203,7 +203,18 @@ std::map<std::string, GameSession::Place> GameSession::PlanTaps(
 std::string GameSession::TapScript(const std::map<std::string, Place>& plan,
                                    const std::vector<std::string>& names, double pause) {
     std::string script;
-    for (Place p : Tour()) {
+    // The tour ends at the last place with a cat to tap: moving on after the last find would let the
+    // finish dialog come up before the script looks for it.
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < Tour().size(); ++k) {
+        for (const auto& [name, place] : plan) {
+            if (place == Tour()[k]) {
+                last = k;
+            }
+        }
+    }
+    for (std::size_t k = 0; k <= last && k < Tour().size(); ++k) {
+        const Place p = Tour()[k];
         script += MoveTo(p);
         for (const std::string& name : names) {
             auto found = plan.find(name);

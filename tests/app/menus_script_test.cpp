@@ -35,8 +35,12 @@ tap-node BackButton
 wait 1
 expect-node LevelList
 expect-no-node BackButton
-# a drag over the list scrolls (or, with every row in sight, springs back) and taps nothing
+# a drag over the list scrolls it down and back up and taps nothing
 drag 540 1500 540 700 0.3
+wait 1
+drag 540 700 540 1500 0.3
+wait 1
+drag 540 700 540 1500 0.3
 wait 1
 expect-node LevelList
 # the third picture: second row, left card (rows 520 high under a 240 high header)
@@ -44,13 +48,13 @@ tap 280 1020
 wait 2
 expect-no-node LevelList
 expect-node BackButton
-tap-item cat_on_balcony
+tap-item cat_kitchen_counter3
 wait 1
 list-items
 quit
 )");
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_NE(r.out.find("item cat_on_balcony found"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("item cat_kitchen_counter3 found"), std::string::npos) << r.out;
     EXPECT_NE(Stored("level_progress_data_3").find("\"founded\":1"), std::string::npos)
         << Stored("level_progress_data_3");
 }

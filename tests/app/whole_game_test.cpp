@@ -208,7 +208,7 @@ TEST_F(WholeGame, FindingEveryCatCompletesTheLevelAndTheGoButtonStartsTheNext) {
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts.back().params["level_number"], 2);
     EXPECT_EQ(starts.back().params["start_type"], "new_level");
-    EXPECT_EQ(starts.back().params["level_name"], "2_kitchen");
+    EXPECT_EQ(starts.back().params["level_name"], "2_bakery");
     // Completion rewards one hint.
     EXPECT_EQ(starts.back().params["hint_show_balance"], 6);
     // The completed level's record is cleared at once.

@@ -91,11 +91,13 @@ TEST(GamePlaySettings, ShippedCatalogueLoads) {
     }
     const LevelConfig& first = *s->levelsAll[0];
     EXPECT_EQ(first.LevelName(), "1_garden");
-    // The level records are compiled from assets/Levels/*.svg: each level hides 10 to 20 cats in a picture
-    // wide enough for a portrait phone to pan across.
+    // The level records are compiled from assets/Levels/*.svg: each level hides 15 to 30 cats in a picture
+    // wide enough for a portrait phone to pan across, and every level has a background gradient.
+    EXPECT_GE(s->levelsAll.size(), 12u);
+    EXPECT_GE(s->gradientsAll.size(), s->levelsAll.size());
     for (const auto& level : s->levelsAll) {
-        EXPECT_GE(level->itemsCount, 10) << level->LevelName();
-        EXPECT_LE(level->itemsCount, 20) << level->LevelName();
+        EXPECT_GE(level->itemsCount, 15) << level->LevelName();
+        EXPECT_LE(level->itemsCount, 30) << level->LevelName();
         EXPECT_GE(level->imageSize.x, level->imageSize.y * 1080.0f / 1920.0f) << level->LevelName();
     }
     // The first gradient runs from its first key's colour to its last.

@@ -100,6 +100,18 @@ bool IsOneOf(const xmlNode* n, const char* const* names, std::size_t count) {
     return false;
 }
 
+bool HasClipPath(const xmlNode* n) {
+    if (xmlHasProp(n, reinterpret_cast<const xmlChar*>("clip-path"))) {
+        return true;
+    }
+    for (const xmlNode* c = n->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE && HasClipPath(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasDrawable(const xmlNode* n) {
     if (IsOneOf(n, DRAWABLE, std::size(DRAWABLE))) {
         return true;
@@ -357,6 +369,55 @@ CompileResult Compile(const fs::path& svg, const Options& options) {
     const float ppu = options.pixelsPerUnit;
     const float lwPx = static_cast<float>(lineWidth * scale);
 
+    // The cats whole, for the share of each that shows: the document again without its items' clip paths.
+    Handle whole;
+    {
+        bool anyClip = false;
+        XmlDoc copy;
+        copy.doc = xmlCopyDoc(xml.doc, 1);
+        std::vector<xmlNode*> stack;
+        const xmlNode* copyRoot = xmlDocGetRootElement(copy.doc);
+        for (xmlNode* c = copyRoot ? copyRoot->children : nullptr; c; c = c->next) {
+            stack.push_back(c);
+        }
+        while (!stack.empty()) {
+            xmlNode* c = stack.back();
+            stack.pop_back();
+            if (c->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            if (xmlHasProp(c, reinterpret_cast<const xmlChar*>("clip-path")) &&
+                Attr(c, "id") != "background") {
+                xmlUnsetProp(c, reinterpret_cast<const xmlChar*>("clip-path"));
+                anyClip = true;
+            }
+            for (xmlNode* k = c->children; k; k = k->next) {
+                stack.push_back(k);
+            }
+        }
+        if (anyClip) {
+            xmlChar* text = nullptr;
+            int size = 0;
+            xmlDocDumpMemory(copy.doc, &text, &size);
+            err = nullptr;
+            whole.h = rsvg_handle_new_from_data(text, static_cast<gsize>(size), &err);
+            xmlFree(text);
+            if (!whole.h) {
+                throw CompileError(
+                    Format("{0}: librsvg cannot read it without clip paths: {1}", file, GErrorText(err)));
+            }
+        }
+    }
+    auto darkPixels = [](const std::vector<std::uint8_t>& rgba) {
+        long dark = 0;
+        for (std::size_t p = 0; p + 3 < rgba.size(); p += 4) {
+            if (rgba[p + 3] >= 128 && rgba[p] + rgba[p + 1] + rgba[p + 2] < 3 * 128) {
+                ++dark;
+            }
+        }
+        return dark;
+    };
+
     CompiledLevel& level = result.level;
     level.name = name;
     level.pixelsPerUnit = ppu;
@@ -493,6 +554,34 @@ CompileResult Compile(const fs::path& svg, const Options& options) {
         for (auto p : outline.polygon) {
             item.polygon.push_back({(p.x - w * 0.5f) / ppu, (h * 0.5f - p.y) / ppu});
         }
+        double visible = 1;
+        if (whole.h && HasClipPath(node)) {
+            RsvgRectangle wink{}, wlogical{};
+            err = nullptr;
+            if (rsvg_handle_get_geometry_for_layer(whole.h, ref.c_str(), &unitView, &wink, &wlogical, &err) &&
+                wink.width > 0 && wink.height > 0) {
+                int wx0 = static_cast<int>(std::floor(wink.x * scale)) - pad;
+                int wy0 = static_cast<int>(std::floor(wink.y * scale)) - pad;
+                int ww = static_cast<int>(std::ceil((wink.x + wink.width) * scale)) + pad - wx0;
+                int wh = static_cast<int>(std::ceil((wink.y + wink.height) * scale)) + pad - wy0;
+                Surface ws(std::min(ww, 4096), std::min(wh, 4096));
+                cairo_translate(ws.cr, -wx0, -wy0);
+                if (ws.Ok() && rsvg_handle_render_layer(whole.h, ws.cr, ref.c_str(), &fullView, &err)) {
+                    std::vector<std::uint8_t> all;
+                    ToRgba(ws.s, all);
+                    long total = darkPixels(all);
+                    if (total > 0) {
+                        visible = std::min(
+                            1.0, static_cast<double>(darkPixels(pic.rgba)) / static_cast<double>(total));
+                    }
+                }
+            }
+            if (err) {
+                g_error_free(err);
+                err = nullptr;
+            }
+        }
+        result.itemVisibleShare.push_back(visible);
         level.items.push_back(std::move(item));
         result.itemPictures.push_back(std::move(pic));
         result.itemMasks.push_back(std::move(mask));
@@ -512,7 +601,8 @@ void WriteIndex(const std::vector<std::string>& names, const fs::path& assetsRoo
     fs::rename(tmp, assetsRoot / "Levels" / "index.json");
 }
 
-void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRoot, const Options& options) {
+void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRoot, const Options& options,
+           LevelReport* reportOut) {
     const std::string& name = r.level.name;
     fs::path levels = assetsRoot / "Levels";
     // Named for this process, so two builds writing the same assets folder never share a scratch folder.
@@ -581,8 +671,8 @@ void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRo
         throw CompileError(Format("{0}: librsvg cannot read it: {1}", svg.string(), GErrorText(err)));
     }
     const int W = r.pictureWidth, H = r.pictureHeight;
-    // The background layer, transparent where the backdrop shows through.
-    if (options.writePyramid) {
+    // The background layer, transparent where the backdrop shows through; the report measures it too.
+    {
         std::vector<std::uint8_t> rgba;
         {
             Surface s(W, H);
@@ -596,11 +686,26 @@ void Write(const fs::path& svg, const CompileResult& r, const fs::path& assetsRo
             }
             ToRgba(s.s, rgba);
         }
-        std::string error;
-        if (!engine::TilePyramidBuilder::WriteFolder(tmp / "background", W, H, rgba, options.tileSize,
-                                                     Threads(options), error)) {
-            throw CompileError(
-                Format("{0}: the background pyramid cannot be written: {1}", svg.string(), error));
+        LevelReport report = MeasureLevel(r, rgba);
+        if (!report.failures.empty()) {
+            fs::remove_all(tmp, ec);
+            std::string all;
+            for (const auto& f : report.failures) {
+                all += "\n  " + f;
+            }
+            throw CompileError(Format("{0}: the level is not fair:{1}", svg.string(), all));
+        }
+        WriteText(tmp / "report.json", ReportJson(report));
+        if (reportOut) {
+            *reportOut = std::move(report);
+        }
+        if (options.writePyramid) {
+            std::string error;
+            if (!engine::TilePyramidBuilder::WriteFolder(tmp / "background", W, H, rgba, options.tileSize,
+                                                         Threads(options), error)) {
+                throw CompileError(
+                    Format("{0}: the background pyramid cannot be written: {1}", svg.string(), error));
+            }
         }
     }
     // Preview: the whole picture on white paper.

@@ -21,6 +21,7 @@
 
 #include "game/compiled_level.h"
 #include "tools/level_compiler/outline.h"
+#include "tools/level_compiler/report.h"
 
 namespace levelc {
 
@@ -59,6 +60,7 @@ struct CompileResult {
     int pictureWidth = 0, pictureHeight = 0;
     std::vector<CompiledItemPicture> itemPictures;  // by item, as drawn into the atlas
     std::vector<Mask> itemMasks;                    // each item's covered pixels (alpha above half)
+    std::vector<double> itemVisibleShare;  // its dark pixels that show over those without its clip paths
     std::vector<std::string> warnings;
 };
 
@@ -67,9 +69,11 @@ void InitializeLibraries();
 // Reads and renders one level; throws CompileError naming the file and element on a bad level.
 CompileResult Compile(const std::filesystem::path& svg, const Options& options);
 // Writes the level's files under `assetsRoot` (each folder replaced whole, so a failed write leaves the
-// old files). Throws CompileError.
+// old files), with the level report (report.h) beside them. Throws CompileError, also when the report
+// finds the level unfair (a cat over another, a giveaway); then nothing of the level is written.
+// `report`, when given, receives the report.
 void Write(const std::filesystem::path& svg, const CompileResult& result,
-           const std::filesystem::path& assetsRoot, const Options& options);
+           const std::filesystem::path& assetsRoot, const Options& options, LevelReport* report = nullptr);
 // Writes Levels/index.json listing `names` ("Level1", ...) in order.
 void WriteIndex(const std::vector<std::string>& names, const std::filesystem::path& assetsRoot);
 

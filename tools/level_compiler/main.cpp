@@ -1,13 +1,16 @@
 // The level compiler: turns each level SVG into what the game loads.
-//   level_compiler --out ASSETS_ROOT [--picture-height PX] [--tile-size PX] [--threads N] LEVEL.svg...
+//   level_compiler --out ASSETS_ROOT [--report FILE.md] [--picture-height PX] [--tile-size PX] [--threads N]
+//                  LEVEL.svg...
 // Writes every level's files, then Levels/index.json listing them in the order given. Any bad level fails
-// the run (exit 1) with a message naming the file and element; nothing of that level is written.
+// the run (exit 1) with a message naming the file and element; nothing of that level is written. The
+// level report (report.h) of every level is printed as a table, and written to FILE.md when asked.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,8 +20,8 @@
 namespace {
 int Usage() {
     std::fputs(
-        "usage: level_compiler --out ASSETS_ROOT [--picture-height PX] [--tile-size PX] [--threads N] "
-        "LEVEL.svg...\n",
+        "usage: level_compiler --out ASSETS_ROOT [--report FILE.md] [--picture-height PX] [--tile-size PX] "
+        "[--threads N] LEVEL.svg...\n",
         stderr);
     return 2;
 }
@@ -36,12 +39,14 @@ bool ParseInt(const char* text, int lo, int hi, int& out) {
 
 int main(int argc, char** argv) {
     levelc::Options options;
-    std::string out;
+    std::string out, reportFile;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
         auto is = [&](const char* flag) { return std::strcmp(argv[i], flag) == 0 && i + 1 < argc; };
         if (is("--out")) {
             out = argv[++i];
+        } else if (is("--report")) {
+            reportFile = argv[++i];
         } else if (is("--picture-height")) {
             if (!ParseInt(argv[++i], 64, 16384, options.pictureHeight)) {
                 return Usage();
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
     levelc::InitializeLibraries();
     std::vector<std::string> names(inputs.size());
     std::vector<std::string> reports(inputs.size()), errors(inputs.size());
+    std::vector<levelc::LevelReport> levelReports(inputs.size());
     auto started = std::chrono::steady_clock::now();
     auto compileOne = [&](std::size_t i) {
         try {
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
             for (const auto& w : r.warnings) {
                 reports[i] += "level_compiler: warning: " + w + "\n";
             }
-            levelc::Write(inputs[i], r, out, options);
+            levelc::Write(inputs[i], r, out, options, &levelReports[i]);
             names[i] = r.level.name;
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             char line[512];
@@ -112,6 +118,19 @@ int main(int argc, char** argv) {
     }
     if (failed) {
         return 1;
+    }
+    std::string table = levelc::ReportTableHeader();
+    for (const auto& rep : levelReports) {
+        table += levelc::ReportTableRow(rep);
+    }
+    std::fputs(table.c_str(), stdout);
+    if (!reportFile.empty()) {
+        std::ofstream file(reportFile, std::ios::binary | std::ios::trunc);
+        file << table;
+        if (!file) {
+            std::fprintf(stderr, "level_compiler: error: cannot write '%s'\n", reportFile.c_str());
+            return 1;
+        }
     }
     try {
         levelc::WriteIndex(names, out);

@@ -219,6 +219,46 @@ inline float Peak(const Buffer& b) {
     return peak;
 }
 
+// Root mean square over the whole clip (linear).
+inline float Rms(const Buffer& b) {
+    double sum = 0;
+    for (float v : b) {
+        sum += static_cast<double>(v) * v;
+    }
+    return b.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(b.size())));
+}
+
+// Loudness as heard: the RMS of the 50 ms windows within 30 dB of the clip's loudest window, so a short
+// effect's silent tail and a piece's quiet breaths do not count as quietness.
+inline float ActiveRms(const Buffer& b) {
+    const std::size_t window = FramesFor(0.05);
+    std::vector<double> power;
+    for (std::size_t start = 0; start + window <= b.size(); start += window) {
+        double sum = 0;
+        for (std::size_t i = start; i < start + window; ++i) {
+            sum += static_cast<double>(b[i]) * b[i];
+        }
+        power.push_back(sum / static_cast<double>(window));
+    }
+    if (power.empty()) {
+        return Rms(b);
+    }
+    const double loudest = *std::max_element(power.begin(), power.end());
+    double sum = 0;
+    std::size_t count = 0;
+    for (double p : power) {
+        if (p >= loudest * 1e-3) {
+            sum += p;
+            ++count;
+        }
+    }
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(count)));
+}
+
+inline double Decibels(float linear) {
+    return linear > 0 ? 20.0 * std::log10(static_cast<double>(linear)) : -120.0;
+}
+
 // Scales so the loudest sample sits at `peak` (linear).
 inline void Normalise(Buffer& b, float peak) {
     const float current = Peak(b);

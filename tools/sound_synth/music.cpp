@@ -1,10 +1,18 @@
-// The music loop: 12 bars at 80 beats a minute (36 s) in C major, chords
-//   Cmaj7 Am7 Fmaj7 G6 | Cmaj7 Em7 Fmaj7 Gsus4 | Am7 Fmaj7 Dm7 G
-// on a warm pad, a kalimba-like arpeggio in eighths and a soft bass, under a flute-like melody, in a
-// room. The piece is rendered twice in a row and the second pass kept, so the room's tail and the notes
-// ringing over the end are already there at the start: the loop has no seam.
+// The music: a 48-bar piece at 80 beats a minute (144 s) in C major that loops without a seam. Five
+// sections keep ten minutes of play from sounding like one phrase over and over:
+//   A  12 bars  Cmaj7 Am7 Fmaj7 G6 | Cmaj7 Em7 Fmaj7 Gsus4 | Am7 Fmaj7 Dm7 G, the flute's tune
+//   A' 12 bars  the same chords, a new tune on the kalimba's other pattern, the flute an octave lower
+//   B   8 bars  Am7 Fmaj7 Cmaj7 G | Dm7 Am7 Fmaj7 Gsus4: no flute, slow bells, a walking bass
+//   C  12 bars  the first chords again, a higher tune and a counter-line under it
+//   D   4 bars  Fmaj7 Em7 Dm7 Gsus4: the pad and the bass alone, a breath before the start
+// on a warm pad, a kalimba-like arpeggio and a soft bass, in a room. The tunes of A', C and the bells of
+// B are drawn from the chords by a seeded walk (chord tones on the strong beats), so they differ from
+// each other but are the same on every build. The piece is rendered twice in a row and the second pass
+// kept, so the room's tail and the notes ringing over the end are already there at the start.
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "sounds.h"
 
@@ -13,8 +21,6 @@ namespace {
 
 constexpr double BEAT = 60.0 / 80.0;  // seconds
 constexpr int BEATS_PER_BAR = 4;
-constexpr int BARS = 12;
-constexpr double LOOP_SECONDS = BARS * BEATS_PER_BAR * BEAT;
 
 struct Note {
     double start;   // seconds
@@ -29,29 +35,21 @@ struct Chord {
     int fifth;
 };
 
-// Bars' chords: pad voicing, bass root and the bass's second note.
-constexpr std::array<Chord, BARS> CHORDS = {{
-    {{48, 55, 59, 64}, 48, 55},  // Cmaj7
-    {{45, 52, 55, 60}, 45, 52},  // Am7
-    {{53, 57, 60, 64}, 41, 48},  // Fmaj7
-    {{50, 55, 59, 64}, 43, 50},  // G6
-    {{48, 55, 59, 64}, 48, 55},  // Cmaj7
-    {{52, 55, 59, 62}, 40, 47},  // Em7
-    {{53, 57, 60, 64}, 41, 48},  // Fmaj7
-    {{50, 55, 60, 65}, 43, 50},  // G7sus4
-    {{45, 52, 55, 60}, 45, 52},  // Am7
-    {{53, 57, 60, 64}, 41, 48},  // Fmaj7
-    {{50, 53, 57, 60}, 38, 45},  // Dm7
-    {{50, 55, 59, 62}, 43, 50},  // G
-}};
+constexpr Chord CMAJ7{{48, 55, 59, 64}, 48, 55}, AM7{{45, 52, 55, 60}, 45, 52},
+    FMAJ7{{53, 57, 60, 64}, 41, 48}, G6{{50, 55, 59, 64}, 43, 50}, EM7{{52, 55, 59, 62}, 40, 47},
+    GSUS{{50, 55, 60, 65}, 43, 50}, DM7{{50, 53, 57, 60}, 38, 45}, G{{50, 55, 59, 62}, 43, 50};
 
-// The melody as (bar, beat, beats, note).
+const std::vector<Chord> FIRST = {CMAJ7, AM7, FMAJ7, G6, CMAJ7, EM7, FMAJ7, GSUS, AM7, FMAJ7, DM7, G};
+const std::vector<Chord> MIDDLE = {AM7, FMAJ7, CMAJ7, G, DM7, AM7, FMAJ7, GSUS};
+const std::vector<Chord> BREATH = {FMAJ7, EM7, DM7, GSUS};
+
+// A tune as (bar, beat, beats, note), bars counted within its section.
 struct MelodyNote {
     int bar;
     double beat, beats;
     int midi;
 };
-constexpr MelodyNote MELODY[] = {
+const std::vector<MelodyNote> TUNE_A = {
     {0, 0, 1.5, 76}, {0, 1.5, 0.5, 74}, {0, 2, 1, 72},   {0, 3, 1, 67},      // E D C G
     {1, 0, 1, 69},   {1, 1, 1, 72},     {1, 2, 2, 76},                       // A C E
     {2, 0, 1.5, 81}, {2, 1.5, 0.5, 79}, {2, 2, 1, 77},   {2, 3, 1, 76},      // A G F E
@@ -65,6 +63,65 @@ constexpr MelodyNote MELODY[] = {
     {10, 0, 2, 74},  {10, 2, 1, 77},    {10, 3, 1, 81},                      // D F A
     {11, 0, 2, 79},  {11, 2, 1, 77},    {11, 3, 1, 74},                      // G F D
 };
+
+// A tune over `chords` by a seeded walk: each bar one of a few rhythms, chord tones on the beats that
+// carry weight, steps of the scale between, in [low, high]; the last bar holds a long note.
+std::vector<MelodyNote> WalkedTune(const std::vector<Chord>& chords, std::uint64_t seed, int low, int high) {
+    static constexpr int SCALE[] = {0, 2, 4, 5, 7, 9, 11};
+    static const std::vector<std::vector<double>> RHYTHMS = {
+        {1, 1, 2}, {1.5, 0.5, 1, 1}, {2, 1, 1}, {1, 1, 1, 1}, {0.5, 0.5, 1, 2}, {3, 1}, {1, 0.5, 0.5, 2}};
+    Random random(seed);
+    auto inScale = [](int midi) {
+        for (int d : SCALE) {
+            if (((midi % 12) + 12) % 12 == d) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto nearestChordTone = [&](const Chord& c, int around) {
+        int best = around, bestDistance = 100;
+        for (int tone : c.pad) {
+            for (int octave = -2; octave <= 3; ++octave) {
+                int m = tone + 12 * octave;
+                if (m >= low && m <= high && std::abs(m - around) < bestDistance) {
+                    best = m;
+                    bestDistance = std::abs(m - around);
+                }
+            }
+        }
+        return best;
+    };
+    std::vector<MelodyNote> tune;
+    int current = (low + high) / 2;
+    for (std::size_t bar = 0; bar < chords.size(); ++bar) {
+        const bool last = bar + 1 == chords.size();
+        const auto& rhythm = last ? std::vector<double>{3.5} : RHYTHMS[random.Next() % RHYTHMS.size()];
+        double beat = 0;
+        for (double length : rhythm) {
+            const bool strong = beat == 0 || beat == 2;
+            if (strong) {
+                current = nearestChordTone(chords[bar], current + static_cast<int>(random.Range(-4, 5)));
+            } else {
+                int step = random.Bipolar() < 0 ? -1 : 1;
+                int next = current + step;
+                while (!inScale(next)) {
+                    next += step;
+                }
+                if (next < low || next > high) {
+                    next = current - (next - current);
+                    while (!inScale(next)) {
+                        next -= step;
+                    }
+                }
+                current = next;
+            }
+            tune.push_back({static_cast<int>(bar), beat, length, current});
+            beat += length;
+        }
+    }
+    return tune;
+}
 
 // One cycle of a waveform from its harmonics' levels, read with linear interpolation.
 class Wavetable {
@@ -203,39 +260,81 @@ void Lead(Mix& mix, const Note& n, std::uint64_t seed) {
     }
 }
 
+struct Section {
+    const std::vector<Chord>* chords;
+    std::vector<MelodyNote> tune;
+    int leadShift = 0;                // semitones the flute plays the tune at
+    int arpeggio = 0;                 // which kalimba pattern; -1: none
+    bool bells = false;               // the tune on the kalimba's bell register instead of the flute
+    bool walkingBass = false;         // a bass note on every beat
+    std::vector<MelodyNote> counter;  // a second, quieter line
+};
+
+std::vector<Section> Sections() {
+    std::vector<Section> s;
+    s.push_back({&FIRST, TUNE_A, 0, 0, false, false, {}});
+    s.push_back({&FIRST, WalkedTune(FIRST, 7, 64, 79), -12, 1, false, false, {}});
+    s.push_back({&MIDDLE, WalkedTune(MIDDLE, 11, 72, 88), 0, -1, true, true, {}});
+    s.push_back({&FIRST, WalkedTune(FIRST, 23, 74, 88), 0, 0, false, false, WalkedTune(FIRST, 31, 60, 69)});
+    s.push_back({&BREATH, {}, 0, -1, false, false, {}});
+    return s;
+}
+
 }  // namespace
 
 Stereo MainMusic() {
     Random human(2024);
     // The notes of one pass, humanised once so both passes are the same.
-    std::vector<Note> pads, plucks, basses, leads;
+    std::vector<Note> pads, plucks, basses, leads, bells;
     const double bar = BEATS_PER_BAR * BEAT;
-    for (int b = 0; b < BARS; ++b) {
-        const Chord& chord = CHORDS[static_cast<std::size_t>(b)];
-        const double start = b * bar;
-        for (int tone : chord.pad) {
-            pads.push_back({start, bar, static_cast<double>(tone), 1.0});
+    double sectionStart = 0;
+    for (const Section& section : Sections()) {
+        const auto& chords = *section.chords;
+        for (std::size_t b = 0; b < chords.size(); ++b) {
+            const Chord& chord = chords[b];
+            const double start = sectionStart + static_cast<double>(b) * bar;
+            for (int tone : chord.pad) {
+                pads.push_back({start, bar, static_cast<double>(tone), section.arpeggio < 0 ? 1.15 : 1.0});
+            }
+            if (section.walkingBass) {
+                const int walk[] = {chord.bass, chord.fifth, chord.bass + 12, chord.fifth};
+                for (int k = 0; k < 4; ++k) {
+                    basses.push_back(
+                        {start + k * BEAT, BEAT - 0.05, static_cast<double>(walk[k]), k ? 0.75 : 0.95});
+                }
+            } else {
+                basses.push_back({start, 2 * BEAT - 0.05, static_cast<double>(chord.bass), 1.0});
+                basses.push_back({start + 2 * BEAT, 2 * BEAT - 0.05, static_cast<double>(chord.fifth), 0.85});
+            }
+            static constexpr int PATTERNS[2][8] = {{0, 1, 2, 3, 2, 1, 2, 3}, {3, 2, 1, 2, 0, 2, 3, 1}};
+            if (section.arpeggio >= 0) {
+                for (int e = 0; e < 8; ++e) {
+                    const double when = start + e * BEAT / 2 + human.Range(-0.006, 0.006);
+                    const double accent = (e % 2 == 0) ? 1.0 : 0.8;
+                    const int tone = chord.pad[static_cast<std::size_t>(PATTERNS[section.arpeggio][e])];
+                    plucks.push_back(
+                        {std::max(0.0, when), 0.0, tone + 12.0, accent * human.Range(0.85, 1.0)});
+                }
+            }
         }
-        basses.push_back({start, 2 * BEAT - 0.05, static_cast<double>(chord.bass), 1.0});
-        basses.push_back({start + 2 * BEAT, 2 * BEAT - 0.05, static_cast<double>(chord.fifth), 0.85});
-        static constexpr int ARPEGGIO[] = {0, 1, 2, 3, 2, 1, 2, 3};
-        for (int e = 0; e < 8; ++e) {
-            const double when = start + e * BEAT / 2 + human.Range(-0.006, 0.006);
-            const double accent = (e % 2 == 0) ? 1.0 : 0.8;
-            plucks.push_back({std::max(0.0, when), 0.0,
-                              chord.pad[static_cast<std::size_t>(ARPEGGIO[e])] + 12.0,
-                              accent * human.Range(0.85, 1.0)});
+        for (const MelodyNote& m : section.tune) {
+            const double when = sectionStart + m.bar * bar + m.beat * BEAT + human.Range(-0.008, 0.008);
+            Note n{std::max(0.0, when), m.beats * BEAT * 0.95,
+                   static_cast<double>(m.midi + section.leadShift), human.Range(0.85, 1.0)};
+            (section.bells ? bells : leads).push_back(n);
         }
+        for (const MelodyNote& m : section.counter) {
+            const double when = sectionStart + m.bar * bar + m.beat * BEAT + human.Range(-0.008, 0.008);
+            leads.push_back({std::max(0.0, when), m.beats * BEAT * 0.9, static_cast<double>(m.midi),
+                             human.Range(0.45, 0.55)});
+        }
+        sectionStart += static_cast<double>(chords.size()) * bar;
     }
-    for (const MelodyNote& m : MELODY) {
-        const double when = m.bar * bar + m.beat * BEAT + human.Range(-0.008, 0.008);
-        leads.push_back({std::max(0.0, when), m.beats * BEAT * 0.95, static_cast<double>(m.midi),
-                         human.Range(0.85, 1.0)});
-    }
+    const double loopSeconds = sectionStart;
 
-    Mix mix(2 * LOOP_SECONDS);
+    Mix mix(2 * loopSeconds);
     for (int pass = 0; pass < 2; ++pass) {
-        const double offset = pass * LOOP_SECONDS;
+        const double offset = pass * loopSeconds;
         auto moved = [offset](Note n) {
             n.start += offset;
             return n;
@@ -246,6 +345,12 @@ Stereo MainMusic() {
         for (std::size_t i = 0; i < plucks.size(); ++i) {
             Pluck(mix, moved(plucks[i]), 0.3 - 0.2 * static_cast<double>(i % 4) / 3.0);
         }
+        for (std::size_t i = 0; i < bells.size(); ++i) {
+            // a bell: the kalimba's voice an octave up, held longer and softer
+            Note n = moved(bells[i]);
+            n.velocity *= 0.8;
+            Pluck(mix, n, (i % 2 == 0) ? -0.3 : 0.35);
+        }
         for (const Note& n : basses) {
             Bass(mix, moved(n));
         }
@@ -255,7 +360,7 @@ Stereo MainMusic() {
     }
 
     Reverb room(0.86, 0.3);
-    const std::size_t loop = FramesFor(LOOP_SECONDS);
+    const std::size_t loop = FramesFor(loopSeconds);
     Stereo out(loop);
     for (std::size_t i = 0; i < mix.dry.Frames(); ++i) {
         const auto [wetLeft, wetRight] = room.Process(mix.send.left[i], mix.send.right[i]);

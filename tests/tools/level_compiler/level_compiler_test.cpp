@@ -231,14 +231,25 @@ struct DistanceMap {
     }
 };
 
+// The levels the catalogue plays, by file name, in play order.
+std::vector<std::string> ShippedLevels() {
+    auto j = nlohmann::json::parse(
+        std::ifstream(fs::path(ENGINE_SOURCE_DIR) / "assets/Settings/GamePlaySettings.json"));
+    std::vector<std::string> names;
+    for (const auto& entry : j["levelsAll"]) {
+        names.push_back(fs::path(entry.get<std::string>()).filename().string());
+    }
+    return names;
+}
+
 // Every shipped cat's hit polygon holds its centre and stays within two line widths of its drawing, at
 // every vertex and every point inside.
 TEST_F(LevelCompilerTest, ShippedItemsHitPolygonsHugTheirOutlines) {
     levelc::Options o;  // the shipped size
     o.threads = 2;
     int checked = 0;
-    for (const char* name : {"Level1", "Level2", "Level3", "Level4"}) {
-        fs::path svg = fs::path(ENGINE_SOURCE_DIR) / "assets/Levels" / (std::string(name) + ".svg");
+    for (const std::string& name : ShippedLevels()) {
+        fs::path svg = fs::path(ENGINE_SOURCE_DIR) / "assets/Levels" / (name + ".svg");
         auto r = levelc::Compile(svg, o);
         const float ppu = r.level.pixelsPerUnit;
         const float limit = 2 * r.level.lineWidth * ppu;  // pixels
@@ -272,11 +283,11 @@ TEST_F(LevelCompilerTest, ShippedItemsHitPolygonsHugTheirOutlines) {
             EXPECT_EQ(outside, 0);
             ++checked;
         }
-        EXPECT_GE(r.level.items.size(), 10u);
-        EXPECT_LE(r.level.items.size(), 20u);
+        EXPECT_GE(r.level.items.size(), 15u);
+        EXPECT_LE(r.level.items.size(), 30u);
         EXPECT_TRUE(r.warnings.empty()) << testing::PrintToString(r.warnings);
     }
-    EXPECT_GE(checked, 40);
+    EXPECT_GE(checked, 240);
 }
 
 }  // namespace
