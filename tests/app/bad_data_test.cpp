@@ -31,21 +31,22 @@ class DamagedAssets {
     testsupport::ScopedEnv _env;
 };
 
-// Level 1's settings record says 3 cats; its compiled picture has 16. The level is played as compiled:
-// four finds store a record of 16 cats and do not end the level.
+// Level 1's settings record says 3 cats; its compiled picture has all of them. The level is played as
+// compiled: four finds store a record of the picture's cats and do not end the level.
 TEST(BadDataTest, ALevelWhoseSettingsRecordDisagreesWithItsPictureIsPlayedAsCompiled) {
     testsupport::TempDir root("peekaboo-bad-data");
     DamagedAssets assets(root.Path());
     const fs::path record = assets.Root() / "Settings/Levels/Level1.json";
     auto j = nlohmann::json::parse(apptest::ReadText(record));
-    ASSERT_EQ(j["itemsCount"], 16);
+    const int cats = j["itemsCount"].get<int>();
+    ASSERT_GT(cats, 4);
     j["itemsCount"] = 3;
     apptest::WriteText(record, j.dump(2));
 
     GameSession game(root.Path() / "game");
     auto survey = game.Survey(GameSession::FirstLaunch());
     ASSERT_FALSE(survey.empty());
-    ASSERT_EQ(survey.front().size(), 16u) << "the picture's cats";
+    ASSERT_EQ(survey.front().size(), static_cast<std::size_t>(cats)) << "the picture's cats";
     auto plan = GameSession::PlanTaps(survey);
     std::vector<std::string> names;
     for (const auto& place : GameSession::Tour()) {
@@ -59,13 +60,13 @@ TEST(BadDataTest, ALevelWhoseSettingsRecordDisagreesWithItsPictureIsPlayedAsComp
     auto r = game.Play(std::string(GameSession::LaterLaunch()) + GameSession::TapScript(plan, names) +
                        "wait 1.5\nexpect-no-node FinishDialog\nexpect-node GameScreen\nquit\n");
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_NE(r.err.find("its settings record names 3 items but its compiled level has 16; played as "
-                         "compiled"),
+    EXPECT_NE(r.err.find("its settings record names 3 items but its compiled level has " +
+                         std::to_string(cats) + "; played as compiled"),
               std::string::npos)
         << r.err;
     auto stored = game.StoredProgress(1);
     ASSERT_TRUE(stored);
-    EXPECT_EQ((*stored)["itemsCount"], 16) << stored->dump();
+    EXPECT_EQ((*stored)["itemsCount"], cats) << stored->dump();
     EXPECT_EQ((*stored)["founded"], 4) << stored->dump();
 }
 
