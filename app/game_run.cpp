@@ -14,7 +14,9 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "app/web_hooks.h"
+#include "core/app.h"
 #include "core/program.h"
+#include "core/ui/ui_signals.h"
 #include "engine/audio/audio_device.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/base/format.h"
@@ -22,6 +24,8 @@
 #include "engine/loop/main_loop.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/runtime.h"
+#include "game/game_signals.h"
+#include "game/level_image.h"
 #include "game/program/game_scenes.h"
 #include "game/program/game_services.h"
 
@@ -67,6 +71,38 @@ void PrintFrameStats(const engine::FrameCpuStats& stats, const LogCounter& log) 
 }
 #endif
 
+// The script's complete-level: the developer command, on the level being played.
+bool CompleteLevelNow(std::string& why) {
+    auto* app = Vant::Games::Core::App::Instance();
+    if (app == nullptr || engine::Runtime::Current().FindFirst<LevelImage>() == nullptr) {
+        why = "no level is being played";
+        return false;
+    }
+    app->Dispatch(GameCheatCompleteLevel{});
+    return true;
+}
+
+// The script's show-view and close-view, dispatched as the game's code does.
+bool SwitchView(const std::string& name, bool show, std::string& why) {
+    auto* app = Vant::Games::Core::App::Instance();
+    if (app == nullptr) {
+        why = "the game has not started";
+        return false;
+    }
+    try {
+        if (show) {
+            app->Dispatch(
+                Vant::Games::Core::ShowView{{}, Vant::Games::Core::ViewCreationOptions::None, name});
+        } else {
+            app->Dispatch(Vant::Games::Core::CloseView{true, name});
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
+        return false;
+    }
+    return true;
+}
+
 // Exit status of a script that failed or could not be read or parsed.
 constexpr int kScriptFailed = 3;
 
@@ -89,6 +125,8 @@ void Launch(Game& game) {
         game.runner->SetRenderer(game.program.Window().Renderer());
         game.runner->SetQuitAtEnd(game.headless);
         game.runner->SetItemsSource(&GameScenes::ListItems);
+        game.runner->SetLevelCompleter(&CompleteLevelNow);
+        game.runner->SetViewSwitch(&SwitchView);
         game.runner->Start();
     }
 }

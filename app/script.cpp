@@ -31,6 +31,10 @@ constexpr VerbInfo kVerbs[] = {
     {"expect-node", ScriptVerb::ExpectNode, -1, "expect-node NAME"},
     {"expect-no-node", ScriptVerb::ExpectNoNode, -1, "expect-no-node NAME"},
     {"screenshot", ScriptVerb::Screenshot, -1, "screenshot FILE.png"},
+    {"check-texts", ScriptVerb::CheckTexts, 0, "check-texts"},
+    {"complete-level", ScriptVerb::CompleteLevel, 0, "complete-level"},
+    {"show-view", ScriptVerb::ShowView, -1, "show-view NAME"},
+    {"close-view", ScriptVerb::CloseView, -1, "close-view NAME"},
     {"quit", ScriptVerb::Quit, 0, "quit"},
 };
 

@@ -12,6 +12,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/opacity_group.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 
 using engine::Vector2;
@@ -96,6 +97,32 @@ engine::SceneObject* ScriptRunner::FindVisibleNode(engine::Runtime& runtime, con
         return o;
     }
     return nullptr;
+}
+
+std::vector<std::string> ScriptRunner::TextFaults(engine::Runtime& runtime, Vector2 screenSize) {
+    const engine::Rect screen{0, 0, screenSize.x, screenSize.y};
+    std::vector<std::string> faults;
+    for (engine::SceneObject* o : runtime.AllObjects()) {
+        auto* text = o->GetComponent<engine::Text>();
+        if (text == nullptr || !text->Enabled() || text->GetText().empty() || !o->ActiveInHierarchy()) {
+            continue;
+        }
+        auto* rect = o->GetComponent<engine::UIRect>();
+        if (rect == nullptr || !rect->Enabled() || rect->GetCanvas() == nullptr ||
+            engine::OpacityGroup::Effective(*o).opacity < kVisibleOpacity ||
+            !rect->ScreenRect().Overlaps(screen)) {
+            continue;
+        }
+        std::string fault = engine::TextLayoutFault(*text);
+        if (!fault.empty()) {
+            std::string path = o->Name();
+            for (engine::SceneObject* p = o->Parent(); p != nullptr; p = p->Parent()) {
+                path = p->Name() + "/" + path;
+            }
+            faults.push_back(path + ": " + fault);
+        }
+    }
+    return faults;
 }
 
 void ScriptRunner::PushDown(int finger, Vector2 screen) {
@@ -262,6 +289,33 @@ bool ScriptRunner::Begin(const ScriptCommand& c) {
             }
             _renderer->RequestCapture();  // read back while the next frame is drawn
             return false;
+        case ScriptVerb::CheckTexts: {
+            std::vector<std::string> faults = TextFaults(_runtime, ScreenSize());
+            for (const std::string& f : faults) {
+                _out << "text fault " << f << '\n';
+            }
+            _out.flush();
+            if (!faults.empty()) {
+                Fail(c, std::to_string(faults.size()) +
+                            " label(s) break inside a word or overflow: " + faults[0]);
+            }
+            return true;
+        }
+        case ScriptVerb::CompleteLevel: {
+            std::string why;
+            if (!_completeLevel || !_completeLevel(why)) {
+                Fail(c, why.empty() ? "no level is being played" : why);
+            }
+            return true;
+        }
+        case ScriptVerb::ShowView:
+        case ScriptVerb::CloseView: {
+            std::string why;
+            if (!_views || !_views(c.name, c.verb == ScriptVerb::ShowView, why)) {
+                Fail(c, why.empty() ? "views cannot be switched here" : why);
+            }
+            return true;
+        }
         case ScriptVerb::Quit:
             _finished = true;
             _runtime.Loop().RequestQuit();

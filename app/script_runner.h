@@ -29,6 +29,10 @@ class SceneObject;
 using ScriptItem = GameItemSpot;
 // Fills the current level's items; false with the reason when no level is playing.
 using ScriptItemsSource = std::function<bool(std::vector<ScriptItem>& items, std::string& why)>;
+// Completes the level being played at once; false with the reason when none is playing.
+using ScriptLevelCompleter = std::function<bool(std::string& why)>;
+// Shows (or closes) a view by its name; false with the reason when that cannot be done.
+using ScriptViewSwitch = std::function<bool(const std::string& name, bool show, std::string& why)>;
 
 class ScriptRunner {
   public:
@@ -43,6 +47,8 @@ class ScriptRunner {
     // Screenshots need a renderer; without one the screenshot command fails.
     void SetRenderer(engine::RenderSystem* renderer) { _renderer = renderer; }
     void SetItemsSource(ScriptItemsSource source) { _items = std::move(source); }
+    void SetLevelCompleter(ScriptLevelCompleter completer) { _completeLevel = std::move(completer); }
+    void SetViewSwitch(ScriptViewSwitch views) { _views = std::move(views); }
     // Whether the end of the script quits the game (headless) or leaves it running (windowed).
     void SetQuitAtEnd(bool quit) { _quitAtEnd = quit; }
 
@@ -61,6 +67,9 @@ class ScriptRunner {
     // The first active, visible UI node with that name (a view's root answers to its view name too).
     static engine::SceneObject* FindVisibleNode(engine::Runtime& runtime, const std::string& name,
                                                 engine::Vector2 screenSize);
+    // Every active, visible label on screen whose text breaks inside a word or overflows its box, one line
+    // each ("Panel/Title: ...").
+    static std::vector<std::string> TextFaults(engine::Runtime& runtime, engine::Vector2 screenSize);
 
   private:
     void OnEndOfFrame();
@@ -82,6 +91,8 @@ class ScriptRunner {
     std::ostream& _out;
     engine::RenderSystem* _renderer = nullptr;
     ScriptItemsSource _items;
+    ScriptLevelCompleter _completeLevel;
+    ScriptViewSwitch _views;
     bool _quitAtEnd = false;
     engine::Subscription _hook;
 

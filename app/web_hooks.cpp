@@ -6,12 +6,15 @@
 
 #include "core/app.h"
 #include "engine/backends/sdl/sdl_app.h"
+#include "engine/input/touch.h"
 #include "engine/render/camera.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/player_store.h"
 #include "engine/storage/web_storage.h"
 #include "engine/ui/opacity_group.h"
+#include "engine/ui/ui_control.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_rect.h"
 #include "game/game_signals.h"
 
@@ -59,9 +62,30 @@ std::string NodeCenterJson(engine::Runtime& runtime, engine::SdlApp& window, con
     if (node == nullptr) {
         return "null";
     }
-    nlohmann::json out = TopLeft(node->GetComponent<engine::UIRect>()->ScreenRect().Center(), size);
+    const engine::Vector2 center = node->GetComponent<engine::UIRect>()->ScreenRect().Center();
+    nlohmann::json out = TopLeft(center, size);
     out["opacity"] = engine::OpacityGroup::Effective(*node).opacity;
+    // Whether a tap at the centre now reaches this node's control (not a cover above it, not a control
+    // that is still switched off while its dialog opens).
+    bool tappable = false;
+    if (engine::UIControl* control = engine::UIInput::TopmostAt(center).control) {
+        for (engine::SceneObject* o = &control->Object(); o != nullptr && !tappable; o = o->Parent()) {
+            tappable = o == node;
+        }
+    }
+    out["tappable"] = tappable;
     return out.dump();
+}
+
+bool IsInteractive(engine::Runtime& runtime, engine::SdlApp& window, const ScriptItemsSource& items) {
+    std::vector<ScriptItem> list;
+    std::string why;
+    if (!items || !items(list, why) || list.empty()) {
+        return false;
+    }
+    // The same question a finger going down asks: a tap at the screen's centre belongs to the picture
+    // unless UI (a dialog, its shroud, the scene fade's cover) takes it.
+    return !engine::Touch::Of(runtime).IsOverUI(TargetSize(window) / 2);
 }
 
 #ifdef __EMSCRIPTEN__
@@ -137,6 +161,13 @@ EMSCRIPTEN_KEEPALIVE const char* peekaboo_node_center(const char* name) {
     }
     g_hooked.answer = settled ? answer : "null";
     return g_hooked.answer.c_str();
+}
+// 1 when a tap on the level's picture counts now: the level is up and no UI takes taps at the centre.
+EMSCRIPTEN_KEEPALIVE int peekaboo_is_interactive() {
+    if (g_hooked.runtime == nullptr) {
+        return 0;
+    }
+    return IsInteractive(*g_hooked.runtime, *g_hooked.window, g_hooked.items) ? 1 : 0;
 }
 // 1 when this page's store takes writes, 0 when it is read-only (another tab owns the progress).
 EMSCRIPTEN_KEEPALIVE int peekaboo_store_writable() {

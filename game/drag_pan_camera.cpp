@@ -29,8 +29,9 @@ float ClampAxis(float v, float low, float high) {
 Vector3 DragPanCamera::Clamp(Vector3 p) const {
     engine::Vector2 size = ScreenUtils::ScreenSizeInUnits(nullptr);
     float shift = GetBottomShiftValue ? GetBottomShiftValue() : 0.0f;
+    float top = GetTopRoomValue ? GetTopRoomValue() : 0.0f;
     p.x = ClampAxis(p.x, minXPosition + size.x / 2, maxXPosition - size.x / 2);
-    p.y = ClampAxis(p.y, minYPosition + size.y / 2 - shift, maxYPosition - size.y / 2);
+    p.y = ClampAxis(p.y, minYPosition + size.y / 2 - shift, maxYPosition - size.y / 2 + top);
     return p;
 }
 

@@ -26,6 +26,8 @@ class DragPanCamera : public engine::Component {
     float minYPosition = 0;
     float maxYPosition = 0;
     GetShiftValue GetBottomShiftValue;
+    // Extra room above the picture, in world units.
+    GetShiftValue GetTopRoomValue;
     // The last clamped camera position.
     engine::Vector3 position;
     engine::FingerFilter Use = engine::FingerFilter::IgnoringUI();

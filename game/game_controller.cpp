@@ -99,7 +99,8 @@ void GameController::OnDestroy() {
     if (_hints) {
         _hints->Cancel();
     }
-    if (_analytics && _gamePlayDataService->CurrentLevelConfig() != nullptr &&
+    // A level won is not left: its record was cleared by the completion, so it would read as unfinished.
+    if (_analytics && !_levelWon && _gamePlayDataService->CurrentLevelConfig() != nullptr &&
         !_gamePlayDataService->CurrentLevelProgress().IsCompleted()) {
         _analytics->LevelFinished("leave");
     }
@@ -159,6 +160,7 @@ void GameController::StartLevel() {
         LoadErrorView::Show(LoadErrorView::Kind::Level);
         return;
     }
+    _levelWon = false;
     _gamePlayDataService->SetLevelId(config->id);
     // The picture is built from the compiled level: its cats are the ones to find, whatever the record says.
     _gamePlayDataService->SetLevelItemsCount(config->id,
@@ -295,6 +297,7 @@ void GameController::OnUseHelp(const GameScreenUseHelp&) {
 
 void GameController::CompleteLevel() {
     Dispatch(UiBlockingOperationStart{});
+    _levelWon = true;
     // What the win reports is the record before the completion clears it; it goes out once the completion
     // is stored, and only then: a completion the store refused is played again (on the next start, or when
     // the next level is asked for), which sends its own win when it is stored.
@@ -324,8 +327,11 @@ void GameController::OnStartNextLevel(const StartNextLevel&) {
     StartLevel();
 }
 
+// The prompt after a won level leads on to the next; the one the lobby's settings open leads nowhere.
 void GameController::OnRateUsDialogClosed(const RateUsDialogClosed&) {
-    StartLevel();
+    if (_levelWon) {
+        StartLevel();
+    }
 }
 
 void GameController::OnCheatResetLevel(const GameCheatResetLevel&) {

@@ -145,4 +145,6 @@ class GameController : public Vant::Games::Core::DIBehaviour {
     Vant::Games::Core::Services::Callback _enableTouch;
     Vant::Games::Core::Services::Callback _showFinishDialog;
     bool _finishPending = false;
+    // The level on screen has been won (its record already cleared): leaving it now leaves nothing.
+    bool _levelWon = false;
 };

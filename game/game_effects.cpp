@@ -56,9 +56,7 @@ void BuildCross(SceneObject& root) {
     sprite.SetSprite(engine::Sprite::Create(GameStyle::CrossTexture(), 100));
     sprite.SetColor(Color{0.90f, 0.25f, 0.30f, 1});
     sprite.SetSortingOrder(GameEffects::MARKER_ORDER);
-    // 1.28 units at this scale; the controller multiplies it by 4 x (orthographic size / picture height),
-    // about a twentieth of a picture 20 units high on screen at every zoom.
-    root.GetTransform().SetLocalScale({0.4f, 0.4f, 1});
+    // Scaled when shown to a fixed share of the screen at every zoom (PlayFeedback::CROSS_SCREEN_SHARE).
 }
 
 void BuildFinish(SceneObject& root) {

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
 #include "game/game_constants.h"
+#include "game/house_ad_texts.h"
 #include "game/loading_logo.h"
 #include "game/views_container.h"
 
@@ -43,6 +44,8 @@ SceneObject* GameLoader::Load() {
                             {"level_count", player->LevelCompletedCount()}};
     }));
     SendStep("01_StartGameLoader");
+    // The language is known by now; the house ads speak it before they first show.
+    HouseAdTextsFromLocale::Apply(*_localeService);
 
     SceneObject& container = SceneObject::Create(GAME_CONTAINER_NAME);
     container.SetSurviveSceneChange(true);
@@ -75,17 +78,29 @@ engine::Routine GameLoader::Preloader() {
         _splashScreen = templates.Instantiate(splashScreenTemplate, _gameContainer.Get());
         SceneObject* logoObject = templates.Instantiate(loadingLogoTemplate, _gameContainer.Get());
         _loadingLogo = logoObject != nullptr ? logoObject->GetComponent<LoadingLogo>() : nullptr;
+        // The logo's backdrop covers the splash first, then its drawing comes in: the two never overlap.
+        engine::OpacityGroup* content = nullptr;
         if (LoadingLogo* logo = _loadingLogo.Get(); logo != nullptr && logo->logoGroup) {
             engine::OpacityGroup* group = logo->logoGroup.Get();
+            content = logo->contentGroup.Get();
+            if (content != nullptr) {
+                content->SetOpacity(0);
+            }
             group->SetOpacity(0);
             auto fade = engine::Tween::To(
                             group, [group] { return group->Opacity(); },
-                            [group](float a) { group->SetOpacity(a); }, 1.0f, LOGO_FADE_TIME)
+                            [group](float a) { group->SetOpacity(a); }, 1.0f, LOGO_FADE_TIME / 2)
                             .SetDelay(LOGO_FADE_DELAY);
             co_await fade.WaitForEnd();
         }
         if (SceneObject* splash = _splashScreen.Get()) {
             SceneObject::Destroy(splash);
+        }
+        if (LoadingLogo* logo = _loadingLogo.Get(); logo != nullptr && (content = logo->contentGroup.Get())) {
+            auto fade = engine::Tween::To(
+                content, [content] { return content->Opacity(); },
+                [content](float a) { content->SetOpacity(a); }, 1.0f, LOGO_FADE_TIME / 2);
+            co_await fade.WaitForEnd();
         }
     } else {
         SceneObject* logoObject = templates.Instantiate(loadingLogoTemplate);

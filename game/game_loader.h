@@ -12,6 +12,7 @@
 #include "core/i_game_loader.h"
 #include "core/services/contracts/i_ads_service.h"
 #include "core/services/contracts/i_analytic_service.h"
+#include "core/services/contracts/i_locale_service.h"
 #include "core/services/contracts/i_scene_loader_service.h"
 #include "core/storage/i_player_data_service.h"
 #include "core/ui/i_ui_service.h"
@@ -28,7 +29,7 @@ class GameLoader : public Vant::Games::Core::DIBehaviour, public Vant::Games::Co
     VANT_INJECT(GameLoader, Vant::Games::Core::DIBehaviour, &GameLoader::_uiService,
                 &GameLoader::_playerDataService, &GameLoader::_gamePlayDataService,
                 &GameLoader::_gamePlaySettings, &GameLoader::_analyticService, &GameLoader::_adsService,
-                &GameLoader::_sceneLoaderService);
+                &GameLoader::_sceneLoaderService, &GameLoader::_localeService);
 
   public:
     static constexpr const char* GAME_CONTAINER_NAME = "GameContainer";
@@ -68,6 +69,7 @@ class GameLoader : public Vant::Games::Core::DIBehaviour, public Vant::Games::Co
     Vant::Games::Core::Services::IAnalyticService* _analyticService = nullptr;
     Vant::Games::Core::Services::IAdsService* _adsService = nullptr;
     Vant::Games::Core::Services::ISceneLoaderService* _sceneLoaderService = nullptr;
+    Vant::Games::Core::Services::ILocaleService* _localeService = nullptr;
 
     engine::Weak<engine::SceneObject> _gameContainer;
     engine::Weak<LoadingLogo> _loadingLogo;

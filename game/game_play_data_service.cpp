@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/completed_levels.h"
 #include "game/game_signals.h"
 #include "game/player_prefs_keys.h"
 
@@ -259,8 +260,9 @@ bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
     }
     const LevelProgressData before = _currentLevelProgress;
     ResetLevelProgress(_levelId);
-    // The counts are read in range, so one more cannot overflow.
     // Inside the batch: a refused write fails the batch, which its end reports.
+    static_cast<void>(CompletedLevels::Mark(Prefs(), _levelId));
+    // The counts are read in range, so one more cannot overflow.
     static_cast<void>(
         _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1));
     SetLevelNumber(LevelNumber() + 1);

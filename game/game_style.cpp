@@ -36,7 +36,7 @@ std::shared_ptr<Texture> Shape(int width, int height, F coverage) {
 // The shapes of one runtime; textures go with it.
 struct Shapes {
     explicit Shapes(engine::Runtime&) {}
-    std::shared_ptr<Texture> solid, circle, triangle, play, cross, spark;
+    std::shared_ptr<Texture> solid, circle, triangle, play, cross, spark, ring;
 };
 
 Shapes& Cache() {
@@ -92,7 +92,9 @@ std::shared_ptr<engine::Texture> PlayTexture() {
                 return ((p.x - u.x) * d.y - (p.y - u.y) * d.x) / len;
             };
             Vector2 p{x, y};
-            float inside = std::min({-edge(p, a, b), -edge(p, b, c), -edge(p, c, a)});
+            // With rows running down, a, b, c go clockwise on screen: inside is where every edge distance is
+            // positive.
+            float inside = std::min({edge(p, a, b), edge(p, b, c), edge(p, c, a)});
             return inside + 0.5f;
         });
     }
@@ -118,6 +120,18 @@ std::shared_ptr<engine::Texture> SparkTexture() {
         t = Shape(64, 64, [](float x, float y) {
             float d = Vector2::Distance({x, y}, {32, 32}) / 31.5f;
             return std::pow(engine::Clamp01(1 - d), 1.6f);
+        });
+    }
+    return t;
+}
+
+std::shared_ptr<engine::Texture> RingTexture() {
+    auto& t = Cache().ring;
+    if (!t) {
+        // A band 10 texels wide at radius 54, fading out over 6 texels either side.
+        t = Shape(128, 128, [](float x, float y) {
+            float d = std::fabs(Vector2::Distance({x, y}, {64, 64}) - 54.0f);
+            return engine::Clamp01(1 - std::max(0.0f, d - 5) / 6);
         });
     }
     return t;

@@ -22,14 +22,15 @@ class UIRect;
 namespace GameStyle {
 
 // Palette.
-inline constexpr engine::Color Ink{0.20f, 0.16f, 0.26f, 1};        // text on light surfaces
-inline constexpr engine::Color SoftInk{0.38f, 0.33f, 0.44f, 1};    // secondary text
-inline constexpr engine::Color Paper{0.99f, 0.97f, 0.93f, 1};      // panels
-inline constexpr engine::Color Chip{1.0f, 1.0f, 1.0f, 0.92f};      // HUD chips over the picture
-inline constexpr engine::Color Accent{0.718f, 0.569f, 0.718f, 1};  // #B791B7, the found count
-inline constexpr engine::Color Primary{0.36f, 0.66f, 0.42f, 1};    // go, accept
-inline constexpr engine::Color Reward{0.96f, 0.60f, 0.26f, 1};     // rewarded videos, hints
-inline constexpr engine::Color Link{0.33f, 0.42f, 0.78f, 1};       // links
+inline constexpr engine::Color Ink{0.20f, 0.16f, 0.26f, 1};          // text on light surfaces
+inline constexpr engine::Color SoftInk{0.38f, 0.33f, 0.44f, 1};      // secondary text
+inline constexpr engine::Color Paper{0.99f, 0.97f, 0.93f, 1};        // panels
+inline constexpr engine::Color Chip{1.0f, 1.0f, 1.0f, 1};            // HUD chips over the picture: opaque
+inline constexpr engine::Color ChipRim{0.20f, 0.16f, 0.26f, 0.55f};  // their outline, read on white art
+inline constexpr engine::Color Accent{0.718f, 0.569f, 0.718f, 1};    // #B791B7, the found count
+inline constexpr engine::Color Primary{0.36f, 0.66f, 0.42f, 1};      // go, accept
+inline constexpr engine::Color Reward{0.96f, 0.60f, 0.26f, 1};       // rewarded videos, hints
+inline constexpr engine::Color Link{0.33f, 0.42f, 0.78f, 1};         // links
 inline constexpr engine::Color Shadow{0, 0, 0, 0.22f};
 inline constexpr engine::Color OnColour{1, 1, 1, 1};  // text on coloured buttons
 inline constexpr engine::Color SwitchOff{0.80f, 0.78f, 0.82f, 1};
@@ -55,6 +56,7 @@ std::shared_ptr<engine::Texture> TriangleTexture();  // pointing up: a cat's ear
 std::shared_ptr<engine::Texture> PlayTexture();      // a play triangle: "watch a video"
 std::shared_ptr<engine::Texture> CrossTexture();     // the miss marker
 std::shared_ptr<engine::Texture> SparkTexture();     // a soft round spark
+std::shared_ptr<engine::Texture> RingTexture();      // a soft ring: the mark of a hinted cat
 
 // Builders (the framework's, engine/ui/ui_build.h).
 using engine::ui_build::Label;

@@ -9,11 +9,22 @@ using TapHandler = engine::Delegate<void(const engine::TapEvent&)>;
 }  // namespace
 
 void GameTouchLayer::OnEnable() {
-    _tapped = engine::Touch::Current().Tapped().Connect(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
+    engine::Touch& touch = engine::Touch::Current();
+    _previousTiming = static_cast<int>(touch.GetSelectTiming());
+    _previousTapSeconds = touch.TapSeconds();
+    touch.SetSelectTiming(engine::Touch::SelectTiming::OnTap);
+    touch.SetTapSeconds(TAP_SECONDS);
+    _tapped = touch.Tapped().Connect(TapHandler::Bind<&GameTouchLayer::OnTapped>(this));
 }
 
 void GameTouchLayer::OnDisable() {
     _tapped.Reset();
+    if (engine::Touch* touch = engine::Touch::CurrentOrNull()) {
+        if (_previousTiming >= 0) {
+            touch->SetSelectTiming(static_cast<engine::Touch::SelectTiming>(_previousTiming));
+            touch->SetTapSeconds(_previousTapSeconds);
+        }
+    }
 }
 
 void GameTouchLayer::OnTapped(const engine::TapEvent& tap) {

@@ -1,11 +1,13 @@
 #include "game/level_hints.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "core/services/contracts/shared_types.h"
 #include "core/ui/ui_signals.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
@@ -14,6 +16,7 @@
 #include "game/level_image.h"
 #include "game/level_item.h"
 #include "game/pinch_zoom_camera.h"
+#include "game/game_style.h"
 
 using Vant::Games::Core::UiBlockingOperationEnd;
 using Vant::Games::Core::UiBlockingOperationStart;
@@ -30,6 +33,7 @@ LevelHints::LevelHints(Vant::Games::Core::ISignalsBroker& broker, IGamePlayDataS
     : _broker(broker), _data(data), _analytics(analytics) {}
 
 void LevelHints::Show(const Stage& stage) {
+    EndFlight();
     _broker.Dispatch(UiBlockingOperationStart{});
     _data.RecordHintUse();
 
@@ -65,6 +69,8 @@ void LevelHints::Show(const Stage& stage) {
     sequence.OnComplete(Vant::Games::Core::Services::Callback::Bind<&LevelHints::OnShown>(this));
     _sequence = sequence;
     _running = true;
+    _flashing = &item->Object();
+    PutRing(*item, config);
 
     _analytics.HintUsed(*item);
 }
@@ -74,14 +80,51 @@ void LevelHints::OnShown() {
         return;
     }
     _running = false;
+    _flashing.Reset();
     _broker.Dispatch(UiBlockingOperationEnd{});
 }
 
-void LevelHints::Cancel() {
+void LevelHints::EndFlight() {
     if (!_running) {
         return;
     }
     _running = false;
     _sequence.Kill();
+    if (engine::SceneObject* o = _flashing.Get()) {
+        auto* item = o->GetComponent<LevelItem>();
+        if (item != nullptr && !item->collected && item->spriteRenderer != nullptr) {
+            item->spriteRenderer->SetColor(engine::Color{1, 1, 1, 1});
+        }
+    }
+    _flashing.Reset();
     _broker.Dispatch(UiBlockingOperationEnd{});
+}
+
+void LevelHints::Cancel() {
+    EndFlight();
+}
+
+void LevelHints::PutRing(LevelItem& item, const LevelConfig* level) {
+    if (item.Object().Find(LevelItem::HINT_RING) != nullptr || item.spriteRenderer == nullptr ||
+        item.spriteRenderer->GetSprite() == nullptr) {
+        return;
+    }
+    const engine::Vector2 size = item.spriteRenderer->GetSprite()->WorldSize();
+    auto sprite = engine::Sprite::Create(GameStyle::RingTexture());
+    const float side = sprite->WorldSize().x;
+    if (side <= 0) {
+        return;
+    }
+    auto& ring = item.Object().CreateChild(LevelItem::HINT_RING);
+    ring.GetTransform().SetLocalPosition({0, 0, 0});
+    // The item may be scaled; the ring is sized in world units against the item's own.
+    const engine::Vector3 parentScale = item.GetTransform().LossyScale();
+    const float world = std::max(size.x * parentScale.x, size.y * parentScale.y) * RING_SIZE;
+    const float k = parentScale.x != 0 ? world / side / parentScale.x : world / side;
+    ring.GetTransform().SetLocalScale({k, k, 1});
+    auto& renderer = ring.AddComponent<engine::SpriteRenderer>();
+    renderer.SetSprite(sprite);
+    engine::Color c = level != nullptr ? level->itemsColor : engine::Color{1, 0.8f, 0.3f, 1};
+    renderer.SetColor(c.WithAlpha(0.85f));
+    renderer.SetSortingOrder(item.spriteRenderer->SortingOrder() + RING_SORTING_RAISE);
 }

@@ -28,6 +28,9 @@ void LevelItem::Collect() {
     if (spriteRenderer != nullptr) {
         spriteRenderer->SetSortingOrder(spriteRenderer->SortingOrder() + COLLECTED_SORTING_RAISE);
     }
+    if (engine::SceneObject* ring = Object().Find(HINT_RING)) {
+        engine::SceneObject::Destroy(ring);
+    }
     collected = true;
 }
 

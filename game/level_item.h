@@ -16,14 +16,16 @@ class LevelItem : public engine::Component {
   public:
     // Found items draw this much higher than the rest of the picture.
     static constexpr int COLLECTED_SORTING_RAISE = 1000;
+    // The child a hint leaves on the item it showed, until the item is found.
+    static constexpr const char* HINT_RING = "HintRing";
 
     // 1-based: the item's place in LevelImage::levelItems plus one; what progress records store.
     std::int32_t id = 0;
     engine::SpriteRenderer* spriteRenderer = nullptr;
     bool collected = false;
 
-    // The item can no longer be tapped and draws above the rest; the colour is the caller's to set first.
-    // Collecting a collected item changes nothing.
+    // The item can no longer be tapped and draws above the rest, and a hint's ring on it goes; the colour is
+    // the caller's to set first. Collecting a collected item changes nothing.
     void Collect();
 
     engine::PolygonHitShape* HitShape() const { return _hitShape; }

@@ -1,5 +1,8 @@
 #include "game/level_picture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/render/camera.h"
@@ -124,6 +127,17 @@ float LevelPicture::WorldHeight(engine::UIRect* rect) {
     return height;
 }
 
+float LevelPicture::HudWorldHeight(float referenceUnits) {
+    engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr || camera->PixelHeight() <= 0 || camera->PixelWidth() <= 0) {
+        return 0;
+    }
+    // The views container's canvas: reference 1080 x 1920, width and height matched halfway.
+    const float w = static_cast<float>(camera->PixelWidth()), h = static_cast<float>(camera->PixelHeight());
+    const float pixelsPerUnit = std::sqrt((w / 1080.0f) * (h / 1920.0f));
+    return referenceUnits * pixelsPerUnit * 2.0f * camera->OrthographicSize() / h;
+}
+
 void LevelPicture::FrameCamera(engine::Camera& mainCamera, engine::Vector3 cameraStartPosition,
                                PinchZoomCamera& pinchCamera, DragPanCamera& dragCamera,
                                const LevelConfig& config, engine::Weak<engine::UIRect> bannerHolder) {
@@ -137,5 +151,8 @@ void LevelPicture::FrameCamera(engine::Camera& mainCamera, engine::Vector3 camer
     dragCamera.maxXPosition = config.imageSize.x * 0.5f;
     dragCamera.minYPosition = -halfHeight;
     dragCamera.maxYPosition = halfHeight;
-    dragCamera.GetBottomShiftValue = [bannerHolder]() { return WorldHeight(bannerHolder.Get()); };
+    dragCamera.GetBottomShiftValue = [bannerHolder]() {
+        return std::max(WorldHeight(bannerHolder.Get()), HudWorldHeight(HUD_BOTTOM_BAND));
+    };
+    dragCamera.GetTopRoomValue = [] { return HudWorldHeight(HUD_TOP_BAND); };
 }

@@ -12,6 +12,9 @@
 class LoadingLogo : public Vant::Games::Core::DIBehaviour {
   public:
     engine::Weak<engine::OpacityGroup> logoGroup;
+    // Everything but the backdrop: over the splash screen the backdrop comes in first, then this, so the two
+    // screens' drawings never show through each other.
+    engine::Weak<engine::OpacityGroup> contentGroup;
     float _loadingProgress = 0;  // 0..1, how far the bar may run
     engine::Weak<engine::Text> loadingPercentage;
     engine::Weak<engine::Image> loadingProgressBar;

@@ -12,6 +12,7 @@
 #include "game/game_constants.h"
 #include "game/level_config.h"
 #include "game/level_item.h"
+#include "game/screen_utils.h"
 
 using engine::Format;
 using engine::Log;
@@ -49,12 +50,21 @@ void PlayFeedback::ShowMiss(const Templates& templates, engine::Vector3 at, cons
     t.SetRotation(0);
     engine::Camera* camera = Camera();
     float imageHeight = level != nullptr && level->imageSize.y > 0 ? level->imageSize.y : 1.0f;
-    float ortho = camera != nullptr ? camera->OrthographicSize() : imageHeight * 0.5f;
-    // The same size on screen at every zoom.
-    engine::Vector3 target = t.LocalScale() * (ortho / imageHeight * CROSS_SIZE_FACTOR);
+    // The same size on screen at every zoom: a share of the view's width, whatever the template's sprite.
+    const engine::Vector2 view = camera != nullptr ? ScreenUtils::ScreenSizeInUnits(camera)
+                                                   : engine::Vector2{imageHeight * 0.5f, imageHeight};
+    auto* sprite = marker->GetComponent<engine::SpriteRenderer>();
+    const float spriteWidth =
+        sprite != nullptr && sprite->GetSprite() != nullptr ? sprite->GetSprite()->WorldSize().x : 1.0f;
+    const float wanted = view.x * CROSS_SCREEN_SHARE;  // world units
+    engine::Vector3 target{1, 1, 1};
+    if (spriteWidth > 0) {
+        target = engine::Vector3{1, 1, 1} * (wanted / spriteWidth);
+    }
     t.SetLocalScale({0, 0, 0});
+    _audio.PlaySound(MISS_SOUND, false, true);
     engine::Tween::Scale(t, target, CROSS_GROW_TIME);
-    if (auto* sprite = marker->GetComponent<engine::SpriteRenderer>()) {
+    if (sprite != nullptr) {
         engine::Weak<engine::SceneObject> alive(marker);
         engine::Tween::To(
             sprite, [sprite] { return sprite->GetColor().a; },

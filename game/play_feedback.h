@@ -21,7 +21,11 @@ class PlayFeedback {
   public:
     static constexpr int CAT_SOUNDS = 7;
     static constexpr float CROSS_GROW_TIME = 0.16f;  // seconds
-    static constexpr float CROSS_SIZE_FACTOR = 4.0f;
+    // The cross's box across the screen's width: 147 of the UI's 1080 reference units, 56 dp on a phone
+    // (its strokes span about 35 dp), so a player sees where the tap landed.
+    static constexpr float CROSS_SCREEN_SHARE = 147.0f / 1080.0f;
+    // A soft click: a miss is told, not punished.
+    static constexpr const char* MISS_SOUND = "tap_switcher";
     static constexpr float CROSS_FADE_TIME = 0.66f;   // seconds
     static constexpr float CROSS_FADE_DELAY = 0.33f;  // seconds
     static constexpr float FINISH_EFFECT_Z = 2.0f;
@@ -42,8 +46,8 @@ class PlayFeedback {
     void SetCamera(engine::Weak<engine::Camera> camera) { _camera = std::move(camera); }
     engine::Camera* Camera() const;
 
-    // The cross at world point `at`: grows in, fades out, then is destroyed. `level` gives the picture's
-    // height that the marker's size is relative to.
+    // The cross at world point `at`, the same size on screen at every zoom, with a soft sound: grows in,
+    // fades out, then is destroyed. `level` gives the picture's height, used when there is no camera.
     void ShowMiss(const Templates& templates, engine::Vector3 at, const LevelConfig* level) const;
     // The burst over the item, a cat sound never the same as the last one, a heavy vibration.
     void ShowFind(const Templates& templates, const LevelItem& item);

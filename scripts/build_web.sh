@@ -16,7 +16,8 @@ DEPS=$(realpath -m "${PEEKABOO_WEB_DEPS:-build/web-deps}")
 SITE="$ROOT/build/web/site"
 JOBS=${PEEKABOO_JOBS:-$(nproc)}
 
-# Every run: installs what is missing (packages such as the icon renderer may be new) and builds only the
+# Every run: installs what is missing (the desktop packages of scripts/setup.sh, which the desktop build
+# below needs, and the web ones; packages such as the icon renderer may be new) and builds only the
 # dependencies not yet in the cache, so a ready cache costs a second.
 scripts/web/deps.sh "$DEPS"
 

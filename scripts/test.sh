@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the include layering and the formatting, builds the Debug
 # (AddressSanitizer + UndefinedBehaviorSanitizer) configuration and runs the whole test suite, then the
-# bounded fuzz runs, then builds the web version and plays it in a browser.
+# bounded fuzz runs, then builds every target of the Release configuration (-O2, where g++ warns about
+# things it does not see at -O0; tests and benchmarks included) and runs its test suite, then builds the
+# web version and plays it in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -21,6 +23,12 @@ ctest --preset debug -j "$jobs"
 if [ -x scripts/fuzz.sh ]; then
   ./scripts/fuzz.sh
 fi
+# The Release tree, as ./scripts/play.sh and the benchmarks build it: every target, and the suite again on
+# the optimised code. The fuzz runs are not repeated, and the kill campaign, whose 200 kills ran above,
+# makes 50 here (PEEKABOO_KILL_RUNS sets both). The web build below reuses its compiled levels.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+PEEKABOO_KILL_RUNS=${PEEKABOO_KILL_RUNS:-50} ctest --preset release -j "$jobs"
 # The web version: built for the browser and played in Chromium (phone viewport, touch, reload, second tab,
 # offline).
 ./scripts/web/test_web.sh

@@ -191,6 +191,8 @@
     frames: function () { return Module._peekaboo_frames ? Module._peekaboo_frames() : 0; },
     // The current level's items: [{name, found, x, y}], x and y in CSS pixels of the canvas.
     listItems: function () { return (ask('peekaboo_list_items') || []).map(toCss); },
+    // True once a tap on the level's picture counts: the level is up and no dialog or fade takes taps.
+    isInteractive: function () { return Module._peekaboo_is_interactive ? Module._peekaboo_is_interactive() === 1 : false; },
     // The CSS-pixel centre of an active, visible UI node by the name scripts tap it by, or null.
     nodeCenter: function (name) { return toCss(ask('peekaboo_node_center', String(name))); },
     // The level camera's orthographic size: smaller when zoomed in.

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/base/format.h"
@@ -60,6 +62,34 @@ bool AudioDevice::Configure(const std::string& drivers, const fs::path& wavFile)
     return true;
 }
 
+bool AudioDevice::HasSoundOutput(const fs::path& root) {
+    std::error_code ec;
+    // ALSA playback devices are /dev/snd/pcmC<card>D<device>p (capture ones end in 'c').
+    for (fs::directory_iterator it(root / "dev/snd", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') {
+            return true;
+        }
+    }
+    if (fs::exists(root / "dev/dsp", ec)) {
+        return true;
+    }
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) {
+        return true;
+    }
+    std::vector<fs::path> sockets{root / "run/pulse/native", root / "var/run/pulse/native",
+                                  root / "run/user" / std::to_string(::getuid()) / "pulse/native"};
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        sockets.push_back(root / fs::path(runtime).relative_path() / "pulse/native");
+    }
+    for (const fs::path& socket : sockets) {
+        if (fs::exists(socket, ec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AudioDevice::UseFileOutput(const fs::path& wavFile) {
     return Configure("wave", wavFile);
 }
@@ -91,6 +121,13 @@ bool AudioDevice::Open() {
             Configure("wave", file);
         }
     }
+    bool fellBack = false;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (!_configured && std::getenv("ALSOFT_DRIVERS") == nullptr && std::getenv("ALSOFT_CONF") == nullptr &&
+        !HasSoundOutput("/")) {
+        fellBack = Configure("null", {});
+    }
+#endif
     _configured = true;
     ALCdevice* device = alcOpenDevice(nullptr);
     if (_configFile.empty() == false) {
@@ -123,6 +160,12 @@ bool AudioDevice::Open() {
     ++_generation;
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     _deviceName = name ? name : "";
+    if (fellBack) {
+        Log::Info(
+            "Audio: no sound card or sound server found; sound is mixed to OpenAL Soft's null output "
+            "(silent)");
+        return true;
+    }
     const char* drivers = std::getenv("ALSOFT_DRIVERS");
     Log::Info(Format("Audio: output on '{0}' (drivers: {1})", _deviceName,
                      drivers && *drivers ? drivers : "default"));

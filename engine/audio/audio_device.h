@@ -8,6 +8,10 @@
 //   runs, CI); ALSOFT_DRIVERS=null in the environment does the same;
 // - UseFileOutput(path), or ENGINE_AUDIO_FILE=path in the environment: the wave back end, which writes
 //   the mix in real time as a float32 stereo WAVE_FORMAT_EXTENSIBLE file.
+// With none of these chosen and nothing set for OpenAL Soft in the environment, a machine with no sound
+// card and no sound server gets the null back end by itself, with one line saying so: OpenAL Soft picks its
+// back end once per process, so a failed open cannot be retried on another, and its ALSA attempt fills the
+// terminal with errors first.
 // A device that cannot be opened leaves the game running silent: one error line says so, and players
 // keep their state and timing without sound.
 
@@ -31,6 +35,10 @@ class AudioDevice {
     bool UseNullOutput();
     // True once the first open was attempted: the output choice is fixed from then on.
     bool IsConfigured() const { return _configured; }
+
+    // Whether the machine under `root` ("/" normally) has anything OpenAL Soft could play through: an ALSA
+    // playback device, an OSS device, or a PulseAudio / PipeWire server (PULSE_SERVER or its socket).
+    static bool HasSoundOutput(const std::filesystem::path& root);
 
     // Opens the device for the first user; false when it could not be opened (silent).
     bool Acquire();

@@ -17,8 +17,10 @@ class Finger {
     bool IsDown() const { return _down; }
     bool WentDown() const { return _wentDown; }  // this frame
     bool WentUp() const { return _wentUp; }      // this frame
-    // Went up this frame after a short press that hardly moved.
+    // Went up this frame after a short press that hardly moved, never down together with another finger.
     bool IsTap() const { return _tap; }
+    // Was down at the same time as another finger (a pinch, say): such a press is never a tap.
+    bool SharedTheScreen() const { return _shared; }
     // The mirrored finger of the Ctrl pinch: it takes part in centres and pinches but raises no events.
     bool IsSimulated() const { return _simulated; }
     // Went down over a UI control (asked once, when it went down).
@@ -51,6 +53,7 @@ class Finger {
     bool _tap = false;
     bool _simulated = false;
     bool _startedOverUI = false;
+    bool _shared = false;
     Vector2 _screen, _last, _start;
     float _age = 0;
     float _maxMovement = 0;

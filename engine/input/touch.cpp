@@ -143,6 +143,13 @@ void Touch::Apply(const PointerEvent& e) {
                 n._wentDown = true;
                 n._screen = n._last = n._start = e.position;
                 n._startedOverUI = IsOverUI(e.position);
+                // Two fingers at once are a pinch (or a palm), whatever they do: neither is a tap.
+                for (auto& other : _fingers) {
+                    if (other.get() != &n && other->_down) {
+                        other->_shared = true;
+                        n._shared = true;
+                    }
+                }
                 return;
             }
             [[fallthrough]];  // a second down without an up: a move
@@ -156,7 +163,7 @@ void Touch::Apply(const PointerEvent& e) {
             if (e.kind == PointerKind::Up) {
                 f->_down = false;
                 f->_wentUp = true;
-                f->_tap = f->_age <= _tapSeconds && f->_maxMovement <= TapMovement();
+                f->_tap = !f->_shared && f->_age <= _tapSeconds && f->_maxMovement <= TapMovement();
             }
             return;
         case PointerKind::Wheel:
@@ -198,6 +205,8 @@ void Touch::UpdateSimulation() {
     s._last = Mirror(real->_last, c);
     s._age = real->_age;
     s._maxMovement = real->_maxMovement;
+    s._shared = true;
+    real->_shared = true;  // the one-mouse pinch is a pinch too
     _simulated = &s;
     _mirrored = real;
 }

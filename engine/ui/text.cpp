@@ -1,7 +1,9 @@
 #include "engine/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/base/format.h"
 #include "engine/base/log.h"
 
 namespace engine {
@@ -86,7 +88,8 @@ float InkWidth(const std::vector<Item>& items, std::size_t begin, std::size_t en
 }  // namespace
 
 // Greedy line breaking at newlines and, when wrapping, at the last space that keeps the line within
-// `maxWidth` (or inside a word longer than the line). Always at least one line, into `lines`.
+// `maxWidth`. A word longer than the line is never cut: it stays whole on a line of its own, wider than
+// `maxWidth`, and the label shrinks instead. Always at least one line, into `lines`.
 void Text::BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float maxWidth, bool wrap,
                       std::vector<Line>& lines) {
     lines.clear();
@@ -104,14 +107,10 @@ void Text::BreakLines(const std::vector<Item>& items, GlyphAtlas& atlas, float m
             continue;
         }
         float adv = advanceOf(i);
-        if (wrap && cp != ' ' && pen + adv > maxWidth && i > lineStart) {
-            if (lastSpace != SIZE_MAX && lastSpace >= lineStart) {
-                lines.push_back({lineStart, lastSpace, InkWidth(items, lineStart, lastSpace, atlas)});
-                lineStart = lastSpace + 1;
-            } else {
-                lines.push_back({lineStart, i, InkWidth(items, lineStart, i, atlas)});
-                lineStart = i;
-            }
+        if (wrap && cp != ' ' && pen + adv > maxWidth && i > lineStart && lastSpace != SIZE_MAX &&
+            lastSpace >= lineStart) {
+            lines.push_back({lineStart, lastSpace, InkWidth(items, lineStart, lastSpace, atlas)});
+            lineStart = lastSpace + 1;
             lastSpace = SIZE_MAX;
             pen = 0;
             for (std::size_t j = lineStart; j < i; ++j) {
@@ -131,11 +130,13 @@ void Text::SetText(std::string text) {
         return;
     }
     _text = std::move(text);
+    _warnedOverflow = false;
     _runsValid = false;
     Invalidate();
     // Parsed and given room for every glyph here, so the first frame that draws the label allocates nothing.
     Runs();
     _glyphs.reserve(_text.size());
+    _lineRanges.reserve(8);
 }
 void Text::SetFontSize(float size) {
     if (size != _fontSize) {
@@ -169,6 +170,44 @@ void Text::SetLineSpacing(float s) {
     _lineSpacing = s;
     Invalidate();
 }
+void Text::SetMinFontSize(float size) {
+    _minFontSize = std::max(0.0f, size);
+    Invalidate();
+}
+void Text::SetShrinkToFit(bool shrink) {
+    _shrink = shrink;
+    Invalidate();
+}
+
+std::string Text::LineText(int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= _lineRanges.size()) {
+        return {};
+    }
+    std::vector<Item> items;
+    std::vector<std::uint32_t> cps;
+    DecodeRuns(Runs(), items, cps);
+    std::string out;
+    auto [begin, end] = _lineRanges[static_cast<std::size_t>(i)];
+    for (std::uint32_t k = begin; k < end && k < items.size(); ++k) {
+        std::uint32_t cp = items[k].cp;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
 
 const std::vector<TextRun>& Text::Runs() {
     if (!_runsValid) {
@@ -193,6 +232,40 @@ Font* Text::ResolveFont() {
     return f;
 }
 
+namespace {
+// Half an atlas pixel of slack: rounding must not count as overflow.
+constexpr float kFitSlack = 0.5f;
+}  // namespace
+
+bool Text::LinesFit(const std::vector<Line>& lines, GlyphAtlas& atlas, Rect rect, float k,
+                    float scale) const {
+    float widest = 0;
+    for (const Line& line : lines) {
+        widest = std::max(widest, line.width);
+    }
+    float lineHeight = atlas.LineHeight() * _lineSpacing;
+    float blockHeight = atlas.Ascent() - atlas.Descent() + lineHeight * static_cast<float>(lines.size() - 1);
+    return widest * scale <= rect.width / k + kFitSlack && blockHeight * scale <= rect.height / k + kFitSlack;
+}
+
+// Sizes below the label's are tried on the atlas at hand, drawn scaled (the font is not hinted, so its
+// metrics scale with the size): from a pixel smaller down to `minPixelHeight`, the first at which the text
+// fits, else the smallest. Returns that pixel height; `lines` holds its lines.
+int Text::FittingPixelHeight(const std::vector<Item>& items, GlyphAtlas& atlas, Rect rect, float k,
+                             int pixelHeight, int minPixelHeight, std::vector<Line>& lines) const {
+    int q = pixelHeight - 1;
+    for (; q > minPixelHeight; --q) {
+        const float kq = k * static_cast<float>(q) / static_cast<float>(pixelHeight);
+        BreakLines(items, atlas, rect.width / kq, _wrap, lines);
+        if (LinesFit(lines, atlas, rect, kq, 1)) {
+            return q;
+        }
+    }
+    const float kq = k * static_cast<float>(q) / static_cast<float>(pixelHeight);
+    BreakLines(items, atlas, rect.width / kq, _wrap, lines);
+    return q;
+}
+
 void Text::Layout(Rect rect, float pixelsPerUnit) {
     Font* font = ResolveFont();
     int pixelHeight = static_cast<int>(std::lround(_fontSize * pixelsPerUnit));
@@ -202,12 +275,16 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
         return;
     }
     _glyphs.clear();
+    _lineRanges.clear();
     _lineCount = 0;
     _textSize = {};
+    _fits = true;
     _layoutValid = true;
     _layoutRect = rect;
     _layoutPixelHeight = pixelHeight;
     _layoutAtlas = atlas;
+    _drawAtlas = atlas;
+    _laidFontSize = _fontSize;
     if (atlas == nullptr) {
         return;
     }
@@ -220,7 +297,44 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
     static std::vector<Line> lines;
     DecodeRuns(Runs(), items, cps);
     BreakLines(items, *atlas, rect.width / k, _wrap, lines);
-    PlaceGlyphs(items, lines, *atlas, rect, k);
+    _fits = LinesFit(lines, *atlas, rect, k, 1);
+    const int minPixelHeight =
+        std::clamp(static_cast<int>(std::ceil(MinFontSize() * pixelsPerUnit)), 1, pixelHeight);
+    if (!_fits && _shrink && rect.width > 0 && rect.height > 0 && minPixelHeight < pixelHeight) {
+        const int q = FittingPixelHeight(items, *atlas, rect, k, pixelHeight, minPixelHeight, lines);
+        const float share = static_cast<float>(q) / static_cast<float>(pixelHeight);
+        k *= share;
+        _fits = LinesFit(lines, *atlas, rect, k, 1);
+        _laidFontSize = _fontSize * share;
+        // The font's atlas for the smaller size draws it crisper, when the text fits it as well.
+        GlyphAtlas* closer = &font->AtlasFor(q);
+        if (closer != atlas) {
+            static std::vector<Line> closerLines;
+            const float kc = _laidFontSize / static_cast<float>(closer->PixelHeight());
+            BreakLines(items, *closer, rect.width / kc, _wrap, closerLines);
+            if (LinesFit(closerLines, *closer, rect, kc, 1) || !_fits) {
+                _drawAtlas = closer;
+                k = kc;
+                lines.swap(closerLines);
+                _fits = LinesFit(lines, *closer, rect, kc, 1);
+            }
+        }
+    }
+    // Text drawn a few pixels high (a view scaling in from nothing) fits by whole pixels only; not worth a
+    // word.
+    constexpr int kSmallestJudgedPixels = 12;
+    if (!_fits && !_warnedOverflow && rect.width > 0 && rect.height > 0 &&
+        minPixelHeight >= kSmallestJudgedPixels) {
+        _warnedOverflow = true;
+        Log::Warning(Format("Text: \"{0}\" does not fit its {1}x{2} box at size {3}", RichText::Strip(_text),
+                            static_cast<int>(rect.width), static_cast<int>(rect.height),
+                            static_cast<int>(_laidFontSize)));
+    }
+    for (const Line& line : lines) {
+        _lineRanges.emplace_back(static_cast<std::uint32_t>(line.begin),
+                                 static_cast<std::uint32_t>(line.end));
+    }
+    PlaceGlyphs(items, lines, *_drawAtlas, rect, k);
 }
 
 // Lines stack down from the block's top by the line height; each line is aligned within the rectangle's
@@ -274,11 +388,11 @@ void Text::Draw(IDrawContext& ctx, const Affine2D& m, Rect rect, float opacity) 
         return;
     }
     Layout(rect, pixelsPerUnit);
-    if (_layoutAtlas == nullptr) {
+    if (_drawAtlas == nullptr) {
         return;
     }
     Color base = DrawColor(opacity);
-    const Texture* tex = _layoutAtlas->AtlasTexture().get();
+    const Texture* tex = _drawAtlas->AtlasTexture().get();
     const auto& runs = Runs();
     for (const auto& g : _glyphs) {
         const TextRun& run = runs[static_cast<std::size_t>(g.run)];
@@ -295,6 +409,33 @@ void Text::Draw(IDrawContext& ctx, const Affine2D& m, Rect rect, float opacity) 
                               m.Apply({r.XMax(), r.YMin()})};
         ctx.DrawQuad(tex, g.source, corners, c);
     }
+}
+
+std::string TextLayoutFault(Text& text) {
+    const std::string whole = RichText::Strip(text.GetText());
+    std::size_t at = 0;
+    for (int i = 0; i < text.LineCount(); ++i) {
+        const std::string line = text.LineText(i);
+        if (i > 0) {
+            if (at >= whole.size() || (whole[at] != ' ' && whole[at] != '\n')) {
+                return Format("breaks inside a word after \"{0}\" in \"{1}\"", whole.substr(0, at), whole);
+            }
+            ++at;
+        }
+        if (whole.compare(at, line.size(), line) != 0) {
+            return Format("line {0} \"{1}\" is not where it belongs in \"{2}\"", i, line, whole);
+        }
+        at += line.size();
+    }
+    if (!text.Fits()) {
+        const Rect box = text.LayoutRect();
+        const Vector2 size = text.TextSize();
+        return Format("\"{0}\" ({1}x{2} at size {3}) overflows its {4}x{5} box", whole,
+                      static_cast<int>(size.x), static_cast<int>(size.y),
+                      static_cast<int>(text.LaidFontSize()), static_cast<int>(box.width),
+                      static_cast<int>(box.height));
+    }
+    return {};
 }
 
 }  // namespace engine

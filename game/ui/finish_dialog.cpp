@@ -6,6 +6,7 @@
 #include "core/ui/ui_signals.h"
 #include "engine/base/format.h"
 #include "game/game_constants.h"
+#include "game/ui/rate_us_dialog.h"
 
 using Vant::Games::Core::Action;
 using Vant::Games::Core::ShowView;
@@ -36,7 +37,10 @@ void FinishDialog::OnGoButtonClick() {
     _gamePlayDataService->SetOpenTabReason("result_window");
     _audioService->PlaySound(Sounds::Tap, true, true);
     if (_rateUsService->CanShowRateUs()) {
-        Dispatch(ShowView{std::string("level_end"), ViewCreationOptions::NoShroud, ViewNames::RateUsDialog});
+        // With its shroud: over the game screen the prompt is modal, so no tap reaches the HUD or the
+        // picture.
+        Dispatch(ShowView{std::string(RateUsDialog::LEVEL_END_REASON), ViewCreationOptions::None,
+                          ViewNames::RateUsDialog});
     } else {
         Dispatch(StartNextLevel{});
     }

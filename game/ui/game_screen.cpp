@@ -5,6 +5,7 @@
 #include "core/services/contracts/shared_types.h"
 #include "engine/base/format.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/opacity_group.h"
 
 using engine::Format;
 using Vant::Games::Core::Action;
@@ -149,6 +150,13 @@ void GameScreen::PlacePanel() {
     }
     if (auto* shroud = blockingShroud.Get()) {
         shroud->SetActive(_isSettings);
+    }
+    // A closing panel still covers the top row for its slide; the buttons there must answer at once.
+    if (auto* rect = settingsPanel.Get()) {
+        if (auto* group = rect->Object().GetComponent<engine::OpacityGroup>()) {
+            group->SetBlocksInput(_isSettings);
+            group->SetInteractable(_isSettings);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/ui/game_ui_templates.h"
 
 #include <string>
+#include <type_traits>
 
 #include "core/services/locale/localized_item.h"
 #include "core/ui/view_type.h"
@@ -17,6 +18,7 @@
 #include "game/loading_logo.h"
 #include "game/ui/finish_dialog.h"
 #include "game/ui/game_screen.h"
+#include "game/ui/menu_look.h"
 #include "game/ui/privacy_dialog.h"
 #include "game/ui/switch_look.h"
 #include "game/views_container.h"
@@ -32,8 +34,43 @@ namespace {
 constexpr int kSplashOrder = 4;
 constexpr int kLogoOrder = 5;
 
+// The HUD's colours in the dark theme: chips and the settings card take the menus' dark panel, their text
+// the menus' light ink. Text and surfaces are told apart, since white is both a chip and text on colour.
+Color DarkOf(Color light, bool text) {
+    const auto& dark = MenuLook::Dark();
+    if (text) {
+        return light == Ink ? dark.ink : light == SoftInk ? dark.softInk : light;
+    }
+    if (light == Chip || light == Paper) {
+        return dark.panel;
+    }
+    return light == ChipRim ? Color{0, 0, 0, 0.7f} : light;
+}
+
+// Colours a graphic with the dark-mode option, when the theme changes it.
+template <typename G>
+G& Themed(G& graphic) {
+    const Color light = graphic.GetColor();
+    const Color dark = DarkOf(light, std::is_base_of_v<engine::Text, G>);
+    if (dark != light) {
+        MenuLook::Themed(graphic, light, dark);
+    }
+    return graphic;
+}
+
+// A rim and a soft shadow behind a HUD chip of `size`, so it reads over white art and over dark art alike;
+// `texture` is the chip's own shape.
+void ChipBacking(SceneObject& o, Vector2 size, const std::shared_ptr<engine::Texture>& texture) {
+    auto& shadow = o.CreateChild("ChipShadow");
+    Placed(shadow, {0.5f, 0.5f}, {0, -8}, size + Vector2{20, 20});
+    Picture(shadow, texture, Color{0, 0, 0, 0.22f}).SetRaycastTarget(false);
+    auto& rim = o.CreateChild("ChipRim");
+    Placed(rim, {0.5f, 0.5f}, {0, 0}, size + Vector2{8, 8});
+    Themed(Picture(rim, texture, ChipRim)).SetRaycastTarget(false);
+}
+
 engine::Text& Localized(SceneObject& o, const char* key, float size, bool bold, Color colour) {
-    auto& text = GameStyle::Label(o, size, bold, colour);
+    auto& text = Themed(GameStyle::Label(o, size, bold, colour));
     text.SetWrap(true);
     o.AddComponent<Vant::Games::Core::Services::LocalizedItem>().StringId = key;
     return text;
@@ -61,23 +98,27 @@ void CatEmblem(SceneObject& parent, Vector2 pos, float size, Color colour) {
 // A round button with a glyph, on a chip over the picture.
 engine::Button& ChipButton(SceneObject& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 pos,
                            const char* glyph) {
-    auto& o = parent.CreateChild(name);
-    Placed(o, anchor, pos, {RoundButton, RoundButton}, pivot);
-    Picture(o, CircleTexture(), Chip);
+    // The backing sits behind the chip: a holder carries both, the chip (the button) on top.
+    auto& holder = parent.CreateChild(std::string(name) + "Holder");
+    Placed(holder, anchor, pos, {RoundButton, RoundButton}, pivot);
+    ChipBacking(holder, {RoundButton, RoundButton}, CircleTexture());
+    auto& o = holder.CreateChild(name);
+    Stretched(o);
+    Themed(Picture(o, CircleTexture(), Chip));
     auto& button = o.AddComponent<engine::Button>();
     button.SetPressedTint(Color{0.85f, 0.85f, 0.85f, 1});
     auto& g = o.CreateChild("Glyph");
     Stretched(g);
-    GameStyle::Label(g, 76, true, Ink).SetText(glyph);
+    Themed(GameStyle::Label(g, 76, true, Ink)).SetText(glyph);
     return button;
 }
 
 // A labelled on/off switch in a column of the settings card.
 engine::Toggle& Switch(SceneObject& card, const char* name, const char* key, float x) {
     auto& column = card.CreateChild(name);
-    Placed(column, {0.5f, 0.5f}, {x, 0}, {300, 210});
+    Placed(column, {0.5f, 0.5f}, {x, 0}, {290, 210});
     auto& label = column.CreateChild("Label");
-    Placed(label, {0.5f, 1}, {0, -45}, {300, 70});
+    Placed(label, {0.5f, 1}, {0, -45}, {290, 70});
     Localized(label, key, BodySize, true, Ink);
 
     auto& track = column.CreateChild("Track");
@@ -130,12 +171,15 @@ void BuildLoadingLogo(SceneObject& root) {
     Stretched(backdrop);
     Picture(backdrop, SolidTexture(), Paper);
 
-    CatEmblem(root, {0, 260}, 360, Ink);
-    auto& title = root.CreateChild("Title");
+    auto& content = root.CreateChild("Content");
+    Stretched(content);
+    logo.contentGroup = &content.AddComponent<engine::OpacityGroup>();
+    CatEmblem(content, {0, 260}, 360, Ink);
+    auto& title = content.CreateChild("Title");
     Placed(title, {0.5f, 0.5f}, {0, -40}, {960, 130});
     Localized(title, "ids_loading_logo_title", DisplaySize, true, Ink);
 
-    auto& bar = root.CreateChild("ProgressBar");
+    auto& bar = content.CreateChild("ProgressBar");
     Placed(bar, {0.5f, 0.5f}, {0, -240}, {720, 44});
     Picture(bar, RoundedRectTexture({720, 44}, 22), Color{0.88f, 0.85f, 0.90f, 1});
     auto& fill = bar.CreateChild("Fill");
@@ -145,7 +189,7 @@ void BuildLoadingLogo(SceneObject& root) {
     fillImage.SetFillAmount(0);
     logo.loadingProgressBar = &fillImage;
 
-    auto& percent = root.CreateChild("Percentage");
+    auto& percent = content.CreateChild("Percentage");
     Placed(percent, {0.5f, 0.5f}, {0, -320}, {400, 80});
     auto& percentText = GameStyle::Label(percent, BodySize, true, SoftInk);
     percentText.SetText("0%");
@@ -181,13 +225,16 @@ void BuildGameScreen(SceneObject& root) {
 
     auto& top = content.CreateChild("LevelChip");
     Placed(top, {0.5f, 1}, {0, -32}, {440, 150}, {0.5f, 1});
-    Picture(top, RoundedRectTexture({440, 150}, 56), Chip);
+    ChipBacking(top, {440, 150}, RoundedRectTexture({440, 150}, 56));
+    auto& chip = top.CreateChild("Chip");
+    Stretched(chip);
+    Themed(Picture(chip, RoundedRectTexture({440, 150}, 56), Chip));
     auto& level = top.CreateChild("LevelNumber");
     Placed(level, {0.5f, 1}, {0, -36}, {400, 56});
-    screen.levelNumberText = &GameStyle::Label(level, CaptionSize, true, SoftInk);
+    screen.levelNumberText = &Themed(GameStyle::Label(level, CaptionSize, true, SoftInk));
     auto& counter = top.CreateChild("LevelProgress");
     Placed(counter, {0.5f, 0}, {0, 44}, {400, 80});
-    auto& counterText = GameStyle::Label(counter, TitleSize, true, Ink);
+    auto& counterText = Themed(GameStyle::Label(counter, TitleSize, true, Ink));
     counterText.SetRichTextEnabled(true);
     screen.levelProgressText = &counterText;
 
@@ -195,9 +242,16 @@ void BuildGameScreen(SceneObject& root) {
     auto& help = content.CreateChild("HelpButton");
     auto& helpRect = Placed(help, {1, 0}, {GameScreen::HELP_SHOWN_X, 360}, {210, 210});
     screen.helpButton = &helpRect;
-    Picture(help, CircleTexture(), Reward);
+    ChipBacking(help, {210, 210}, CircleTexture());
+    auto& helpDisc = help.CreateChild("Disc");
+    Stretched(helpDisc);
+    auto& helpDiscImage = Picture(helpDisc, CircleTexture(), Reward);
+    helpDiscImage.SetRaycastTarget(false);
+    // The button's own target: clear, the disc above draws it.
+    help.AddComponent<engine::Image>().SetColor(Color{0, 0, 0, 0});
     auto& helpButton = help.AddComponent<engine::Button>();
     helpButton.SetPressedTint(Color{0.85f, 0.85f, 0.85f, 1});
+    helpButton.SetTargetGraphic(&helpDiscImage);
     helpButton.AddListener(engine::Delegate<void()>::Bind<&GameScreen::OnHelpButtonClick>(&screen));
     auto& helpLabel = help.CreateChild("Label");
     Placed(helpLabel, {0.5f, 0.5f}, {0, -6}, {200, 80});
@@ -229,25 +283,28 @@ void BuildGameScreen(SceneObject& root) {
     shroud.SetActive(false);
     screen.blockingShroud = &shroud;
 
-    // The settings panel drops over the top of the screen; the settings button stays above it.
+    // The settings panel drops over the top of the screen, as wide as the screen (a tall phone's UI is
+    // narrower than 1080 units); the settings button stays above it.
     auto& panel = content.CreateChild("SettingsPanel");
-    auto& panelRect = Placed(panel, {0.5f, 1}, {0, GameScreen::PANEL_CLOSED_Y}, {1080, 400}, {0.5f, 1});
+    auto& panelRect = Placed(panel, {0.5f, 1}, {0, GameScreen::PANEL_CLOSED_Y}, {0, 400}, {0.5f, 1});
+    panelRect.SetAnchors({0, 1}, {1, 1});
+    panel.AddComponent<engine::OpacityGroup>();  // taps pass through it while it slides away
     screen.settingsPanel = &panelRect;
     auto& shadow = panel.CreateChild("Shadow");
-    Placed(shadow, {0.5f, 1}, {0, 40}, {1080, 426}, {0.5f, 1});
+    Placed(shadow, {0.5f, 1}, {0, 40}, {0, 426}, {0.5f, 1}).SetAnchors({0, 1}, {1, 1});
     Picture(shadow, RoundedRectTexture({1080, 426}, 72), Shadow).SetRaycastTarget(false);
     auto& card = panel.CreateChild("Card");
-    Placed(card, {0.5f, 1}, {0, 40}, {1080, 420}, {0.5f, 1});
-    Picture(card, RoundedRectTexture({1080, 420}, 72), Paper);
+    Placed(card, {0.5f, 1}, {0, 40}, {0, 420}, {0.5f, 1}).SetAnchors({0, 1}, {1, 1});
+    Themed(Picture(card, RoundedRectTexture({1080, 420}, 72), Paper));
     auto& heading = card.CreateChild("Title");
     Placed(heading, {0, 1}, {60, -118}, {600, 90}, {0, 0.5f});
     Localized(heading, "ids_settings_title", TitleSize, true, Ink)
         .SetAlignment(engine::HorizontalAlign::Left, engine::VerticalAlign::Middle);
     auto& row = card.CreateChild("Switches");
-    Placed(row, {0.5f, 0}, {0, 90}, {1080, 210});
-    auto& sound = Switch(row, "SoundToggle", "ids_sound", -350);
-    auto& music = Switch(row, "MusicToggle", "ids_music", -50);
-    auto& vibration = Switch(row, "VibrationToggle", "ids_vibration", 250);
+    Placed(row, {0.5f, 0}, {0, 90}, {0, 210}).SetAnchors({0, 0}, {1, 0});
+    auto& sound = Switch(row, "SoundToggle", "ids_sound", -310);
+    auto& music = Switch(row, "MusicToggle", "ids_music", 0);
+    auto& vibration = Switch(row, "VibrationToggle", "ids_vibration", 310);
     sound.OnValueChanged().Subscribe(
         engine::Delegate<void(bool)>::Bind<&GameScreen::OnSoundToggleChanged>(&screen));
     music.OnValueChanged().Subscribe(
@@ -317,6 +374,13 @@ void BuildFinishDialog(SceneObject& root) {
     reward.AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnReward2xButtonClick>(&dialog));
     auto& play = reward.Object().CreateChild("Play");
     Placed(play, {0, 0.5f}, {80, 0}, {56, 56});
+    // The label keeps clear of the icon: it centres in the button's width right of it.
+    if (SceneObject* label = reward.Object().Find("Text")) {
+        if (auto* rect = label->GetComponent<engine::UIRect>()) {
+            rect->SetSizeDelta({-120, 0});
+            rect->SetAnchoredPosition({60, 0});
+        }
+    }
     Picture(play, PlayTexture(), OnColour).SetRaycastTarget(false);
     dialog.reward2XButton = reward.Object().Parent();
 
@@ -325,10 +389,11 @@ void BuildFinishDialog(SceneObject& root) {
 }
 
 engine::Button& LinkButton(SceneObject& panel, const char* name, const char* key, Vector2 pos) {
+    constexpr Vector2 kSize{720, 132};
     auto& o = panel.CreateChild(name);
-    Placed(o, {0.5f, 0}, pos, {380, 132});
+    Placed(o, {0.5f, 0}, pos, kSize);
     // A transparent target of full button height around the underlined-looking link text.
-    Picture(o, RoundedRectTexture({380, 132}, 40), Color{0.33f, 0.42f, 0.78f, 0.08f});
+    Picture(o, RoundedRectTexture(kSize, 40), Color{0.33f, 0.42f, 0.78f, 0.08f});
     auto& button = o.AddComponent<engine::Button>();
     button.SetPressedTint(Color{0.8f, 0.8f, 0.8f, 1});
     auto& label = o.CreateChild("Text");
@@ -339,25 +404,25 @@ engine::Button& LinkButton(SceneObject& panel, const char* name, const char* key
 
 void BuildPrivacyDialog(SceneObject& root) {
     auto& dialog = DialogRoot<PrivacyDialog>(root);
-    dialog.privacyPolicyUrl = GameUITemplates::PRIVACY_POLICY_URL;
-    dialog.termsOfUseUrl = GameUITemplates::TERMS_OF_USE_URL;
     // No shroud: a dim backdrop of its own keeps the loading screen behind it quiet.
     auto& dim = root.CreateChild("Dim");
     Stretched(dim);
     Picture(dim, SolidTexture(), Color{0.20f, 0.16f, 0.26f, 0.55f});
 
-    auto& panel = DialogPanel(root, {920, 1100});
-    CatEmblem(panel, {0, 360}, 200, Accent);
+    // Top to bottom: the emblem, the title, the message, the two links one above the other (each as wide
+    // as the accept button, so a long name such as Russian's keeps its words whole), accept.
+    auto& panel = DialogPanel(root, {920, 1280});
+    CatEmblem(panel, {0, 450}, 200, Accent);
     auto& title = panel.CreateChild("Title");
     Placed(title, {0.5f, 1}, {0, -330}, {820, 110});
     Localized(title, "ids_privacy_title", TitleSize, true, Ink);
     auto& message = panel.CreateChild("Message");
-    Placed(message, {0.5f, 0.5f}, {0, 20}, {800, 330});
+    Placed(message, {0.5f, 1}, {0, -565}, {800, 330});
     Localized(message, "ids_privacy_message", BodySize, false, SoftInk);
 
-    LinkButton(panel, "PrivacyButton", "ids_privacy_policy", {-200, 330})
+    LinkButton(panel, "PrivacyButton", "ids_privacy_policy", {0, 470})
         .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnPrivacyClick>(&dialog));
-    LinkButton(panel, "TermsButton", "ids_terms_of_use", {200, 330})
+    LinkButton(panel, "TermsButton", "ids_terms_of_use", {0, 325})
         .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnTermsClick>(&dialog));
     WideButton(panel, "AcceptButton", "ids_privacy_accept", Primary, {0, 140})
         .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnAcceptClick>(&dialog));

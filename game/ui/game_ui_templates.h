@@ -22,10 +22,6 @@ struct GameUITemplates {
     static constexpr const char* GAME_SCREEN = "GameScreen";
     static constexpr const char* FINISH_DIALOG = "FinishDialog";
     static constexpr const char* PRIVACY_DIALOG = "GDPRDialog";
-    // Where the privacy dialog's links lead.
-    static constexpr const char* PRIVACY_POLICY_URL =
-        "https://www.vantgames.com/peekaboo-cats/privacy-policy";
-    static constexpr const char* TERMS_OF_USE_URL = "https://www.vantgames.com/peekaboo-cats/terms-of-use";
 
     static void Register(engine::Templates& templates);
 };

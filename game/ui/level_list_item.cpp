@@ -11,6 +11,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
+#include "game/completed_levels.h"
 #include "game/util/image_extension.h"
 
 namespace {
@@ -83,10 +84,15 @@ void LevelListItem::SetData(const LevelConfig* levelConfig) {
     }
     bool completed = _levelProgressData && _levelProgressData->itemsCount > 0 &&
                      _levelProgressData->founded == _levelProgressData->itemsCount;
+    if (!completed && _playerPrefsService != nullptr) {
+        completed = CompletedLevels::Has(*_playerPrefsService, levelConfig->id);
+    }
+    _completed = completed;
     ImageExtension::SetAlpha(preview.Get(), completed ? COMPLETED_PREVIEW_ALPHA : 1.0f);
     if (engine::Text* t = progressText.Get()) {
         std::int32_t total = _levelProgressData ? _levelProgressData->itemsCount : levelConfig->itemsCount;
-        std::int32_t found = _levelProgressData ? _levelProgressData->founded : 0;
+        // A level played through reads as all found, even while it is being played again.
+        std::int32_t found = completed ? total : _levelProgressData ? _levelProgressData->founded : 0;
         t->SetText(std::to_string(found) + " / " + std::to_string(total));
     }
     Show(doneMark, completed);

@@ -1,6 +1,7 @@
 #pragma once
 // One level picture of the level list: the preview, the level's number and its progress (found / total)
-// under it, dimmed and marked with a check once the level is complete. Tapping it asks for that level.
+// under it, dimmed and marked with a check once the level is complete (or was ever completed: completion
+// clears the record, the store remembers it apart, see CompletedLevels). Tapping it asks for that level.
 // List cells are built by the list view, not by the UI service, so the item injects itself on first use.
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "core/di_behaviour.h"
 #include "core/services/contracts/i_audio_service.h"
 #include "core/services/contracts/i_locale_service.h"
+#include "core/storage/i_player_prefs_service.h"
 #include "engine/base/delegate.h"
 #include "engine/scene/weak.h"
 #include "engine/ui/image.h"
@@ -20,7 +22,8 @@
 
 class LevelListItem : public Vant::Games::Core::DIBehaviour {
     VANT_INJECT(LevelListItem, Vant::Games::Core::DIBehaviour, &LevelListItem::_gamePlayDataService,
-                &LevelListItem::_localeService, &LevelListItem::_audioService);
+                &LevelListItem::_localeService, &LevelListItem::_audioService,
+                &LevelListItem::_playerPrefsService);
 
   public:
     static constexpr const char* LEVEL_NUMBER_KEY = "ids_level_number";
@@ -46,6 +49,7 @@ class LevelListItem : public Vant::Games::Core::DIBehaviour {
 
     const LevelConfig* Level() const { return _levelConfig; }
     const std::optional<LevelProgressData>& Progress() const { return _levelProgressData; }
+    bool Completed() const { return _completed; }
 
   protected:
     void OnDestroy() override;
@@ -54,8 +58,10 @@ class LevelListItem : public Vant::Games::Core::DIBehaviour {
     IGamePlayDataService* _gamePlayDataService = nullptr;
     Vant::Games::Core::Services::ILocaleService* _localeService = nullptr;
     Vant::Games::Core::Services::IAudioService* _audioService = nullptr;
+    Vant::Games::Core::Services::IPlayerPrefsService* _playerPrefsService = nullptr;
     const LevelConfig* _levelConfig = nullptr;
     std::optional<LevelProgressData> _levelProgressData;
     bool _isLocked = false;
     bool _isOpened = false;
+    bool _completed = false;
 };

@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_rect.h"
+#include "game/game_style.h"
 #include "game/ui/level_list_item.h"
 #include "game/ui/level_list_item_row.h"
 #include "game/ui/loading_wheel.h"
@@ -66,15 +67,14 @@ void DialogRoot(SceneObject& root, BaseViewController& view) {
 }
 
 // A rounded panel centred on the screen, with a soft shadow; returns the panel.
-SceneObject& Panel(SceneObject& root, float height) {
+SceneObject& Panel(SceneObject& root, float height, Color light = Light().panel) {
     auto& shadow = root.CreateChild("PanelShadow");
     Placed(shadow, {0.5f, 0.5f}, {0, -12}, {kPanelWidth + 16, height + 16});
     Picture(shadow, RoundedSprite({kPanelWidth + 16, height + 16}, kPanelRadius + 8), {0, 0, 0, 0.22f})
         .SetRaycastTarget(false);
     auto& panel = root.CreateChild("Panel");
     Placed(panel, {0.5f, 0.5f}, {0, 0}, {kPanelWidth, height});
-    Themed(Picture(panel, RoundedSprite({kPanelWidth, height}, kPanelRadius), Light().panel), Light().panel,
-           Dark().panel);
+    Themed(Picture(panel, RoundedSprite({kPanelWidth, height}, kPanelRadius), light), light, Dark().panel);
     return panel;
 }
 
@@ -362,7 +362,8 @@ void BuildSettings(SceneObject& root) {
 void BuildRateUs(SceneObject& root) {
     auto& view = root.AddComponent<RateUsDialog>();
     DialogRoot(root, view);
-    auto& panel = Panel(root, 1060);
+    // Cream, as the finish dialog it follows over the game; as tall as its content and a margin.
+    auto& panel = Panel(root, 1000, GameStyle::Paper);
     Title(panel, "ids_rate_us_title");
     Message(panel, "ids_rate_us_message", -300, 150);
 

@@ -1,7 +1,6 @@
 #include "game/ui/privacy_dialog.h"
 
 #include "core/services/contracts/shared_types.h"
-#include "engine/app/application.h"
 #include "engine/base/log.h"
 #include "game/game_signals.h"
 
@@ -14,13 +13,17 @@ void PrivacyDialog::OnAcceptClick() {
 }
 
 void PrivacyDialog::OnTermsClick() {
-    if (termsOfUseUrl.empty() || !engine::Application::OpenURL(termsOfUseUrl)) {
-        engine::Log::Warning("PrivacyDialog: the terms of use could not be opened");
+    if (_linksSettings == nullptr) {
+        engine::Log::Warning("PrivacyDialog: no LinksSettings; the terms of use cannot be opened");
+        return;
     }
+    LinksSettings::OpenPage(_linksSettings->termsOfUseURL, "terms of use");
 }
 
 void PrivacyDialog::OnPrivacyClick() {
-    if (privacyPolicyUrl.empty() || !engine::Application::OpenURL(privacyPolicyUrl)) {
-        engine::Log::Warning("PrivacyDialog: the privacy policy could not be opened");
+    if (_linksSettings == nullptr) {
+        engine::Log::Warning("PrivacyDialog: no LinksSettings; the privacy policy cannot be opened");
+        return;
     }
+    LinksSettings::OpenPage(_linksSettings->privacyPolicyURL, "privacy policy");
 }

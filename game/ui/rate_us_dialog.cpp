@@ -101,8 +101,13 @@ void RateUsDialog::OnExitClick() {
     CloseDialog(false);
 }
 
-// Closing is allowed from the shroud whether or not the view's close permission is on.
+// Closing is allowed from the shroud whether or not the view's close permission is on; after a level the
+// prompt stands between the player and the next picture, so a stray tap beside it must not dismiss it:
+// only its buttons close it there.
 void RateUsDialog::OnShroudClicked() {
+    if (_reason == LEVEL_END_REASON) {
+        return;
+    }
     bool enabled = IsCloseEnable();
     SetIsCloseEnable(true);
     CloseDialog(false);

@@ -25,6 +25,8 @@ class RateUsDialog : public Vant::Games::Core::BaseViewController {
   public:
     static constexpr float MAYBE_LATER_DELAY = 1.5f;  // seconds, real time
     static constexpr int STORE_THRESHOLD = 3;         // a chosen index above this opens the store
+    // The show reason of the prompt after a level, over the game screen.
+    static constexpr const char* LEVEL_END_REASON = "level_end";
 
     // Authored: the lit star pictures, by index.
     std::vector<engine::Weak<engine::SceneObject>> stars;

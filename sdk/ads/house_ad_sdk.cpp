@@ -402,7 +402,8 @@ void HouseAdSdk::BuildOverlay() {
     cardButton.AddListener(engine::Delegate<void()>::Bind<&HouseAdSdk::OnCardTap>(this));
 
     auto& header = Panel(card, "Header", {0, 610}, {900, 140}, HEADER);
-    _headerText = &Label(header.Object(), "HeaderText", {0, 0}, {860, 120}, "Advertisement", 52, CARD, true);
+    const HouseAdTexts& texts = _options.texts;
+    _headerText = &Label(header.Object(), "HeaderText", {0, 0}, {860, 120}, texts.header, 52, CARD, true);
 
     auto& art = Panel(card, "Art", {0, 250}, {760, 480}, ART);
     const HouseAdCreative& creative = Creative();
@@ -417,8 +418,8 @@ void HouseAdSdk::BuildOverlay() {
     fill.SetFillMethod(engine::FillMethod::Horizontal);
     _progressFill = &fill;
     _countdownText = &Label(card, "Countdown", {0, -450}, {820, 90}, "", 48, INK, true);
-    _mutedText = &Label(card, "Muted", {0, -530}, {820, 60}, "Sound off", 36, SOFT_INK, false);
-    Label(card, "Hint", {0, -610}, {820, 60}, "Tap the card to learn more", 36, SOFT_INK, false);
+    _mutedText = &Label(card, "Muted", {0, -530}, {820, 60}, texts.soundOff, 36, SOFT_INK, false);
+    Label(card, "Hint", {0, -610}, {820, 60}, texts.learnMore, 36, SOFT_INK, false);
 
     auto& close = card.CreateChild("Close");
     Place(close, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {110, 110});
@@ -440,13 +441,14 @@ void HouseAdSdk::RefreshOverlay() {
     }
     const bool rewarded = _showing->kind == HouseAdKind::Rewarded;
     if (auto* header = _headerText.Get()) {
-        header->SetText(rewarded ? "Rewarded video" : "Advertisement");
+        header->SetText(rewarded ? _options.texts.rewardedHeader : _options.texts.header);
     }
     if (auto* countdown = _countdownText.Get()) {
         if (_showing->finished) {
-            countdown->SetText(rewarded ? "Reward granted!" : "You can close the ad now");
+            countdown->SetText(rewarded ? _options.texts.rewardGranted : _options.texts.canClose);
         } else {
-            countdown->SetText((rewarded ? "Reward in " : "Closes in ") + Whole(_showing->remaining) + " s");
+            countdown->SetText(engine::Format(rewarded ? _options.texts.rewardIn : _options.texts.closesIn,
+                                              Whole(_showing->remaining)));
         }
     }
     if (auto* fill = _progressFill.Get()) {
@@ -461,6 +463,18 @@ void HouseAdSdk::RefreshOverlay() {
     }
 }
 
+void HouseAdSdk::SetOptions(const HouseAdsOptions& options) {
+    _options = options;
+    if (auto* text = _bannerText.Get()) {
+        text->SetText(Creative().bannerText);
+    }
+    // The overlay is made again, in the new words, when next shown.
+    if (auto* overlay = _overlay.Get(); overlay != nullptr && !_showing) {
+        SceneObject::Destroy(overlay);
+        _overlay.Reset();
+    }
+}
+
 void HouseAdSdk::BuildBanner() {
     auto* root = _root.Get();
     if (!root || !_bannerState) {
@@ -471,7 +485,7 @@ void HouseAdSdk::BuildBanner() {
     auto& strip = banner.CreateChild("Strip");
     Place(strip, {0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f}, {0, 0}, {1000, 150});
     strip.AddComponent<engine::Image>().SetColor(BANNER);
-    Label(strip, "Text", {0, 0}, {960, 130}, Creative().bannerText, 44, CARD, true);
+    _bannerText = &Label(strip, "Text", {0, 0}, {960, 130}, Creative().bannerText, 44, CARD, true);
     _banner = &banner;
     _bannerStrip = &strip;
     banner.SetActive(false);

@@ -30,6 +30,19 @@ class Image;
 
 namespace sdk::ads {
 
+// The words of the house ads; the program gives them in the player's language. "{0}" in a countdown stands
+// for the whole seconds left.
+struct HouseAdTexts {
+    std::string header = "Advertisement";
+    std::string rewardedHeader = "Rewarded video";
+    std::string closesIn = "Closes in {0} s";
+    std::string rewardIn = "Reward in {0} s";
+    std::string rewardGranted = "Reward granted!";
+    std::string canClose = "You can close the ad now";
+    std::string soundOff = "Sound off";
+    std::string learnMore = "Tap the card to learn more";
+};
+
 struct HouseAdsOptions {
     double initializationLatency = 0.5;  // seconds
     double loadLatency = 1.0;            // seconds
@@ -39,6 +52,7 @@ struct HouseAdsOptions {
     double bannerRefreshSeconds = 60;    // a loaded banner loads a fresh creative this often; 0: never
     std::optional<bool> autoClose;       // close at the countdown's end; none: only when headless
     std::uint32_t seed = 1;              // for the fill draws
+    HouseAdTexts texts;
 };
 
 // What a house ad shows: the program's own advert, handed in by the program (SetCreative); a neutral one
@@ -99,7 +113,9 @@ class HouseAdSdk final : public IAdSdk {
     void HideBanner(const std::string& adUnitId) override;
 
     const HouseAdsOptions& Options() const { return _options; }
-    void SetOptions(const HouseAdsOptions& options) { _options = options; }
+    // New texts (and a creative handed in since) reach a banner on screen at once and the overlay from its
+    // next show.
+    void SetOptions(const HouseAdsOptions& options);
     bool AutoCloses() const;
     const std::string& SdkKey() const { return _sdkKey; }
     bool HasUserConsent() const { return _consent; }
@@ -187,6 +203,7 @@ class HouseAdSdk final : public IAdSdk {
     engine::Weak<engine::Image> _progressFill;
     engine::Weak<engine::SceneObject> _banner;
     engine::Weak<engine::SceneObject> _bannerStrip;
+    engine::Weak<engine::Text> _bannerText;
 };
 
 }  // namespace sdk::ads

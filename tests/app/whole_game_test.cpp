@@ -344,4 +344,120 @@ TEST_F(WholeGame, ALevelStoredWithEveryCatFoundButNotCompletedCompletesOnTheNext
     EXPECT_EQ((*stored)["founded"], 0);
 }
 
+// Red pixels of the miss marker's colour anywhere in a screenshot.
+int RedPixels(const std::filesystem::path& png) {
+    auto shot = engine::Texture::LoadPng(png.string());
+    if (!shot) {
+        return -1;
+    }
+    int red = 0;
+    for (int y = 0; y < shot->Height(); ++y) {
+        for (int x = 0; x < shot->Width(); ++x) {
+            engine::Color c = shot->GetPixel(x, y);
+            red += c.r > 0.7f && c.g < 0.5f && c.b < 0.55f;
+        }
+    }
+    return red;
+}
+
+TEST_F(WholeGame, PanningAndPinchingAreNeverAMissAndACatTappedRightAfterIsFound) {
+    // The cat of the first place nearest the screen's centre, so that the moves leave it in sight.
+    std::string target;
+    float nearest = 1e9f;
+    for (const auto& item : _survey->front()) {
+        const float d = std::hypot(item.x - 540, item.y - 960);
+        if (_plan.at(item.name) == GameSession::Place::CentreTop && d < nearest) {
+            nearest = d;
+            target = item.name;
+        }
+    }
+    ASSERT_FALSE(target.empty());
+    GameSession session(dir.Path());
+    std::string script = GameSession::FirstLaunch();
+    script += "screenshot " + (dir / "before.png").string() + "\n";
+    script += "drag 540 1000 620 1000 0.3\nscreenshot " + (dir / "after_drag.png").string() + "\n";
+    script += "drag 620 1000 540 1000 0.3\npinch 540 1000 300 360 0.3\nscreenshot " +
+              (dir / "after_pinch.png").string() + "\n";
+    script += "tap-item " + target + "\nlist-items\nquit\n";
+    auto r = session.Play(script);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    auto items = GameSession::ParseItems(r.out);
+    ASSERT_NE(FindItem(items, target), nullptr);
+    EXPECT_TRUE(FindItem(items, target)->found) << "a tap right after a pan and a pinch must count";
+    EXPECT_TRUE(Named(session.Events(), "missclick").empty());
+    EXPECT_EQ(Named(session.Events(), "find_item").size(), 1u);
+    // The picture has a few reddish pixels of its own; a marker (56 dp across) would add well over a
+    // thousand.
+    const int art = RedPixels(dir / "before.png");
+    ASSERT_GE(art, 0);
+    EXPECT_LT(RedPixels(dir / "after_drag.png"), art + 60) << "a drag drew a miss marker";
+    EXPECT_LT(RedPixels(dir / "after_pinch.png"), art + 60) << "a pinch drew a miss marker";
+}
+
+TEST_F(WholeGame, TheRateUsPromptOverTheGameIsModalBackTheHudAndThePictureWaitForIt) {
+    GameSession session(dir.Path());
+    std::string script = GameSession::FirstLaunch();
+    script +=
+        "complete-level\nwait 1.5\nexpect-node FinishDialog\ntap-node GoButton\nwait 0.6\n"
+        "expect-node RateUsDialog\n";
+    // Back, the settings button, the hint button, the picture (twice, where cats may be), the empty shroud.
+    script +=
+        "tap-node BackButton\nwait 0.3\ntap-node SettingsButton\nwait 0.3\ntap-node HelpButton\nwait 0.3\n"
+        "tap 540 1500\nwait 0.3\ntap 300 700\nwait 0.3\ntap 540 200\nwait 1\nscreenshot " +
+        (dir / "rate_modal.png").string() + "\n";
+    script +=
+        "expect-node RateUsDialog\nexpect-no-node LevelList\nexpect-no-node SettingsShroud\n"
+        "expect-no-node SoundToggle\n";
+    // Its own button closes it; the next level starts and the HUD answers again.
+    script +=
+        "tap-node MaybeLaterButton\nwait 1\nexpect-no-node RateUsDialog\nexpect-node GameScreen\n"
+        "tap-node BackButton\nwait 1\nexpect-node LevelList\nquit\n";
+    auto r = session.Play(script);
+    ASSERT_EQ(r.exitStatus, 0) << r.err << r.out;
+    auto events = session.Events();
+    EXPECT_TRUE(Named(events, "hint_use").empty());
+    EXPECT_TRUE(Named(events, "missclick").empty());
+    for (const auto& e : Named(events, "level_finish")) {
+        if (e.params["result"] == "leave") {
+            EXPECT_NE(e.params["level_name"], "1_garden") << "level 1 was won, not left";
+        }
+    }
+    EXPECT_EQ(Named(events, "level_start").size(), 2u) << "level 2 starts once, when the prompt has closed";
+}
+
+TEST_F(WholeGame, ALevelPlayedThroughShowsCompletedInTheLobbyAlsoAfterARestart) {
+    GameSession session(dir.Path());
+    std::string script = GameSession::FirstLaunch();
+    script += GameSession::TapScript(_plan, _names);
+    script +=
+        "wait 1.5\nexpect-node FinishDialog\ntap-node GoButton\nwait 2\ntap-node MaybeLaterButton\nwait 1\n"
+        "tap-node BackButton\nwait 1\nexpect-node LevelList\nexpect-node DoneMark\nscreenshot " +
+        (dir / "lobby_done.png").string() + "\nquit\n";
+    auto r = session.Play(script);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(session.Stored("level_completed_1"), "1");
+    auto record = session.StoredProgress(1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record)["founded"], 0) << "completion starts the level's record afresh";
+
+    auto again =
+        session.Play(std::string(GameSession::LaterLaunch()) +
+                     "tap-node BackButton\nwait 1\nexpect-node LevelList\nexpect-node DoneMark\nscreenshot " +
+                     (dir / "lobby_done_after_restart.png").string() + "\nquit\n");
+    ASSERT_EQ(again.exitStatus, 0) << again.err;
+}
+
+TEST_F(WholeGame, ThePromptOpenedFromTheLobbysSettingsLeavesThePlayerInTheLobby) {
+    GameSession session(dir.Path());
+    std::string script = GameSession::FirstLaunch();
+    script +=
+        "tap-node BackButton\nwait 1\nexpect-node LevelList\ntap-node SettingsButton\nwait 1\n"
+        "tap-node RateUsButton\nwait 2\nexpect-node RateUsDialog\ntap-node MaybeLaterButton\nwait 1\n"
+        "expect-no-node RateUsDialog\nexpect-node LevelList\nexpect-no-node GameScreen\nquit\n";
+    auto r = session.Play(script);
+    ASSERT_EQ(r.exitStatus, 0) << r.err << r.out;
+    EXPECT_EQ(Named(session.Events(), "level_start").size(), 1u)
+        << "no level starts behind the player's back";
+}
+
 }  // namespace

@@ -194,7 +194,9 @@ TEST_F(LevelPictureTest, FramingAPictureFortyUnitsHigh) {
     EXPECT_FLOAT_EQ(_drag->maxYPosition, 20);
     EXPECT_FLOAT_EQ(_drag->minXPosition, -30);
     EXPECT_FLOAT_EQ(_drag->maxXPosition, 30);
-    EXPECT_FLOAT_EQ(_drag->GetBottomShiftValue(), 0);
+    // Room for the HUD's bands beyond the picture's edges: 480 and 200 of the 1920 reference units in view.
+    EXPECT_FLOAT_EQ(_drag->GetBottomShiftValue(), 480.0f / 1920 * 40);
+    EXPECT_FLOAT_EQ(_drag->GetTopRoomValue(), 200.0f / 1920 * 40);
 }
 
 TEST_F(LevelPictureTest, PanningFarRightStopsWithThePictureEdgeAtTheScreenEdge) {
@@ -213,8 +215,8 @@ TEST_F(LevelPictureTest, PanningFarRightStopsWithThePictureEdgeAtTheScreenEdge) 
     EXPECT_EQ(_drag->position, _camera->GetTransform().Position());
 }
 
-TEST_F(LevelPictureTest, WithTheWholePictureInViewTheCameraMovesOnlyDownByTheBannerHeight) {
-    // A banner 150 px high at the bottom of an overlay canvas: 150 / 1920 of the 40 units in view.
+TEST_F(LevelPictureTest, WithTheWholePictureInViewTheCameraMovesOnlyByTheHudsBandsOrTheBanner) {
+    // A banner at the bottom of an overlay canvas: its height of the 1920 px in view, of the 40 units.
     auto& ui = SceneObject::Create("UI");
     ui.AddComponent<engine::Canvas>();
     ui.AddComponent<engine::UIRect>();
@@ -222,19 +224,27 @@ TEST_F(LevelPictureTest, WithTheWholePictureInViewTheCameraMovesOnlyDownByTheBan
     auto& banner = bannerObject.AddComponent<engine::UIRect>();
     banner.SetAnchors({0, 0}, {1, 0});
     banner.SetPivot({0.5f, 0});
-    banner.SetSizeDelta({0, 150});
-    Frame(&banner);
-    StepFrame();
-    const float bannerUnits = 150.0f / 1920.0f * 40.0f;
-    EXPECT_NEAR(_drag->GetBottomShiftValue(), bannerUnits, 1e-3);
-    struct Case {
-        Vector3 tried;
-        float expectedY;
-    } cases[] = {{{0, 5, -10}, 0}, {{0, -0.5f, -10}, -0.5f}, {{0, -30, -10}, -bannerUnits}};
-    for (const auto& c : cases) {
-        _camera->GetTransform().SetPosition(c.tried);
+    const float top = 200.0f / 1920.0f * 40.0f, bottomBand = 480.0f / 1920.0f * 40.0f;
+    struct Banner {
+        float pixels;
+        float room;  // below the picture
+    } banners[] = {{150, bottomBand}, {600, 600.0f / 1920.0f * 40.0f}};
+    for (const auto& b : banners) {
+        SCOPED_TRACE(b.pixels);
+        banner.SetSizeDelta({0, b.pixels});
+        Frame(&banner);
         StepFrame();
-        EXPECT_NEAR(_camera->GetTransform().Position().y, c.expectedY, 1e-4) << c.tried.y;
+        EXPECT_NEAR(_drag->GetBottomShiftValue(), b.room, 1e-3)
+            << "the taller of the HUD's band and the banner";
+        struct Case {
+            Vector3 tried;
+            float expectedY;
+        } cases[] = {{{0, 5, -10}, top}, {{0, -0.5f, -10}, -0.5f}, {{0, -30, -10}, -b.room}};
+        for (const auto& c : cases) {
+            _camera->GetTransform().SetPosition(c.tried);
+            StepFrame();
+            EXPECT_NEAR(_camera->GetTransform().Position().y, c.expectedY, 1e-4) << c.tried.y;
+        }
     }
 }
 
@@ -253,7 +263,9 @@ TEST_F(LevelPictureTest, AHintsCameraMoveEndsInsideTheBoundsForTheCurrentZoom) {
     StepFrame();
     Vector2 size = ScreenUtils::ScreenSizeInUnits(_camera);
     EXPECT_NEAR(_camera->GetTransform().Position().x, 30 - size.x / 2, 1e-4);
-    EXPECT_NEAR(_camera->GetTransform().Position().y, 20 - size.y / 2, 1e-4);
+    // The top of the picture may come down to the bottom of the HUD's top band.
+    EXPECT_NEAR(_camera->GetTransform().Position().y,
+                20 - size.y / 2 + LevelPicture::HudWorldHeight(LevelPicture::HUD_TOP_BAND), 1e-4);
 }
 
 }  // namespace

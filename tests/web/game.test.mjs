@@ -31,7 +31,7 @@ for (const isolated of [true, false]) {
     if (isolated) await screenshot(page, 'phone-consent.png');
     await tapNode(page, 'AcceptButton');
 
-    const items = await hook.items(page);
+    const items = await hook.playable(page);
     const cat = visibleHiddenCat(items, PHONE.viewport);
     assert.ok(cat, `a hidden cat on screen among ${items.length}`);
     await tapCat(page, cat);
@@ -152,7 +152,7 @@ test('offline: the page loaded once, each file downloaded once, plays again with
   await context.setOffline(true);
   await page.reload();
   await hook.ready(page);
-  const items = await hook.items(page);
+  const items = await hook.playable(page);
   const cat = visibleHiddenCat(items, PHONE.viewport);
   assert.ok(cat, 'the level is on screen offline');
   await tapCat(page, cat);

@@ -127,6 +127,13 @@ export const hook = {
     const items = window.peekaboo?.listItems?.();
     return items && items.length ? items : null;
   }),
+  // The level's items once a tap on the picture counts (the level is up and no dialog or fade takes taps):
+  // wait for this, not for the mere list, before tapping a cat.
+  playable: (page) => until(page, 'the level to take taps', () => {
+    if (!window.peekaboo?.isInteractive?.()) return null;
+    const items = window.peekaboo.listItems();
+    return items && items.length ? items : null;
+  }),
   listItems: (page) => page.evaluate(() => window.peekaboo.listItems()),
   zoom: (page) => page.evaluate(() => window.peekaboo.cameraZoom()),
   writable: (page) => page.evaluate(() => window.peekaboo.storeWritable()),
@@ -146,12 +153,13 @@ export const hook = {
     window.peekaboo?.storeState === want && !document.getElementById('elsewhere').hidden, state, 20000),
 };
 
-// Taps a hidden cat until the game counts it found: the level ignores taps while it is still opening, and
-// the camera may still glide to where the player left it, so the cat is tapped once it stays put (and
-// never twice in quick succession, which the game takes for a double tap that zooms).
+// Taps a hidden cat until the game counts it found: once the level takes taps (hook.playable) and the cat
+// stays put (the camera may still glide to where the player left it), and never twice in quick succession
+// (the game takes that for a double tap that zooms).
 export async function tapCat(page, cat) {
   const where = async () => (await hook.listItems(page)).find((i) => i.name === cat.name) ?? cat;
   for (let attempt = 0; attempt < 8; attempt++) {
+    await hook.playable(page);
     const before = await where();
     await page.waitForTimeout(300);
     const now = await where();
@@ -173,13 +181,14 @@ export async function tapElement(page, selector) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-// Taps a UI node the way a player does: once it has settled on screen, again if the tap did not take
-// (a dialog ignores taps while it is still opening).
+// Taps a UI node the way a player does: once it has settled on screen and a tap there reaches it (a dialog
+// ignores taps while it is still opening), again if the tap did not take.
 export async function tapNode(page, name) {
   for (let attempt = 0; attempt < 4; attempt++) {
-    await hook.node(page, name);
-    await page.waitForTimeout(400);
-    const at = await hook.node(page, name);
+    const at = await until(page, `node ${name} to take taps`, (n) => {
+      const c = window.peekaboo?.nodeCenter?.(n);
+      return c && c.tappable ? c : null;
+    }, name);
     await page.touchscreen.tap(at.x, at.y);
     try {
       await until(page, `${name} to go`, (n) => !window.peekaboo.nodeCenter(n), name, 3000);

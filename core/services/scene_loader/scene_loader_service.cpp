@@ -97,6 +97,10 @@ engine::Routine SceneLoaderService::Fade(std::int32_t scene, engine::Weak<engine
     engine::Application::UnloadUnusedAssets();
     _onEndLoading.Raise();
 
+    // The new scene is live and drawn beneath the fading cover: taps reach it from its first frame.
+    if (opacity) {
+        opacity->SetBlocksInput(false);
+    }
     t = 0;
     const float fadeOut = _settings->fadeOutDuration;
     while (t < fadeOut) {

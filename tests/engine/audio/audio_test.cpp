@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/audio_channel.h"
 #include "engine/audio/audio_clip.h"
@@ -15,6 +17,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace engine {
 namespace {
@@ -323,6 +326,40 @@ TEST_F(AudioTest, ADeviceThatCannotBeOpenedLeavesTheGameSilentWithOneLine) {
     Driver().AdvanceSeconds(0.5);
     EXPECT_EQ(player.Time(), at);
     EXPECT_EQ(Logs().Lines(LogLevel::Error).size(), 1u);
+}
+
+// What decides the fall-back to the null output: each case is a machine's files under a scratch root, with
+// no sound server named in the environment.
+TEST(AudioDeviceOutputProbe, FindsPlaybackDevicesAndSoundServersAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;  // under the root
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing at all (a container, CI)", {}, false},
+        {"ALSA control and capture devices only",
+         {"dev/snd/controlC0", "dev/snd/pcmC0D0c", "dev/snd/timer"},
+         false},
+        {"an ALSA playback device", {"dev/snd/controlC0", "dev/snd/pcmC0D0p"}, true},
+        {"an OSS device", {"dev/dsp"}, true},
+        {"the system-wide PulseAudio socket", {"run/pulse/native"}, true},
+        {"a PulseAudio / PipeWire socket in the runtime folder", {"xdg/pulse/native"}, true},
+    };
+    testsupport::ScopedEnv server("PULSE_SERVER", std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir root("peekaboo-sound-probe");
+        testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "/xdg");  // looked for under the root
+        for (const char* file : c.files) {
+            std::filesystem::create_directories((root / file).parent_path());
+            std::ofstream(root / file) << "";
+        }
+        EXPECT_EQ(AudioDevice::HasSoundOutput(root.Path()), c.expected);
+    }
+    testsupport::TempDir empty("peekaboo-sound-probe");
+    testsupport::ScopedEnv named("PULSE_SERVER", "tcp:127.0.0.1");
+    EXPECT_TRUE(AudioDevice::HasSoundOutput(empty.Path())) << "a sound server named in the environment";
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TEST(ReadWholeFile, ReadsEveryByteOfFilesOfAnySize) {
                              std::size_t{65537}, std::size_t{3 * 65536 + 17}, std::size_t{6'500'000}}) {
         SCOPED_TRACE(size);
         const std::string bytes = Pattern(size);
-        auto path = dir / ("f" + std::to_string(size));
+        // Appended rather than "f" + std::to_string(size): g++ 12 at -O2 reports a false -Wrestrict on that.
+        auto path = dir / (std::to_string(size) + ".bin");
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         std::string text, error;
         ASSERT_TRUE(ReadWholeFile(path, text, error)) << error;

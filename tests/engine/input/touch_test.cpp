@@ -361,6 +361,50 @@ TEST_F(TouchTest, TapIsAShortPressThatHardlyMoved) {
     }
 }
 
+TEST_F(TouchTest, FingersDownTogetherNeverTapHoweverShortAndStillTheirPress) {
+    touch.SetScreenSize({1080, 1920});
+    int taps = 0;
+    auto h = engine::Event<Finger&>::Handler([&](Finger&) { ++taps; });
+    touch.FingerTap().Subscribe(h);
+    struct Case {
+        const char* name;
+        bool secondLiftsFirst;
+        bool ctrl;
+    } cases[] = {{"a still two-finger press", false, false},
+                 {"the second finger lifts first", true, false},
+                 {"the one-mouse pinch", false, true}};
+    int id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        taps = 0;
+        Down(id, {500, 500}, c.ctrl);
+        if (!c.ctrl) {
+            Down(id + 1, {600, 500});
+        }
+        StepFrame();
+        if (c.secondLiftsFirst) {
+            Up(id + 1, {600, 500});
+            StepFrame();
+            Up(id, {500, 500});
+        } else {
+            Up(id, {500, 500}, c.ctrl);
+            if (!c.ctrl) {
+                Up(id + 1, {600, 500});
+            }
+        }
+        StepFrame();
+        EXPECT_EQ(taps, 0);
+        id += 2;
+    }
+    // A finger on its own just after is a tap again.
+    Down(id, {500, 500});
+    StepFrame();
+    Up(id, {500, 500});
+    StepFrame();
+    EXPECT_EQ(taps, 1);
+    touch.FingerTap().Unsubscribe(h);
+}
+
 TEST_F(TouchTest, SelectOnTapWaitsForTheTapAndComesBeforeIt) {
     MakeCamera();
     SceneObject& item = SceneObject::Create("Item");

@@ -121,6 +121,35 @@ TEST_F(LobbyScreenTest, AReusedCellOfACompletedLevelTurnsOpaqueForAnUnfinishedOn
     EXPECT_EQ(ninth->progressText->GetText(), "0 / 5");
 }
 
+TEST_F(LobbyScreenTest, ALevelCompletedStaysShownDoneThoughCompletionClearsItsRecord) {
+    Start();
+    auto& data = Get<IGamePlayDataService>();
+    data.SetLevelId(1);
+    data.LoadCurrentLevelProgress();
+    Found(1, 5);
+    data.LoadCurrentLevelProgress();
+    ASSERT_TRUE(data.CompleteCurrentLevel(1));
+    ASSERT_EQ(data.LoadLevelProgress(1).founded, 0) << "completion starts the level's record afresh";
+
+    struct Case {
+        const char* what;
+        int foundAgain;
+    } cases[] = {{"just completed", 0}, {"being played again", 2}};
+    for (const auto& c : cases) {
+        Found(1, c.foundAgain);
+        LobbyScreen* lobby = Open();
+        LevelListItem* first = Item(lobby, 0, 0);
+        EXPECT_TRUE(first->Completed()) << c.what;
+        EXPECT_TRUE(Shown(first->doneMark)) << c.what;
+        EXPECT_EQ(first->progressText->GetText(), "5 / 5") << c.what;
+        EXPECT_FLOAT_EQ(first->preview->GetColor().a, 0.5f) << c.what;
+        EXPECT_FALSE(Item(lobby, 0, 1)->Completed()) << "only the level completed";
+        EXPECT_FALSE(Shown(Item(lobby, 0, 1)->doneMark));
+        lobby->CloseDialog(true);
+        StepFrame();
+    }
+}
+
 TEST_F(LobbyScreenTest, ALevelTapAsksForThatLevelAndTheSettingsButtonForTheSettings) {
     Start();
     Broker().Subscribe<LevelListLevelStart>(

@@ -126,6 +126,25 @@ TEST_F(RateUsDialogTest, TheShroudClosesItEvenWhenClosingIsOff) {
         Action<RateUsDialogClosed>::Bind<&RateUsDialogTest::OnClosed>(this));
 }
 
+TEST_F(RateUsDialogTest, AfterALevelTheShroudDoesNotDismissItOnlyItsButtonsDo) {
+    Start();
+    Broker().Subscribe<RateUsDialogClosed>(
+        Action<RateUsDialogClosed>::Bind<&RateUsDialogTest::OnClosed>(this));
+    RateUsDialog* d = Open(std::string(RateUsDialog::LEVEL_END_REASON));
+    StepFrames(30);
+    d->OnShroudClicked();
+    StepFrames(30);
+    EXPECT_EQ(closedSignals, 0)
+        << "a tap beside the prompt over the game screen must not start the next level";
+    ASSERT_EQ(Ui().GetOpenedDialogByViewName("RateUsDialog"), d);
+    StepFrames(80);  // the dismiss button shows after a second and a half
+    ASSERT_TRUE(TapNode(ObjectOf(d), "Panel/MaybeLaterButton"));
+    StepFrames(30);
+    EXPECT_EQ(closedSignals, 1);
+    Broker().Unsubscribe<RateUsDialogClosed>(
+        Action<RateUsDialogClosed>::Bind<&RateUsDialogTest::OnClosed>(this));
+}
+
 TEST_F(RateUsDialogTest, APayloadThatIsNotTextIsACallersError) {
     Start();
     EXPECT_THROW(Open(42), std::bad_any_cast);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/ui_signals.h"
+#include "engine/app/application.h"
 #include "game/game_signals.h"
+#include "game/ui/game_ui_templates.h"
 #include "game/ui/menu_fixture.h"
 #include "game/ui/no_internet_dialog.h"
 #include "game/ui/not_enough_stars_dialog.h"
+#include "game/ui/privacy_dialog.h"
 #include "game/ui/special_images_dialog.h"
 
 namespace {
@@ -97,6 +100,21 @@ TEST_F(SmallDialogsTest, SpecialImagesGoCloseAndShroudAllSendGoAndCloseAtOnce) {
     EXPECT_EQ(Audio().played.size(), 3u);
     Broker().Unsubscribe<SpecialLevelsDialogGoButtonClick>(
         Action<SpecialLevelsDialogGoButtonClick>::Bind<&SmallDialogsTest::OnGo>(this));
+}
+
+TEST_F(SmallDialogsTest, TheConsentsLinksOpenTheSettingsDialogsPagesFromTheConfiguration) {
+    GameUITemplates::Register(Rt().GetTemplates());
+    Start();
+    auto* d = Show<PrivacyDialog>("GDPRDialog", {}, ViewCreationOptions::NoShroud);
+    ASSERT_NE(d, nullptr);
+    StepFrames(30);
+    ASSERT_TRUE(TapNode(ObjectOf(d), "Panel/PrivacyButton"));
+    // Settings/LinksSettings' pages, the ones the settings dialog opens.
+    EXPECT_EQ(engine::Application::LastOpenedURL(),
+              "https://vantgames.com/privacy/peekaboo-cats/privacy-policy");
+    ASSERT_TRUE(TapNode(ObjectOf(d), "Panel/TermsButton"));
+    EXPECT_EQ(engine::Application::LastOpenedURL(),
+              "https://vantgames.com/privacy/peekaboo-cats/terms-of-use");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -213,6 +214,47 @@ TEST_F(HouseAdsTest, TheBannerIsAStripAtTheBottomCentreShownOnceLoadedAndRefresh
     EXPECT_EQ(events.size(), 2u);  // a fresh creative: loaded again
     Sdk().HideBanner("banner");
     EXPECT_FALSE(Sdk().IsBannerVisible());
+}
+
+TEST_F(HouseAdsTest, TheProgramsWordsReachTheBannerAtOnceAndTheVideoWhenItShows) {
+    Make(false);
+    Initialize();
+    Sdk().CreateBanner("banner", sdk::ads::BannerPosition::BottomCenter);
+    Sdk().ShowBanner("banner");
+    Driver().AdvanceSeconds(1.05);
+    auto texts = [](SceneObject* root) {
+        std::vector<std::string> out;
+        for (auto* t : root->GetComponentsInChildren<engine::Text>()) {
+            out.push_back(t->GetText());
+        }
+        return out;
+    };
+    auto has = [&texts](SceneObject* root, const std::string& text) {
+        auto all = texts(root);
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    EXPECT_TRUE(has(Sdk().Banner(), HouseAdSdk::Creative().bannerText));
+    LoadRewarded();
+    Sdk().ShowRewardedAd("reward");
+    StepFrame();
+    EXPECT_TRUE(has(Sdk().Overlay(), "Rewarded video"));
+    Driver().AdvanceSeconds(15.1);
+    EXPECT_TRUE(engine::UIInput::Tap(Sdk().CloseButtonCentre()));
+
+    sdk::ads::HouseAdCreative creative;
+    creative.bannerText = "Кошки-прятки";
+    HouseAdSdk::SetCreative(creative);
+    HouseAdsOptions o = Sdk().Options();
+    o.texts.rewardedHeader = "Видео с наградой";
+    o.texts.rewardIn = "Награда через {0} с";
+    Sdk().SetOptions(o);
+    EXPECT_TRUE(has(Sdk().Banner(), "Кошки-прятки")) << "the banner on screen takes the new words at once";
+    LoadRewarded();
+    Sdk().ShowRewardedAd("reward");
+    StepFrame();
+    EXPECT_TRUE(has(Sdk().Overlay(), "Видео с наградой"));
+    EXPECT_TRUE(has(Sdk().Overlay(), "Награда через 15 с"));
+    HouseAdSdk::SetCreative({});
 }
 
 // The overlay as drawn, over a game view and the banner: checked by pixels and written as a PNG

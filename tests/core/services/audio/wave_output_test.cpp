@@ -59,8 +59,8 @@ TEST(WaveOutputTest, TheMusicAndACatReachTheFileAndSilenceStaysSilent) {
     if (engine::AudioDevice::Shared().IsConfigured()) {
         GTEST_SKIP() << "the audio output was already chosen in this process";
     }
-    const auto outFile = std::filesystem::absolute("audio-wave-output.wav");
-    std::filesystem::remove(outFile);
+    testsupport::TempDir out("peekaboo-wave-output");
+    const auto outFile = out / "audio-wave-output.wav";
     ASSERT_TRUE(engine::AudioDevice::Shared().UseFileOutput(outFile));
 
     engine::ScopedLogCapture logs;

@@ -100,6 +100,34 @@ TEST_F(SceneLoaderTest, TheFadeIsOpaqueBeforeTheLoadAndGoneAfterTheFadeOut) {
     }
 }
 
+// The cover takes taps while the old scene goes and the new one loads; once the new scene is loaded and
+// shows through the fading cover, taps reach it (a player who taps a cat the moment it appears finds it).
+TEST_F(SceneLoaderTest, TheFadeTakesTapsUntilTheNewSceneHasLoadedAndNotDuringTheFadeOut) {
+    WriteRecord("SceneLoaderSettings",
+                R"("loaderTemplate":"SceneFade","fadeInDuration":0.25,"fadeOutDuration":0.5)");
+    Driver().SetFrameSeconds(0.05);
+    Start();
+    Record();
+    Loader().LoadScene(1, false);
+    int blockingFrames = 0, openFadeOutFrames = 0;
+    for (int frame = 0; frame < 40 && FindFade(); ++frame) {
+        const bool ended = !_events.empty() && _events.back().rfind("end", 0) == 0;
+        const bool blocks = FindFade()->GetComponent<engine::OpacityGroup>()->BlocksInput();
+        SCOPED_TRACE(frame);
+        if (ended) {
+            EXPECT_FALSE(blocks) << "the new scene is loaded: taps reach it";
+            openFadeOutFrames += FadeOpacity() > 0 ? 1 : 0;
+        } else {
+            EXPECT_TRUE(blocks) << "the old scene is going: taps stop at the cover";
+            ++blockingFrames;
+        }
+        StepFrame();
+    }
+    EXPECT_EQ(FindFade(), nullptr);
+    EXPECT_GT(blockingFrames, 4);
+    EXPECT_GT(openFadeOutFrames, 4);
+}
+
 TEST_F(SceneLoaderTest, AZeroFadeInGoesStraightToOpaque) {
     WriteRecord("SceneLoaderSettings", R"("loaderTemplate":"SceneFade","fadeInDuration":0)");
     Start();

@@ -1,0 +1,52 @@
+// The game's generated shapes hold their shape where it belongs: the inside opaque, the outside clear, and
+// about the area the drawing promises (a shape whose inside test is turned round comes out empty).
+
+#include "game/game_style.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render/texture.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+class GameStyleTest : public testsupport::EngineTest {};
+
+float Alpha(const engine::Texture& t, int x, int y) {
+    return static_cast<float>(t.Pixels()[(static_cast<std::size_t>(y) * t.Width() + x) * 4 + 3]) / 255.0f;
+}
+
+float Coverage(const engine::Texture& t) {
+    double sum = 0;
+    for (int y = 0; y < t.Height(); ++y) {
+        for (int x = 0; x < t.Width(); ++x) {
+            sum += Alpha(t, x, y);
+        }
+    }
+    return static_cast<float>(sum / (static_cast<double>(t.Width()) * t.Height()));
+}
+
+TEST_F(GameStyleTest, EveryShapeIsOpaqueInsideClearOutsideAndAsLargeAsDrawn) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<engine::Texture> texture;
+        int insideX, insideY;  // texel rows from the top
+        float coverage;        // share of the square the shape fills
+    } cases[] = {
+        // Apex (34, 22), (34, 106), point (108, 64): 74 x 84 / 2 of 128 x 128.
+        {"play", GameStyle::PlayTexture(), 58, 64, 74.0f * 84 / 2 / (128 * 128)},
+        {"circle", GameStyle::CircleTexture(), 64, 64, 3.14159f * 63.5f * 63.5f / (128 * 128)},
+        {"ear", GameStyle::TriangleTexture(), 64, 90, 124.0f * 120 / 2 / (128 * 128)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.texture && c.texture->HasPixels());
+        EXPECT_GT(Alpha(*c.texture, c.insideX, c.insideY), 0.99f);
+        EXPECT_LT(Alpha(*c.texture, 1, 1), 0.01f);
+        EXPECT_NEAR(Coverage(*c.texture), c.coverage, 0.03f);
+    }
+}
+
+}  // namespace
