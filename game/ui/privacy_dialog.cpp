@@ -17,7 +17,7 @@ void PrivacyDialog::OnTermsClick() {
         engine::Log::Warning("PrivacyDialog: no LinksSettings; the terms of use cannot be opened");
         return;
     }
-    LinksSettings::OpenPage(_linksSettings->termsOfUseURL, "terms of use");
+    static_cast<void>(LinksSettings::OpenPage(_linksSettings->termsOfUseURL, "terms of use"));  // logged
 }
 
 void PrivacyDialog::OnPrivacyClick() {
@@ -25,5 +25,5 @@ void PrivacyDialog::OnPrivacyClick() {
         engine::Log::Warning("PrivacyDialog: no LinksSettings; the privacy policy cannot be opened");
         return;
     }
-    LinksSettings::OpenPage(_linksSettings->privacyPolicyURL, "privacy policy");
+    static_cast<void>(LinksSettings::OpenPage(_linksSettings->privacyPolicyURL, "privacy policy"));  // logged
 }
