@@ -17,7 +17,10 @@ void PrivacyDialog::OnTermsClick() {
         engine::Log::Warning("PrivacyDialog: no LinksSettings; the terms of use cannot be opened");
         return;
     }
-    static_cast<void>(LinksSettings::OpenPage(_linksSettings->termsOfUseURL, "terms of use"));  // logged
+    // The consent stays on screen either way; a page that does not open is said in the log.
+    if (!LinksSettings::OpenPage(_linksSettings->termsOfUseURL, "terms of use")) {
+        engine::Log::Warning("PrivacyDialog: the terms of use page did not open");
+    }
 }
 
 void PrivacyDialog::OnPrivacyClick() {
@@ -25,5 +28,8 @@ void PrivacyDialog::OnPrivacyClick() {
         engine::Log::Warning("PrivacyDialog: no LinksSettings; the privacy policy cannot be opened");
         return;
     }
-    static_cast<void>(LinksSettings::OpenPage(_linksSettings->privacyPolicyURL, "privacy policy"));  // logged
+    // The consent stays on screen either way; a page that does not open is said in the log.
+    if (!LinksSettings::OpenPage(_linksSettings->privacyPolicyURL, "privacy policy")) {
+        engine::Log::Warning("PrivacyDialog: the privacy policy page did not open");
+    }
 }
