@@ -14,6 +14,18 @@ constexpr const char* kNoCoreSettings = "Can't Find Core Settings";
 constexpr const char* kNoGameLoader = "Failed to find GameLoader";
 constexpr const char* kAlreadyStarted = "App.Initialize: the host already exists; this call does nothing";
 
+App::StartFailedHandler& StartFailed() {
+    static App::StartFailedHandler handler = nullptr;
+    return handler;
+}
+
+void ReportNoSettings() {
+    engine::Log::Error(kNoCoreSettings);
+    if (StartFailed() != nullptr) {
+        StartFailed()();
+    }
+}
+
 std::vector<ServiceRegistration>& Registry() {
     static std::vector<ServiceRegistration> registry;
     return registry;
@@ -74,6 +86,10 @@ const std::vector<ServiceRegistration>& App::ServiceRegistry() {
     return Registry();
 }
 
+void App::SetStartFailedHandler(StartFailedHandler handler) {
+    StartFailed() = handler;
+}
+
 void App::InstallAutoStart() {
     engine::Runtime::AddStartupHook("App", &App::AutoStart);
 }
@@ -81,7 +97,7 @@ void App::InstallAutoStart() {
 void App::AutoStart() {
     auto core = LoadCoreSettings();
     if (!core) {
-        engine::Log::Error(kNoCoreSettings);
+        ReportNoSettings();
         return;
     }
     if (core->AutoStart) {
@@ -97,7 +113,7 @@ void App::Initialize() {
     }
     auto core = LoadCoreSettings();
     if (!core) {
-        engine::Log::Error(kNoCoreSettings);
+        ReportNoSettings();
         return;
     }
     Initialize(std::move(core));
@@ -112,7 +128,7 @@ void App::Initialize(std::unique_ptr<Settings::CoreSettings> core) {
     }
     std::vector<std::unique_ptr<ISettings>> owned;
     if (!LoadListedSettings(*core, owned)) {
-        engine::Log::Error(kNoCoreSettings);
+        ReportNoSettings();
         return;
     }
     Settings::CoreSettings& settings = *core;

@@ -55,6 +55,10 @@ class App : public engine::Component, public ISignalsBroker {
     // set their own.
     static void SetServiceRegistry(std::vector<ServiceRegistration> registry);
     static const std::vector<ServiceRegistration>& ServiceRegistry();
+    // Called when the host cannot start because its settings cannot be read (already logged with the file
+    // and the problem), so that the program can tell the player; none by default.
+    using StartFailedHandler = void (*)();
+    static void SetStartFailedHandler(StartFailedHandler handler);
     // Registers the automatic start with the engine (runs at the first scene load).
     static void InstallAutoStart();
     static void AutoStart();

@@ -20,6 +20,8 @@
 #include "game/level_image.h"
 #include "game/level_item.h"
 #include "game/level_picture.h"
+#include "game/level_templates.h"
+#include "game/load_error_view.h"
 #include "game/pinch_zoom_camera.h"
 
 using engine::Format;
@@ -148,10 +150,21 @@ void GameController::StartLevel() {
         _gamePlaySettings != nullptr ? LevelToStart(*_gamePlayDataService, *_gamePlaySettings) : nullptr;
     if (config == nullptr) {
         Log::Error("GameController: there is no level to start (no levels, or no config for the level)");
+        LoadErrorView::Show(LoadErrorView::Kind::Settings);
+        return;
+    }
+    if (const std::string problem =
+            LevelTemplates::Problem(engine::Runtime::Current().GetTemplates(), config->itemsTemplate);
+        !problem.empty()) {
+        Log::Error(Format("GameController: level {0} cannot be shown: {1}", config->LevelName(), problem));
+        LoadErrorView::Show(LoadErrorView::Kind::Level);
         return;
     }
     _levelWon = false;
     _gamePlayDataService->SetLevelId(config->id);
+    // The picture is built from the compiled level: its cats are the ones to find, whatever the record says.
+    _gamePlayDataService->SetLevelItemsCount(config->id,
+                                             LevelTemplates::CompiledItemsCount(config->itemsTemplate));
     _gamePlayDataService->SetCurrentLevelConfig(config);
     _gamePlayDataService->LoadCurrentLevelProgress();
 

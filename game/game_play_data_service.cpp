@@ -160,10 +160,31 @@ void GamePlayDataService::SetHelpCount(std::int32_t value) {
     Dispatch(HelpCountChanged{});
 }
 
-LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
+void GamePlayDataService::SetLevelItemsCount(std::int32_t levelId, std::int32_t count) {
     const LevelConfig& config = LevelOf(levelId);
+    if (count < 0 || count > LevelConfig::MAX_ITEMS_COUNT || count == config.itemsCount) {
+        _compiledCounts.erase(levelId);
+        return;
+    }
+    // Once a run: the level is started again after every completion and reset.
+    if (_compiledCounts.insert_or_assign(levelId, count).second) {
+        LogWarning(
+            "Level {0} ({1}): its settings record names {2} items but its compiled level has {3}; "
+            "played as compiled",
+            levelId, config.LevelName(), config.itemsCount, count);
+    }
+}
+
+std::int32_t GamePlayDataService::LevelItemsCount(std::int32_t levelId) const {
+    const LevelConfig& config = LevelOf(levelId);
+    const auto known = _compiledCounts.find(levelId);
+    return known != _compiledCounts.end() ? known->second : config.itemsCount;
+}
+
+LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
+    const std::int32_t itemsCount = LevelItemsCount(levelId);
     const std::string key = PlayerPrefsKeys::LevelProgressKey(levelId);
-    ProgressTextRead read = ReadLevelProgress(Prefs().GetString(key, ""), levelId, config.itemsCount);
+    ProgressTextRead read = ReadLevelProgress(Prefs().GetString(key, ""), levelId, itemsCount);
     LevelProgressData record;
     switch (read.status) {
         case ProgressTextStatus::Valid:
@@ -173,13 +194,13 @@ LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
             const std::string stored = Prefs().GetString(key, "");
             const std::int32_t storedCount = StoredItemsCount(stored);
             record = std::move(read.record);
-            if (read.mended.empty() && storedCount >= 0 && storedCount != config.itemsCount) {
+            if (read.mended.empty() && storedCount >= 0 && storedCount != itemsCount) {
                 // The level changed under the record (or the record under the level): play the level as
                 // it is, and leave what the player stored alone until their next find in it.
                 LogWarning(
                     "Stored progress '{0}' holds {1} items but level {2} has {3} ({4}); played as the "
                     "level is, and kept as stored until the next find",
-                    key, storedCount, levelId, config.itemsCount, read.problem);
+                    key, storedCount, levelId, itemsCount, read.problem);
                 break;
             }
             if (read.mended.empty()) {
@@ -197,7 +218,7 @@ LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
                        read.problem);
             [[fallthrough]];
         case ProgressTextStatus::Empty:
-            record = LevelProgressData::Create(levelId, config.itemsCount);
+            record = LevelProgressData::Create(levelId, itemsCount);
             static_cast<void>(SaveLevelProgress(record));  // logged when refused; made again next time
             break;
     }
@@ -214,12 +235,12 @@ LevelProgressData GamePlayDataService::LoadLevelProgress(std::int32_t levelId) {
 
 void GamePlayDataService::ResetLevelProgress(std::int32_t levelId) {
     LevelProgressData record = LoadLevelProgress(levelId);
-    const LevelConfig& config = LevelOf(levelId);
+    const std::int32_t itemsCount = LevelItemsCount(levelId);
     record.id = levelId;
-    record.itemsCount = config.itemsCount;
+    record.itemsCount = itemsCount;
     record.founded = 0;
-    record.progress.assign(static_cast<std::size_t>(config.itemsCount), 0);
-    record.sequence.assign(static_cast<std::size_t>(config.itemsCount), 0);
+    record.progress.assign(static_cast<std::size_t>(itemsCount), 0);
+    record.sequence.assign(static_cast<std::size_t>(itemsCount), 0);
     record.hintShowUse = 0;
     record.isPreviewDirty = true;
     if (_levelId == record.id) {

@@ -29,6 +29,8 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     void SetLevelNumber(std::int32_t value) override;
     std::int32_t GradientNumber() override;
     void SetGradientNumber(std::int32_t value) override;
+    void SetLevelItemsCount(std::int32_t levelId, std::int32_t count) override;
+    std::int32_t LevelItemsCount(std::int32_t levelId) const override;
     const LevelConfig* CurrentLevelConfig() const override { return _currentLevelConfig; }
     void SetCurrentLevelConfig(const LevelConfig* value) override { _currentLevelConfig = value; }
     LevelProgressData& CurrentLevelProgress() override { return _currentLevelProgress; }
@@ -78,6 +80,7 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     ::LevelImage* _levelImage = nullptr;
     std::string _openTabReason;
     GuardedInt _stars;
-    bool _currentUnsaved = false;                       // the current record's last save failed
-    std::map<std::string, std::int32_t> _repairedKeys;  // the stored value warned about, by key
+    bool _currentUnsaved = false;                          // the current record's last save failed
+    std::map<std::int32_t, std::int32_t> _compiledCounts;  // by level id, where it is not the record's
+    std::map<std::string, std::int32_t> _repairedKeys;     // the stored value warned about, by key
 };

@@ -40,6 +40,12 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     // per level uses the gradients in turn.
     virtual std::int32_t GradientNumber() = 0;
     virtual void SetGradientNumber(std::int32_t value) = 0;
+    // The number of cats a level's picture really holds (its compiled level), given before its record is
+    // loaded: the level is then read, played and completed with it rather than with its settings record's
+    // `itemsCount`. A count below 0 (no compiled level) keeps the record's; one warning when the two differ.
+    virtual void SetLevelItemsCount(std::int32_t levelId, std::int32_t count) = 0;
+    // The count given for the level, else its settings record's. Throws std::out_of_range for an unknown id.
+    virtual std::int32_t LevelItemsCount(std::int32_t levelId) const = 0;
     virtual const LevelConfig* CurrentLevelConfig() const = 0;
     virtual void SetCurrentLevelConfig(const LevelConfig* value) = 0;
     // The record of the level being played. Play changes it through the operations below (RecordFind,

@@ -67,6 +67,12 @@ std::map<std::string, std::string>& ItemsAtlases() {
     return atlases;
 }
 
+// The compiled level folder of each items template, for CompiledItemsCount.
+std::map<std::string, std::string>& ItemsFolders() {
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+
 void BuildBackground(engine::SceneObject& root, const CompiledLevel& level) {
     auto& picture = root.AddComponent<engine::TiledPicture>();
     picture.SetSortingOrder(LevelTemplates::BACKGROUND_ORDER);
@@ -125,6 +131,7 @@ bool LevelTemplates::RegisterLevel(engine::Templates& templates, const std::stri
         return false;
     }
     ItemsAtlases()[level->itemsTemplate] = level->atlas;
+    ItemsFolders()[level->itemsTemplate] = folder;
     // Each instantiation reads the description again, so a recompiled level shows without a restart.
     templates.Register(level->backgroundTemplate, [folder](engine::SceneObject& root) {
         if (auto l = LoadLevel(folder)) {
@@ -163,4 +170,45 @@ int LevelTemplates::RegisterAll(engine::Templates& templates) {
 std::shared_ptr<engine::Texture> LevelTemplates::PrepareItemsAtlas(const std::string& itemsTemplate) {
     auto found = ItemsAtlases().find(itemsTemplate);
     return found != ItemsAtlases().end() ? LoadAtlas(found->second) : nullptr;
+}
+
+int LevelTemplates::CompiledItemsCount(const std::string& itemsTemplate) {
+    auto found = ItemsFolders().find(itemsTemplate);
+    if (found == ItemsFolders().end()) {
+        return -1;
+    }
+    auto level = LoadLevel(found->second);
+    return level ? static_cast<int>(level->items.size()) : -1;
+}
+
+std::string LevelTemplates::Problem(const engine::Templates& templates, const std::string& itemsTemplate) {
+    auto found = ItemsFolders().find(itemsTemplate);
+    if (found == ItemsFolders().end()) {
+        return templates.Has(itemsTemplate)
+                   ? std::string()
+                   : Format(
+                         "no compiled level makes the items template '{0}' (its level.json is missing or "
+                         "damaged, or the level is not in '{1}')",
+                         itemsTemplate, CompiledLevel::INDEX_PATH);
+    }
+    const std::string description = found->second + "/level.json";
+    auto level = LoadLevel(found->second);
+    if (!level) {
+        return Format("'{0}' is missing or not a compiled level", description);
+    }
+    const std::string manifest = level->background + "/" + engine::TilePyramid::kManifestName;
+    auto file = engine::Resources::Shared().Resolve(manifest);
+    if (!file) {
+        return Format("the background '{0}' is missing", manifest);
+    }
+    if (!engine::TilePyramid::Open(file->parent_path())) {
+        return Format("the background '{0}' is damaged", manifest);
+    }
+    if (!engine::Resources::Shared().Resolve(level->atlas)) {
+        return Format("the items atlas '{0}' is missing", level->atlas);
+    }
+    if (!LoadAtlas(level->atlas)) {
+        return Format("the items atlas '{0}' is damaged", level->atlas);
+    }
+    return {};
 }

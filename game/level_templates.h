@@ -34,4 +34,12 @@ class LevelTemplates {
     // (a scene's preparation keeps it): the instantiation then finds it decoded. None for an unknown name or
     // a missing atlas.
     static std::shared_ptr<engine::Texture> PrepareItemsAtlas(const std::string& itemsTemplate);
+    // The number of items the compiled level of the named items template holds, read from its description
+    // as it is now; -1 for an unknown name or a description that cannot be read (logged).
+    static int CompiledItemsCount(const std::string& itemsTemplate);
+    // What keeps the level of the named items template from being shown, as a line naming the file and
+    // the problem: a compiled level whose description, background pyramid or items atlas is missing or
+    // damaged, or a template no one registered (its level.json could not be read at the start). Empty
+    // when the level can be shown.
+    static std::string Problem(const engine::Templates& templates, const std::string& itemsTemplate);
 };

@@ -1,5 +1,6 @@
 #include "game/program/game_services.h"
 
+#include "core/app.h"
 #include "core/services/ads/ads_service.h"
 #include "core/services/analytics/analytic_service.h"
 #include "core/services/audio/audio_service.h"
@@ -14,6 +15,7 @@
 #include "core/storage/player_prefs_service.h"
 #include "core/ui/ui_service.h"
 #include "game/game_play_data_service.h"
+#include "game/load_error_view.h"
 
 using Vant::Games::Core::ServiceRegistration;
 
@@ -24,6 +26,10 @@ Vant::Games::Core::ProgramInfo GameProgramInfo() {
 }
 
 std::vector<ServiceRegistration> GameServiceRegistry() {
+    // Settings the host cannot read leave no game to show: the player is told instead of seeing a blank
+    // screen.
+    Vant::Games::Core::App::SetStartFailedHandler(
+        [] { static_cast<void>(LoadErrorView::Show(LoadErrorView::Kind::Settings)); });
     // Order: GamePlayDataService, UIService, AdsService, AnalyticService, AudioService,
     // GameOptionsDataService, LocaleService, SceneLoaderService, InternetStatusService, PlayerDataService,
     // PlayerPrefsService, RateUsService, DelayedCallService, VibrationService.

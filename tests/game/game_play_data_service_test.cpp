@@ -583,4 +583,66 @@ TEST_F(GamePlayDataServiceTest, FindsAndHintsAreStoredWhereTheRecordLives) {
     EXPECT_EQ(stored.hintShowUse, 1);
 }
 
+// A level whose compiled picture holds 16 cats while its settings record says 3: the count given before
+// the record is loaded is the one read, played and completed with. What the player stored stays as stored
+// until their next find there, whichever count it was stored with.
+TEST_F(GamePlayDataServiceTest,
+       ALevelWhoseCompiledCountDiffersIsPlayedAsCompiledAndItsRecordKeptUntilTheNextFind) {
+    struct Case {
+        const char* name;
+        const char* stored;  // the record as an earlier run stored it
+        std::int32_t founded;
+        const char* warning;  // about the stored record; none when it fits the compiled level
+    };
+    const Case cases[] = {
+        {"stored with the compiled count",
+         R"({"id":7,"progress":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"sequence":[1,2,3,4,5,0,0,0,0,0,0,0,0,0,0,0],)"
+         R"("itemsCount":16,"founded":5,"isPreviewDirty":true,"completedCount":1,"time":40,"lastFoundedTime":30,)"
+         R"("hintShowUse":0})",
+         5, nullptr},
+        {"stored with the settings record's count", EXAMPLE_7, 2,
+         "[GamePlayDataService] Stored progress 'level_progress_data_7' holds 3 items but level 7 has 16 "
+         "(itemsCount 3 is not the level's 16; progress has 3 entries; sequence has 3 entries); played as "
+         "the "
+         "level is, and kept as stored until the next find"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launch();
+        EXPECT_TRUE(Store().SetString("level_progress_data_7", c.stored));
+        auto& s = Launch();
+        Logs().Clear();
+        s.SetLevelItemsCount(7, 16);
+        s.SetLevelItemsCount(7, 16);  // the level started again: reported once
+        EXPECT_EQ(s.LevelItemsCount(7), 16);
+        EXPECT_EQ(s.LevelItemsCount(1), 3) << "other levels keep their record's count";
+        s.SetLevelId(7);
+        s.LoadCurrentLevelProgress();
+        std::vector<std::string> warnings{
+            "[GamePlayDataService] Level 7 (7_level7): its settings record names 3 items but its compiled "
+            "level "
+            "has 16; played as compiled"};
+        if (c.warning != nullptr) {
+            warnings.emplace_back(c.warning);
+        }
+        EXPECT_EQ(Logs().Lines(engine::LogLevel::Warning), warnings);
+        EXPECT_EQ(s.CurrentLevelProgress().itemsCount, 16);
+        EXPECT_EQ(s.CurrentLevelProgress().founded, c.founded) << "no find trimmed";
+        EXPECT_EQ(Stored(7), c.stored) << "kept as stored until the next find";
+
+        // Every compiled cat is found before the level is complete, each find stored as played.
+        for (std::int32_t id = c.founded + 1; id <= 16; ++id) {
+            EXPECT_FALSE(s.CurrentLevelProgress().IsCompleted()) << "before cat " << id;
+            EXPECT_TRUE(s.RecordFind(id).stored);
+            EXPECT_NE(Stored(7).find("\"itemsCount\":16"), std::string::npos) << Stored(7);
+        }
+        EXPECT_TRUE(s.CurrentLevelProgress().IsCompleted());
+        EXPECT_TRUE(s.CompleteCurrentLevel(1));
+        EXPECT_EQ(s.CurrentLevelProgress().itemsCount, 16) << "the level played again as compiled";
+        EXPECT_EQ(s.CurrentLevelProgress().founded, 0);
+        EXPECT_NE(Stored(7).find("\"sequence\":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), std::string::npos)
+            << Stored(7);
+    }
+}
+
 }  // namespace
