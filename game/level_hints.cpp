@@ -11,12 +11,12 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
+#include "game/game_style.h"
 #include "game/i_game_play_data_service.h"
 #include "game/level_analytics.h"
 #include "game/level_image.h"
 #include "game/level_item.h"
 #include "game/pinch_zoom_camera.h"
-#include "game/game_style.h"
 
 using Vant::Games::Core::UiBlockingOperationEnd;
 using Vant::Games::Core::UiBlockingOperationStart;

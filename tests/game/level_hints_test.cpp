@@ -11,11 +11,11 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "game/game_style.h"
 #include "game/i_game_play_data_service.h"
 #include "game/level_analytics.h"
 #include "game/level_image.h"
 #include "game/level_item.h"
-#include "game/game_style.h"
 #include "game/ui/menu_fixture.h"
 
 namespace {
