@@ -95,21 +95,12 @@ void GamePlayDataService::Run() {
 
 std::int32_t GamePlayDataService::ReadInRange(const char* key, std::int32_t fallback, std::int32_t lowest,
                                               std::int32_t highest) {
-    const std::int32_t stored = Prefs().GetInt(key, fallback);
-    if (stored >= lowest && stored <= highest) {
-        return stored;
+    std::string warning;
+    const std::int32_t value = _ranged.Read(Prefs(), key, fallback, lowest, highest, warning);
+    if (!warning.empty()) {
+        LogWarning("{0}", warning);
     }
-    // Outside input (a hand-edited file, a value run up to a limit): the nearest sound value, stored.
-    const std::int32_t repaired = std::clamp(stored, lowest, highest);
-    const bool kept = Prefs().SetInt(key, repaired);
-    // Once for each value found: a store that refuses the repair gives the same value at every read.
-    auto [warned, isNew] = _repairedKeys.try_emplace(key, stored);
-    if (isNew || warned->second != stored) {
-        warned->second = stored;
-        LogWarning("Stored '{0}' was {1}, outside {2}..{3}; repaired to {4}{5}", key, stored, lowest, highest,
-                   repaired, kept ? "" : " (not stored: the store refused the write)");
-    }
-    return repaired;
+    return value;
 }
 
 void GamePlayDataService::SetLevelId(std::int32_t value) {

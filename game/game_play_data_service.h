@@ -8,6 +8,7 @@
 #include "core/service.h"
 #include "core/storage/i_player_data_service.h"
 #include "core/storage/i_player_prefs_service.h"
+#include "core/storage/ranged_int_reader.h"
 #include "game/game_play_settings.h"
 #include "game/guarded_int.h"
 #include "game/i_game_play_data_service.h"
@@ -82,5 +83,5 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     GuardedInt _stars;
     bool _currentUnsaved = false;                          // the current record's last save failed
     std::map<std::int32_t, std::int32_t> _compiledCounts;  // by level id, where it is not the record's
-    std::map<std::string, std::int32_t> _repairedKeys;     // the stored value warned about, by key
+    Vant::Games::Core::Services::RangedIntReader _ranged;  // stored counts read into their sound ranges
 };

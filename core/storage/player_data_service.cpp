@@ -16,22 +16,12 @@ IPlayerPrefsService& PlayerDataService::Prefs() const {
 }
 
 std::int32_t PlayerDataService::ReadInRange(const char* key, std::int32_t lowest, std::int32_t highest) {
-    const std::int32_t stored = Prefs().GetInt(key, 0);
-    if (stored >= lowest && stored <= highest) {
-        return stored;
+    std::string warning;
+    const std::int32_t value = _ranged.Read(Prefs(), key, 0, lowest, highest, warning);
+    if (!warning.empty()) {
+        LogWarning("{0}", warning);
     }
-    // Outside input (a hand-edited file, a value run up to a limit): the nearest sound value, stored, so
-    // that counting on from it cannot overflow.
-    const std::int32_t repaired = std::clamp(stored, lowest, highest);
-    const bool kept = Prefs().SetInt(key, repaired);
-    // Once for each value found: a store that refuses the repair gives the same value at every read.
-    auto [warned, isNew] = _repairedKeys.try_emplace(key, stored);
-    if (isNew || warned->second != stored) {
-        warned->second = stored;
-        LogWarning("Stored '{0}' was {1}, outside {2}..{3}; repaired to {4}{5}", key, stored, lowest, highest,
-                   repaired, kept ? "" : " (not stored: the store refused the write)");
-    }
-    return repaired;
+    return value;
 }
 
 bool PlayerDataService::IsFirstLaunch() {

@@ -1,13 +1,13 @@
 #pragma once
 // IPlayerDataService over the injected preferences service.
 
-#include <map>
 #include <string>
 
 #include "core/injection/inject.h"
 #include "core/service.h"
 #include "core/storage/i_player_data_service.h"
 #include "core/storage/i_player_prefs_service.h"
+#include "core/storage/ranged_int_reader.h"
 
 namespace Vant::Games::Core::Services {
 
@@ -47,7 +47,7 @@ class PlayerDataService : public Service, public IPlayerDataService {
 
     IPlayerPrefsService* _playerPrefsService = nullptr;
     engine::Event<std::int32_t> _onLevelCompletedCountChanged;
-    std::map<std::string, std::int32_t> _repairedKeys;  // the stored value warned about, by key
+    RangedIntReader _ranged;  // stored counts read into their sound ranges
 };
 
 }  // namespace Vant::Games::Core::Services
