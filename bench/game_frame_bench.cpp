@@ -40,6 +40,7 @@
 
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "bench/process_memory.h"
 #include "core/program.h"
 #include "engine/backends/sdl/render_system.h"
 #include "engine/backends/sdl/sdl_app.h"
@@ -85,18 +86,6 @@ struct Samples {
         return s[std::min(i == 0 ? 0 : i - 1, s.size() - 1)];
     }
 };
-
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    std::size_t n = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, n, field) == 0) {
-            return std::stol(line.substr(n + 1));
-        }
-    }
-    return 0;
-}
 
 // One pan cycle: across and back, down and back (script pixels of a 1080x1920 screen).
 const char* const kPanCycle =

@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "engine/backends/sdl/render_system.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -86,17 +87,6 @@ struct Samples {
     double Max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    std::size_t n = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, n, field) == 0) {
-            return std::stol(line.substr(n + 1));
-        }
-    }
-    return 0;
-}
 void ResetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM starts again from the current size
 }
