@@ -3,7 +3,6 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -238,18 +237,15 @@ std::shared_ptr<Texture> Texture::Solid(int width, int height, Color color) {
         Log::Error(Format("Texture: invalid size {0}x{1}", width, height));
         return nullptr;
     }
-    auto make = [width, height,
-                 c = std::array<std::uint8_t, 4>{ToByte(color.r), ToByte(color.g), ToByte(color.b),
-                                                 ToByte(color.a)}] {
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
-        for (std::size_t i = 0; i < px.size(); i += 4) {
-            std::copy(c.begin(), c.end(), px.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        return px;
-    };
-    auto t = std::make_shared<Texture>(width, height, make());
-    t->SetRemake(make);
-    return t;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+    std::uint8_t c[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c[0];
+        px[i + 1] = c[1];
+        px[i + 2] = c[2];
+        px[i + 3] = c[3];
+    }
+    return std::make_shared<Texture>(width, height, std::move(px));
 }
 
 std::shared_ptr<Texture> Texture::DecodePng(const std::uint8_t* data, std::size_t size,

@@ -76,6 +76,8 @@ class Texture {
     void SetKeepsPixels(bool keep) { _keepPixels = keep; }
     // Pixels here, or a way to make them again.
     bool HasPixels() const { return !_pixels.empty() || static_cast<bool>(_remake); }
+    // Pixels in memory now (not only a way to remake them).
+    bool HoldsPixels() const { return !_pixels.empty(); }
     // How the pixels are made again (read from their file, drawn again by the code that drew them):
     // such a texture lets its pixels go once uploaded (another renderer, or a read here, remakes them),
     // so what nothing reads on the CPU lives only on the GPU. A read by GetPixel or Sample keeps them

@@ -62,7 +62,7 @@ void TextureBudget::Remove(TextureKind kind, std::size_t bytes) {
 std::size_t TextureBudget::RoomFor(TextureKind kind) const {
     const std::size_t others = _total - Bytes(kind);
     const std::size_t room = others < _budget ? _budget - others : 0;
-    return kind == TextureKind::TilePage ? std::max(room, std::min(kTileFloorBytes, _budget)) : room;
+    return kind == TextureKind::TilePage ? std::max(room, _budget / kTileFloorShare) : room;
 }
 
 std::string TextureBudget::Describe() const {

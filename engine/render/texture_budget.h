@@ -18,8 +18,9 @@ class TextureBudget {
   public:
     // Room for a phone: the tile pages of a zoomed picture, the HUD's images and a few glyph atlases.
     static constexpr std::size_t kDefaultBudgetBytes = std::size_t{80} << 20;
-    // What the tile pages keep however much the rest takes: the on-screen tiles of a phone's screen.
-    static constexpr std::size_t kTileFloorBytes = std::size_t{24} << 20;
+    // What the tile pages keep however much the rest takes: a quarter of the budget (20 MB of 80 holds
+    // the tiles on a phone's screen), so a picture never goes blurred for the HUD's sake.
+    static constexpr std::size_t kTileFloorShare = 4;
 
     static TextureBudget& Shared();
 
@@ -38,8 +39,8 @@ class TextureBudget {
     // Times the total went over the budget (each logged).
     int Overruns() const { return _overruns; }
 
-    // What textures of `kind` may take: the budget less every other kind (never below the tile floor
-    // for tile pages).
+    // What textures of `kind` may take: the budget less every other kind (for tile pages never below
+    // the budget / kTileFloorShare).
     std::size_t RoomFor(TextureKind kind) const;
 
     // "textures 61.2 of 80 MB (tile pages 48.0, images 9.1, glyph atlases 4.1, render targets 0.0),

@@ -6,6 +6,7 @@
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/render/decode_buffers.h"
 #include "engine/render/upload_cost.h"
 #include "engine/scene/runtime.h"
 
@@ -473,7 +474,8 @@ void TileCache::StopWorkers() {
 }
 
 void TileCache::WorkerLoop() {
-    std::vector<std::uint8_t> bytes;  // this thread's file buffer, reused
+    ReuseDecodeBuffersOnThisThread();  // the decoder's buffers, tile after tile
+    std::vector<std::uint8_t> bytes;   // this thread's file buffer, reused
     for (;;) {
         Done work;
         {
