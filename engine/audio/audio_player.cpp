@@ -136,6 +136,9 @@ bool AudioPlayer::StartStream() {
     alSourcei(_source, AL_BUFFER, 0);
     _attachedBuffer = 0;
     std::string error;
+    if (!_clip->IsLoaded()) {
+        _clip->Reload();  // unloaded by a scene that went: read again, as a whole clip is
+    }
     if (s.bytes != _clip->StreamBytes() || !s.decoder.Rewind()) {
         s.bytes = _clip->StreamBytes();
         if (!s.bytes || !s.decoder.Open(*s.bytes, error)) {

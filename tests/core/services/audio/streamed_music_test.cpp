@@ -143,6 +143,16 @@ TEST_F(StreamedPlayerTest, TheMusicOpensAsAStreamAndKeepsItsPlaceOverAPause) {
     player.Play();
     PlayFor(100);
     EXPECT_LT(player.Time(), 0.5f);
+
+    // Unloaded (its scene went), it stops; played again, it reads its file again and plays.
+    music->Unload();
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_FALSE(music->StreamBytes());
+    player.Play();
+    PlayFor(300);
+    EXPECT_TRUE(music->IsLoaded());
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_GT(player.Time(), 0.1f);
 }
 
 // A clip shorter than one of the player's buffers loops inside each buffer: the loop is the decoder
