@@ -239,6 +239,8 @@ int main(int argc, char** argv) {
 
     Samples game[kZooms], bound[kZooms];
     const std::uint64_t decodedBefore = tiles.Stats().decoded;
+    const std::uint64_t copyDrawsBefore = renderer->ScaledCopyDraws(),
+                        copiesBefore = renderer->ScaledCopiesMade();
     int mostUploads = 0, overLimit = 0;
     long allocations = 0;
     long drawCalls = 0;
@@ -313,6 +315,14 @@ int main(int argc, char** argv) {
         static_cast<double>(testsupport::OtherThreadsAllocations()) /
             std::max<double>(1.0, static_cast<double>(decoded)));
     std::printf("draw calls per game frame: %.1f\n", static_cast<double>(drawCalls) / std::max(1, timed));
+    if (renderer->IsSoftware()) {
+        std::printf(
+            "software: %.1f quads a game frame drawn from scaled copies, %llu copies made, %.1f MB of them "
+            "now\n",
+            static_cast<double>(renderer->ScaledCopyDraws() - copyDrawsBefore) / std::max(1, timed),
+            static_cast<unsigned long long>(renderer->ScaledCopiesMade() - copiesBefore),
+            renderer->ScaledCopyBytes() / 1048576.0);
+    }
     std::printf("texture MB %.1f (tile pages %.1f); resident MB", renderer->TextureBytes() / 1048576.0,
                 tiles.Stats().residentBytes / 1048576.0);
     for (int m = 0; m < 3; ++m) {
