@@ -282,12 +282,11 @@ std::int32_t GamePlayDataService::NumberAfterCompletion(std::int32_t number, boo
     const auto count = static_cast<std::int32_t>(_levels.size());
     const auto at = std::find(_levels.begin(), _levels.end(), _levelId);
     if (count == 0 || at == _levels.end()) {
-        return AddWithin(number, 1, 1, MOST_STORED_NUMBER);
+        return number + 1;
     }
+    // Steps forward from the number played, so the count of rounds through the catalogue is kept (the
+    // number is read within MOST_STORED_NUMBER, so adding at most the level count cannot overflow).
     const auto index = static_cast<std::int32_t>(at - _levels.begin());
-    // The number that plays this level in the round `number` is in: they differ only when the number was
-    // changed while the level was played (a developer command), and the round is what the player keeps.
-    const std::int32_t played = number - (GamePlaySettings::WrapLevelNumber(number, _levels.size()) - 1) + index;
     std::int32_t step = 1;
     if (const auto next = NextUnfinishedLevelId(_levelId, false)) {
         const auto nextIndex = static_cast<std::int32_t>(std::find(_levels.begin(), _levels.end(), *next) -
@@ -298,7 +297,7 @@ std::int32_t GamePlayDataService::NumberAfterCompletion(std::int32_t number, boo
         finishedCatalogue = true;
         step = count - index;
     }
-    return AddWithin(played, step, 1, MOST_STORED_NUMBER);
+    return number + step;
 }
 
 bool GamePlayDataService::IsLevelCompleted(std::int32_t levelId) {
