@@ -325,7 +325,8 @@ SceneObject& DialogPanel(SceneObject& root, Vector2 size) {
     PanelShadow(root, {0.5f, 0.5f}, {0, 0}, size);
     auto& panel = root.CreateChild("Panel");
     Placed(panel, {0.5f, 0.5f}, {0, 0}, size);
-    Picture(panel, RoundedRectTexture(size, 64), Paper);
+    // Themed like the texts on it: a light panel under dark mode's light texts would hide them.
+    Themed(Picture(panel, RoundedRectTexture(size, 64), Paper));
     return panel;
 }
 
@@ -365,7 +366,7 @@ void BuildFinishDialog(SceneObject& root) {
     dialog.titleText = title.GetComponent<Vant::Games::Core::Services::LocalizedItem>();
     auto& caption = panel.CreateChild("LevelCompleted");
     Placed(caption, {0.5f, 1}, {0, -480}, {820, 80});
-    auto& captionText = GameStyle::Label(caption, LabelSize, true, SoftInk);
+    auto& captionText = Themed(GameStyle::Label(caption, LabelSize, true, SoftInk));
     dialog.levelNumberText = &captionText;
     // Room for two lines: the message that every picture is done is longer than the usual one.
     auto& message = panel.CreateChild("Message");
