@@ -112,8 +112,8 @@ class ScriptRunner {
 
     enum class SeekPhase { Drag, Settle, Tap };
     SeekPhase _seekPhase = SeekPhase::Tap;
-    std::string _seekName;   // the item find-hidden is after
-    int _seekDrags = 0;      // drags made for it
-    double _phaseTime = 0;   // game time the phase began
-    int _phaseFrame = 0;     // the command's frame the phase began
+    std::string _seekName;  // the item find-hidden is after
+    int _seekDrags = 0;     // drags made for it
+    double _phaseTime = 0;  // game time the phase began
+    int _phaseFrame = 0;    // the command's frame the phase began
 };

@@ -289,8 +289,8 @@ std::int32_t GamePlayDataService::NumberAfterCompletion(std::int32_t number, boo
     const auto index = static_cast<std::int32_t>(at - _levels.begin());
     std::int32_t step = 1;
     if (const auto next = NextUnfinishedLevelId(_levelId, false)) {
-        const auto nextIndex = static_cast<std::int32_t>(std::find(_levels.begin(), _levels.end(), *next) -
-                                                         _levels.begin());
+        const auto nextIndex =
+            static_cast<std::int32_t>(std::find(_levels.begin(), _levels.end(), *next) - _levels.begin());
         step = (nextIndex - index + count) % count;
     } else if (!wasCompleted) {
         // The last picture still to be done: the catalogue starts again from its first.

@@ -80,8 +80,8 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     // completed count, the level and gradient numbers advanced, `helpsReward` hints added. The level number
     // moves on to the one that plays the next unfinished level (NextUnfinishedLevelId); when this
     // completion leaves no level unfinished, to the first level of the catalogue's next round; when every
-    // level was already completed, to the next level in order. A crash or a failed write part way stores none of
-    // it, so a level's finds are never cleared without the level counted as done. False when not stored.
+    // level was already completed, to the next level in order. A crash or a failed write part way stores none
+    // of it, so a level's finds are never cleared without the level counted as done. False when not stored.
     [[nodiscard]] virtual bool CompleteCurrentLevel(std::int32_t helpsReward) = 0;
     // What the last stored completion of this run was; none before the first.
     virtual const std::optional<LevelCompletion>& LastCompletion() const = 0;

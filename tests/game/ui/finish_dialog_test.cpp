@@ -14,9 +14,7 @@ using namespace menutest;
 
 class FinishDialogTest : public MenuTest {
   protected:
-    FinishDialogTest() {
-        extraServices.push_back(ServiceRegistration::Of<RefusingAds>("RefusingAds"));
-    }
+    FinishDialogTest() { extraServices.push_back(ServiceRegistration::Of<RefusingAds>("RefusingAds")); }
     // Plays the level through as the game does: every item found, then the completion stored.
     void Complete(std::int32_t levelNumber, std::int32_t levelId) {
         auto& data = Get<IGamePlayDataService>();
@@ -51,15 +49,15 @@ TEST_F(FinishDialogTest, NamesTheCompletedLevelAndSaysSoWhenEveryPictureIsDone) 
         bool finished;
     };
     const Case cases[] = {
-        {"a level with others still to do", 1, 1, "Level 1 completed!", "Well done!", "You found all the cats!",
-         "Next picture", false},
+        {"a level with others still to do", 1, 1, "Level 1 completed!", "Well done!",
+         "You found all the cats!", "Next picture", false},
         {"level 3 played out of order", 3, 3, "Level 3 completed!", "Well done!", "You found all the cats!",
          "Next picture", false},
         {"the last one to do", 2, 2, "Level 2 completed!", "All pictures done!",
          "You found every cat! Start again from the first picture, or pick any in the list.", "Start again",
          true},
-        {"played again once all are done", 4, 1, "Level 4 completed!", "Well done!", "You found all the cats!",
-         "Next picture", false},
+        {"played again once all are done", 4, 1, "Level 4 completed!", "Well done!",
+         "You found all the cats!", "Next picture", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
