@@ -325,7 +325,8 @@ SceneObject& DialogPanel(SceneObject& root, Vector2 size) {
     PanelShadow(root, {0.5f, 0.5f}, {0, 0}, size);
     auto& panel = root.CreateChild("Panel");
     Placed(panel, {0.5f, 0.5f}, {0, 0}, size);
-    Picture(panel, RoundedRectTexture(size, 64), Paper);
+    // Themed like the texts on it: a light panel under dark mode's light texts would hide them.
+    Themed(Picture(panel, RoundedRectTexture(size, 64), Paper));
     return panel;
 }
 
@@ -362,13 +363,16 @@ void BuildFinishDialog(SceneObject& root) {
     auto& title = panel.CreateChild("Title");
     Placed(title, {0.5f, 1}, {0, -380}, {820, 110});
     Localized(title, "ids_finish_title", DisplaySize, true, Ink);
+    dialog.titleText = title.GetComponent<Vant::Games::Core::Services::LocalizedItem>();
     auto& caption = panel.CreateChild("LevelCompleted");
     Placed(caption, {0.5f, 1}, {0, -480}, {820, 80});
-    auto& captionText = GameStyle::Label(caption, LabelSize, true, SoftInk);
+    auto& captionText = Themed(GameStyle::Label(caption, LabelSize, true, SoftInk));
     dialog.levelNumberText = &captionText;
+    // Room for two lines: the message that every picture is done is longer than the usual one.
     auto& message = panel.CreateChild("Message");
-    Placed(message, {0.5f, 1}, {0, -570}, {820, 80});
+    Placed(message, {0.5f, 1}, {0, -590}, {820, 120});
     Localized(message, "ids_finish_all_found", BodySize, false, SoftInk);
+    dialog.messageText = message.GetComponent<Vant::Games::Core::Services::LocalizedItem>();
 
     auto& reward = WideButton(panel, "Reward2xButton", "ids_finish_double_hints", Reward, {0, 300});
     reward.AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnReward2xButtonClick>(&dialog));
@@ -384,8 +388,11 @@ void BuildFinishDialog(SceneObject& root) {
     Picture(play, PlayTexture(), OnColour).SetRaycastTarget(false);
     dialog.reward2XButton = reward.Object().Parent();
 
-    WideButton(panel, "GoButton", "ids_finish_go", Primary, {0, 130})
-        .AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnGoButtonClick>(&dialog));
+    auto& go = WideButton(panel, "GoButton", "ids_finish_go", Primary, {0, 130});
+    go.AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnGoButtonClick>(&dialog));
+    if (SceneObject* label = go.Object().Find("Text")) {
+        dialog.goButtonText = label->GetComponent<Vant::Games::Core::Services::LocalizedItem>();
+    }
 }
 
 engine::Button& LinkButton(SceneObject& panel, const char* name, const char* key, Vector2 pos) {

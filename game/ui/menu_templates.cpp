@@ -217,6 +217,17 @@ void BuildLevelItem(SceneObject& item, LevelListItem& view) {
     Picture(check, CheckSprite(), Color::White()).SetRaycastTarget(false);
     view.doneMark = &done;
 
+    // The level the game offers next wears a pill where a done level has its check (never both).
+    auto& next = holder.CreateChild("NextMark");
+    Placed(next, {1, 1}, {-128, -56}, {220, 80});
+    Picture(next, PillSprite({220, 80}), kAccent).SetRaycastTarget(false);
+    auto& nextLabel = next.CreateChild("Text");
+    auto& nextLabelRect = Stretched(nextLabel);
+    nextLabelRect.SetSizeDelta({-24, 0});
+    Localized(Label(nextLabel, 38, true, Color::White()), "ids_lobby_next");
+    next.SetActive(false);
+    view.nextMark = &next;
+
     auto& lock = square.CreateChild("LockImage");
     Stretched(lock);
     Picture(lock, RoundedSprite({450, 450}, kCardRadius), {0, 0, 0, 0.45f});

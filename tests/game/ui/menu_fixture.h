@@ -12,6 +12,7 @@
 
 #include "core/app.h"
 #include "core/host/host_fixture.h"
+#include "core/services/contracts/i_ads_service.h"
 #include "core/services/contracts/i_analytic_service.h"
 #include "core/ui/ui_fixture.h"
 #include "core/ui/ui_service.h"
@@ -63,6 +64,38 @@ class RecordingAnalyticService : public Service, public IAnalyticService {
     }
     // "name action=value ..." for each event, values as text.
     std::vector<std::string> Lines() const;
+};
+
+// Ads that are never ready: every show request is refused.
+class RefusingAds : public Service, public IAdsService {
+    VANT_INJECTION_ALIAS(Services::IAdsService);
+    VANT_INJECT(RefusingAds, Service);
+
+  public:
+    bool IsNeedToSkipInterstitial() const override { return false; }
+    void SetIsNeedToSkipInterstitial(bool) override {}
+    AdShowDelegate AdShowFunc() const override { return {}; }
+    void SetAdShowFunc(AdShowDelegate) override {}
+    void RunServiceManual() override {}
+    bool IsInterstitialVideoReady() override { return false; }
+    bool IsRewardVideoReady() override { return false; }
+    bool ShowRewarded(const std::string&, Callback, bool) override {
+        _notReady.Raise();
+        return false;
+    }
+    void ShowInterstitial(Callback, const std::string&, bool) override {}
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    void LoadInterstitial() override {}
+    void LoadRewardedAd() override {}
+    void CreteBanner() override {}
+    void ResetInterstitialTimer() override {}
+    engine::Event<>& OnAdNotReady() override { return _notReady; }
+    engine::Event<bool>& OnMuteGame() override { return _mute; }
+
+  private:
+    engine::Event<> _notReady;
+    engine::Event<bool> _mute;
 };
 
 class MenuTest : public hosttest::HostTest {
