@@ -1,7 +1,7 @@
 // The game's generated shapes hold their shape where it belongs: the inside opaque, the outside clear, and
 // about the area the drawing promises (a shape whose inside test is turned round comes out empty).
 
-#include "game/game_style.h"
+#include "game/game_look.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-class GameStyleTest : public testsupport::EngineTest {};
+class GameLookTest : public testsupport::EngineTest {};
 
 float Alpha(const engine::Texture& t, int x, int y) {
     return static_cast<float>(t.Pixels()[(static_cast<std::size_t>(y) * t.Width() + x) * 4 + 3]) / 255.0f;
@@ -28,7 +28,7 @@ float Coverage(const engine::Texture& t) {
     return static_cast<float>(sum / (static_cast<double>(t.Width()) * t.Height()));
 }
 
-TEST_F(GameStyleTest, EveryShapeIsOpaqueInsideClearOutsideAndAsLargeAsDrawn) {
+TEST_F(GameLookTest, EveryShapeIsOpaqueInsideClearOutsideAndAsLargeAsDrawn) {
     struct Case {
         const char* name;
         std::shared_ptr<engine::Texture> texture;
@@ -36,9 +36,9 @@ TEST_F(GameStyleTest, EveryShapeIsOpaqueInsideClearOutsideAndAsLargeAsDrawn) {
         float coverage;        // share of the square the shape fills
     } cases[] = {
         // Apex (34, 22), (34, 106), point (108, 64): 74 x 84 / 2 of 128 x 128.
-        {"play", GameStyle::PlayTexture(), 58, 64, 74.0f * 84 / 2 / (128 * 128)},
-        {"circle", GameStyle::CircleTexture(), 64, 64, 3.14159f * 63.5f * 63.5f / (128 * 128)},
-        {"ear", GameStyle::TriangleTexture(), 64, 90, 124.0f * 120 / 2 / (128 * 128)},
+        {"play", GameLook::PlayTexture(), 58, 64, 74.0f * 84 / 2 / (128 * 128)},
+        {"circle", GameLook::CircleTexture(), 64, 64, 3.14159f * 63.5f * 63.5f / (128 * 128)},
+        {"ear", GameLook::TriangleTexture(), 64, 90, 124.0f * 120 / 2 / (128 * 128)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
