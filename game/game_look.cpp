@@ -338,10 +338,9 @@ engine::Image& Themed(engine::Image& image) {
 }
 
 std::pair<engine::Button*, engine::Text*> FilledButton(SceneObject& container, const char* name, Color colour,
-                                                       Vector2 size, bool round) {
-    return ColouredButton(container, name,
-                          round ? CircleTexture() : RoundedRectTexture(size, std::min(size.y * 0.5f, 48.0f)),
-                          colour, LabelSize, "");
+                                                       Vector2 size) {
+    return ColouredButton(container, name, RoundedRectTexture(size, std::min(size.y * 0.5f, 48.0f)), colour,
+                          LabelSize, "");
 }
 
 std::pair<engine::Button*, engine::Text*> PillButton(SceneObject& container, const char* name, Color colour,

@@ -116,11 +116,10 @@ void Themed(engine::Graphic& graphic, engine::Color normal, engine::Color dark);
 engine::Text& Themed(engine::Text& text);
 engine::Image& Themed(engine::Image& image);
 
-// A child `name` filling `container`: a coloured button, rounded (round with `round`) in the play screen's
-// manner, with a centred label.
+// A child `name` filling `container` of `size`: a rounded coloured button in the play screen's manner, with
+// a centred label.
 std::pair<engine::Button*, engine::Text*> FilledButton(engine::SceneObject& container, const char* name,
-                                                       engine::Color colour, engine::Vector2 size,
-                                                       bool round = false);
+                                                       engine::Color colour, engine::Vector2 size);
 // A child button filling `container`: a pill of `colour` with a centred white label, in the menus' manner.
 std::pair<engine::Button*, engine::Text*> PillButton(engine::SceneObject& container, const char* name,
                                                      engine::Color colour, const std::string& text);

@@ -359,13 +359,6 @@ bool HouseAdSdk::IsBannerVisible() const {
     return banner && banner->ActiveSelf();
 }
 
-std::optional<HouseAdKind> HouseAdSdk::ShowingKind() const {
-    if (!_showing) {
-        return std::nullopt;
-    }
-    return _showing->kind;
-}
-
 Vector2 HouseAdSdk::CardCentre() const {
     auto* card = _card.Get();
     auto* rect = card ? card->GetComponent<UIRect>() : nullptr;

@@ -1,5 +1,6 @@
-// The game's generated shapes hold their shape where it belongs: the inside opaque, the outside clear, and
-// about the area the drawing promises (a shape whose inside test is turned round comes out empty).
+// The game's look: its generated shapes hold their shape where it belongs (the inside opaque, the outside
+// clear, about the area the drawing promises; a shape whose inside test is turned round comes out empty),
+// and its palettes give every light colour of a role its dark twin, text and surfaces apart.
 
 #include "game/game_look.h"
 
@@ -47,6 +48,40 @@ TEST_F(GameLookTest, EveryShapeIsOpaqueInsideClearOutsideAndAsLargeAsDrawn) {
         EXPECT_LT(Alpha(*c.texture, 1, 1), 0.01f);
         EXPECT_NEAR(Coverage(*c.texture), c.coverage, 0.03f);
     }
+}
+
+TEST(GameLookPalette, EveryRoleTurnsToItsDarkTwinAndOtherColoursStay) {
+    using GameLook::Dark;
+    using GameLook::DarkOf;
+    using GameLook::Light;
+    struct Case {
+        const char* name;
+        engine::Color light;
+        bool text;
+        engine::Color dark;
+    } cases[] = {
+        {"play ink", Light().playInk, true, Dark().playInk},
+        {"play soft ink", Light().playSoftInk, true, Dark().playSoftInk},
+        {"menu ink", Light().ink, true, Dark().ink},
+        {"paper", Light().paper, false, Dark().paper},
+        {"chip", Light().chip, false, Dark().chip},
+        {"chip rim", Light().chipRim, false, Dark().chipRim},
+        {"screen", Light().screen, false, Dark().screen},
+        // White is a chip as a surface but the text on coloured buttons: that text stays white.
+        {"white text", GameLook::OnColour, true, GameLook::OnColour},
+        {"white surface", GameLook::OnColour, false, Dark().chip},
+        // Ink as a surface (the hint count's badge) is no surface role: it stays.
+        {"ink surface", Light().playInk, false, Light().playInk},
+        {"shared colour", GameLook::Reward, false, GameLook::Reward},
+        {"link text", GameLook::Link, true, GameLook::Link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DarkOf(c.light, c.text), c.dark);
+    }
+    // The dark theme reads: the play screen's text is light on its dark surfaces.
+    EXPECT_GT(Dark().playInk.r, 0.8f);
+    EXPECT_LT(Dark().chip.r, 0.3f);
 }
 
 }  // namespace
