@@ -293,12 +293,13 @@ void BuildGameScreen(SceneObject& root) {
         .AddListener(engine::Delegate<void()>::Bind<&GameScreen::OnSettingsButtonClick>(&screen));
 }
 
-// A centred dialog panel with a shadow; returns the panel.
+// A centred dialog panel with a shadow; returns the panel. It follows the dark theme with the text on it
+// (Localized themes the text), so the text stays readable in either.
 SceneObject& DialogPanel(SceneObject& root, Vector2 size) {
     PanelShadow(root, {0.5f, 0.5f}, {0, 0}, size);
     auto& panel = root.CreateChild("Panel");
     Placed(panel, {0.5f, 0.5f}, {0, 0}, size);
-    Picture(panel, RoundedRectTexture(size, 64), Light().paper);
+    Themed(Picture(panel, RoundedRectTexture(size, 64), Light().paper));
     return panel;
 }
 
@@ -337,7 +338,7 @@ void BuildFinishDialog(SceneObject& root) {
     Localized(title, "ids_finish_title", DisplaySize, true, Light().playInk);
     auto& caption = panel.CreateChild("LevelCompleted");
     Placed(caption, {0.5f, 1}, {0, -480}, {820, 80});
-    auto& captionText = Label(caption, LabelSize, true, Light().playSoftInk);
+    auto& captionText = Themed(Label(caption, LabelSize, true, Light().playSoftInk));
     dialog.levelNumberText = &captionText;
     auto& message = panel.CreateChild("Message");
     Placed(message, {0.5f, 1}, {0, -570}, {820, 80});
