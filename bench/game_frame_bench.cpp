@@ -42,6 +42,7 @@
 
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "bench/frame_samples.h"
 #include "bench/process_memory.h"
 #include "core/program.h"
 #include "engine/backends/sdl/render_system.h"
@@ -69,26 +70,6 @@ const char* const kZoomNames[kZooms] = {"whole", "middle", "closest"};
 double Ms(Steady::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-
-struct Samples {
-    std::vector<double> ms;
-    double Mean() const {
-        double s = 0;
-        for (double v : ms) {
-            s += v;
-        }
-        return ms.empty() ? 0 : s / static_cast<double>(ms.size());
-    }
-    double Percentile(double p) const {
-        if (ms.empty()) {
-            return 0;
-        }
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        auto i = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(s.size())));
-        return s[std::min(i == 0 ? 0 : i - 1, s.size() - 1)];
-    }
-};
 
 // One pan cycle: across and back, down and back (script pixels of a 1080x1920 screen).
 const char* const kPanCycle =

@@ -12,6 +12,7 @@
 
 #include "core/app.h"
 #include "core/host/host_fixture.h"
+#include "core/services/contracts/analytic_operations.h"
 #include "core/services/contracts/i_ads_service.h"
 #include "core/services/contracts/i_analytic_service.h"
 #include "core/ui/ui_fixture.h"
@@ -40,24 +41,11 @@ class RecordingAnalyticService : public Service, public IAnalyticService {
     DefaultParamDelegate DefaultParam() const override { return {}; }
     void SetDefaultParam(DefaultParamDelegate) override {}
     void RunServiceManual() override {}
-#define MENUTEST_EVENT(Name)                                  \
-    void Name(ParameterMap& p, AnalyticSendType t) override { \
-        events.push_back({#Name, p, false, t});               \
+#define MENUTEST_EVENT(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    void Operation(ParameterMap& p, AnalyticSendType t) override {                  \
+        events.push_back({#Operation, p, false, t});                                \
     }
-    MENUTEST_EVENT(VideoAdsAvailable)
-    MENUTEST_EVENT(VideoAdsStarted)
-    MENUTEST_EVENT(VideoAdsWatch)
-    MENUTEST_EVENT(RateUs)
-    MENUTEST_EVENT(LevelStart)
-    MENUTEST_EVENT(LevelFinish)
-    MENUTEST_EVENT(StageStart)
-    MENUTEST_EVENT(StageFinish)
-    MENUTEST_EVENT(Tutorial)
-    MENUTEST_EVENT(Technical)
-    MENUTEST_EVENT(LevelUp)
-    MENUTEST_EVENT(Errors)
-    MENUTEST_EVENT(SkinUnlock)
-    MENUTEST_EVENT(AbGroup)
+    VANT_ANALYTIC_OPERATIONS(MENUTEST_EVENT)
 #undef MENUTEST_EVENT
     void CustomEvent(const std::string& name, ParameterMap& p, bool instant, AnalyticSendType t) override {
         events.push_back({name, p, instant, t});
