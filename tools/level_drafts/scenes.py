@@ -21,6 +21,23 @@ def pose_scale(pose, base, hidden_top=0.0):
     return max(smin * 1.04, base * factor)
 
 
+# the texture a cat's fur takes on, by the spot's name: what lies behind it there
+def coat_for(sp, t):
+    if sp.get('bg'):
+        return sp['bg']
+    table = [('shelf', t.get('shelf_wall', 'planks')), ('ledge', t.get('shelf_wall', 'planks')), ('top', t.get('wall')),
+             ('wallshelf', t.get('wall')), ('window', t.get('window_view') or 'hatch'), ('counter', t.get('wall')),
+             ('floor', t.get('floor')), ('in_', t.get('floor') or t.get('ground')), ('awning', 'stripes'), ('door', 'boards'),
+             ('pavement', t.get('ground')), ('ground', t.get('ground')), ('quay', 'planks'), ('cabin', 'planks'),
+             ('boat', 'planks'), ('deck', 'planks'), ('stall_roof', 'stripes'), ('stall', 'planks'), ('line', 'checks'),
+             ('tent', 'dots'), ('grass', 'grass'), ('pine', 'hatch'), ('fence', t.get('wall')), ('tree', 'leaves')]
+    name = sp.get('name', sp['kind'])
+    for prefix, pat in table:
+        if name.startswith(prefix) and pat:
+            return pat
+    return t.get('wall') or 'hatch'
+
+
 def populate(s, spots, theme, n, base, p_hide, p_stripes, prefix):
     """Puts `n` cats on the spots, spread over the picture (one per cell of a coarse grid first)."""
     rng = s.rng
@@ -54,6 +71,11 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
     rng = s.rng
     kind, x, y = sp['kind'], sp['x'], sp['y']
     stripes = rng.random() < p_stripes
+    # the fur: most cats wear the texture behind them (found by their ears and face, not as a blank
+    # spot); the rest are tabbies with a marked head. A second random stream, so the scene stays put.
+    coat = coat_for(sp, theme)
+    if s.rng2.random() >= theme['p_coat']:
+        coat, stripes = 'head:' + coat, True
     flip = rng.random() < 0.5
     hide = None
     if kind == 'surface':
@@ -70,6 +92,8 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
         sc = pose_scale(pose, base); front = False
     elif kind == 'edge':
         pose = rng.choice(sp.get('poses') or ['peeking', 'head', 'behind']); sc = pose_scale(pose, base, 0.25); front = False
+    elif kind == 'side':
+        return place_side(s, sp, base, prefix, names, coat, stripes)
     _, bw, bh = POSES[pose]
     ox, oy = OFFSETS[pose]
     if bw * sc > sp['wmax']:
@@ -82,10 +106,12 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
     box = (bx0, y + oy * sc, bx0 + bw * sc, y + (oy + bh) * sc)
     if box[1] < SAFE_TOP + 2 or box[3] > SAFE_BOTTOM - 2 or box[0] < 8 or box[2] > W - 8 or not s.free(box, 10):
         return False
+    if kind == 'edge' and 'x0' in sp and (box[0] < sp['x0'] or box[2] > sp['x1']):
+        return False  # wider than the thing it peeks out of: its sides would be cut off in the air
     if kind == 'window':
         hide = [(box[0] - 60, sp['y'] + 1, box[2] + 60, box[3] + 80)]
     elif kind == 'edge':
-        hide = [(box[0] - 60, y + 1, box[2] + 60, box[3] + 200)]
+        hide = [sp['occ']] if 'occ' in sp else [(box[0] - 60, y + 1, box[2] + 60, box[3] + 200)]
         y += bh * sc * rng.uniform(0.05, 0.25)  # sunk a little behind the edge
         box = (box[0], box[1] + 0, box[2], box[3])
     elif front:
@@ -100,7 +126,70 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
     while cid in names:
         cid = f'cat_{prefix}_{sp.get("name", kind)}_{k}'; k += 1
     names.add(cid)
-    s.cat(cid, pose, x, y, sc, flip=flip, hide=hide, stripes=stripes)
+    s.cat(cid, pose, x, y, sc, flip=flip, hide=hide, stripes=stripes, coat=coat)
+    return True
+
+
+def cat_id(sp, prefix, names):
+    cid = f'cat_{prefix}_{sp.get("name", sp["kind"])}'
+    k = 2
+    while cid in names:
+        cid = f'cat_{prefix}_{sp.get("name", sp["kind"])}_{k}'; k += 1
+    names.add(cid)
+    return cid
+
+
+def pieces(vis, n):
+    """How many separate pieces of a grid of samples show (a head cut in two by a pine in front)."""
+    seen, count = set(), 0
+    for start in range(n * n):
+        if not vis[start] or start in seen:
+            continue
+        count += 1
+        todo = [start]
+        while todo:
+            k = todo.pop()
+            if k in seen or not vis[k]:
+                continue
+            seen.add(k)
+            i, j = divmod(k, n)
+            todo += [a * n + b for a, b in ((i - 1, j), (i + 1, j), (i, j - 1), (i, j + 1)) if 0 <= a < n and 0 <= b < n]
+    return count
+
+
+def place_side(s, sp, base, prefix, names, coat, stripes):
+    """A head peeking out from behind the side of a thing (a pine, a trunk), cut along its outline:
+    `occ` its outline and whatever stands in front of it, `edge(y)` its side's x at a height."""
+    r2 = s.rng2
+    pose = r2.choice(sp.get('poses') or ['head'])
+    _, bw, bh = POSES[pose]
+    ox, oy = OFFSETS[pose]
+    hid = r2.uniform(0.25, 0.4)
+    sc = max(base * r2.uniform(1.0, 1.3), MIN_SIDE * 1.06 / (bw * (1 - hid)))
+    if bw * sc > sp['wmax']:
+        return False
+    y = sp['y'] + bh * sc * 0.45  # the head's middle at the spot's height
+    ex = sp['edge'](y - bh * sc * 0.45)
+    if ex is None:
+        return False
+    side = sp['side']
+    bx0 = ex - bw * sc * (1 - hid) if side < 0 else ex - bw * sc * hid
+    x = bx0 - ox * sc
+    box = (bx0, y + oy * sc, bx0 + bw * sc, y + (oy + bh) * sc)
+    if box[1] < SAFE_TOP + 2 or box[3] > SAFE_BOTTOM - 2 or box[0] < 8 or box[2] > W - 8 or not s.free(box, 10):
+        return False
+    # how much of its box shows past everything in front: half at least, or it is only a sliver
+    pts = [(box[0] + (i + 0.5) * (box[2] - box[0]) / 10, box[1] + (j + 0.5) * (box[3] - box[1]) / 10) for i in range(10) for j in range(10)]
+    vis = [not any(inside(p, pg) for occ in sp['occ'] for pg in occ) for p in pts]
+    mid = ((box[0] + box[2]) / 2 + side * bw * sc * 0.2, (box[1] + box[3]) / 2)
+    if sum(vis) < 50 or any(inside(mid, pg) for occ in sp['occ'] for pg in occ) or pieces(vis, 10) > 1:
+        return False
+    # one clean cut: nothing else in front reaches into the head (a pine's tip across it leaves an ear apart)
+    others = [pg for occ in sp['occ'][1:] for pg in occ]
+    if any(inside(p, pg) for p in pts for pg in others) or any(
+            box[0] <= px <= box[2] and box[1] <= py <= box[3] for pg in others for px, py in pg):
+        return False
+    s.cat(cat_id(sp, prefix, names), pose, x, y, sc, hide=sp['occ'], stripes=stripes, coat=coat)
     return True
 
 
@@ -130,7 +219,7 @@ def front_books(s, x, y, w, h):
 def front_snow(s, x, y, w, h):
     s.path(f'M {f1(x-w/2)} {f1(y)} L {f1(x-w/2)} {f1(y-h)} Q {f1(x)} {f1(y-h-6)} {f1(x+w/2)} {f1(y-h)} L {f1(x+w/2)} {f1(y)} Z')
     s.texture(x - w / 2 + 4, y - h * 0.6, w - 8, h * 0.5, 'snow', sw=TW)
-    return (x - w / 2 - 1, y - h - 6, x + w / 2 + 1, y + 2)
+    return [[(x - w / 2 - 1, y + 2), (x - w / 2 - 1, y - h - 1)] + quad((x - w / 2 - 1, y - h - 1), (x, y - h - 7), (x + w / 2 + 1, y - h - 1)) + [(x + w / 2 + 1, y + 2)]]
 
 
 def front_hedge(s, x, y, w, h):
@@ -197,7 +286,7 @@ def room(s, t, spots):
             y = yy + s.rng.uniform(-6, 6)
             w = fn(s, x + 26, y, k)
             if fn in RIMS:
-                spots.add('edge', x + 26, y - RIMS[fn] * k, w + 20, name=f'in_{fn.__name__}{len(spots.all)}')
+                spots.add('edge', x + 26, y - RIMS[fn] * k, w, x0=x + 26 - w / 2, x1=x + 26 + w / 2, name=f'in_{fn.__name__}{len(spots.all)}')
             x += w + s.rng.uniform(6, 40)
     for i in range(7):
         spots.add('surface', 100 + i * 230, 800 if i % 2 else 870, 220, name=f'floor{i+1}')
@@ -282,7 +371,7 @@ def fg_things(s, t, spots, ground, rows=(810, 870, 930)):
             y = yy + s.rng.uniform(-8, 8)
             w = fn(s, x + 28, y, k)
             if fn in RIMS:
-                spots.add('edge', x + 28, y - RIMS[fn] * k, w + 20, name=f'in_{fn.__name__}{len(spots.all)}')
+                spots.add('edge', x + 28, y - RIMS[fn] * k, w, x0=x + 28 - w / 2, x1=x + 28 + w / 2, name=f'in_{fn.__name__}{len(spots.all)}')
             x += w + s.rng.uniform(10, 50)
         for i in range(6):
             spots.add('surface', 60 + i * 280 + row * 60, yy, 200, name=f'ground{row+1}_{i+1}')
@@ -322,7 +411,7 @@ def harbour_fg(s, t, spots, ground):
         k = s.rng.uniform(0.8, 1.05)
         w = fn(s, x + 28, ground + 40, k)
         if fn in RIMS:
-            spots.add('edge', x + 28, ground + 40 - RIMS[fn] * k, w + 20, name=f'quay_{fn.__name__}{len(spots.all)}')
+            spots.add('edge', x + 28, ground + 40 - RIMS[fn] * k, w, x0=x + 28 - w / 2, x1=x + 28 + w / 2, name=f'quay_{fn.__name__}{len(spots.all)}')
         x += w + s.rng.uniform(8, 30)
     for i in range(6):
         spots.add('surface', 120 + i * 260, ground + 40, 200, name=f'quay{i+1}')
@@ -365,14 +454,26 @@ def forest(s, t, spots):
         cloud(s, s.rng.uniform(80, 1520), s.rng.uniform(60, 160), s.rng.uniform(0.5, 0.8))
     birds(s, 10, 100, 1500, 60, 200)
     s.texture_path('M -10 420 L 200 180 L 330 300 L 520 120 L 760 360 L 960 160 L 1200 330 L 1380 150 L 1610 380 L 1610 600 L -10 600 Z', 'hatch')
+    pines = []
     for row, (y, h) in enumerate(((520, 240), (600, 260), (690, 280))):
         x = -20 + row * 30
         while x < W + 20:
-            pine(s, x, y, h * s.rng.uniform(0.8, 1.1), snow=t.get('snow', False))
-            if row == 2 and s.rng.random() < 0.4:
-                # no back view here: its shoulders would end in a straight cut across the boughs
-                spots.add('edge', x, y - h * 0.25, 100, name=f'pine{int(x)}', poses=['peeking', 'head'])
+            hh = h * s.rng.uniform(0.8, 1.1)
+            pines.append((row, x, y, hh, pine(s, x, y, hh, snow=t.get('snow', False))))
             x += h * s.rng.uniform(0.28, 0.4)
+    # a head peeking from behind a pine's side, at any height, from either side, in any row: cut along
+    # the pine's outline and the outlines of the pines in front of it
+    r2 = s.rng2
+    for i, (row, x, y, hh, outline) in enumerate(pines):
+        occ = [[outline]] + [[o[4]] for o in pines[i + 1:] if abs(o[1] - x) < hh * 0.9]
+        for side in (-1, 1):
+            if r2.random() > 0.85:
+                continue
+            yc = y - hh * r2.uniform(0.3, 0.62)
+            def edge(yy, outline=outline, side=side):
+                sp_ = span(outline, yy)
+                return None if sp_ is None else (sp_[0] if side < 0 else sp_[1])
+            spots.add('side', x, yc, 110, side=side, occ=occ, edge=edge, name=f'pine{int(x)}')
     ground = 700
     s.texture(-5, ground, W + 10, H - ground + 5, t['ground'], open_=True)
     fg_things(s, t, spots, ground, rows=(750,))
@@ -465,16 +566,22 @@ def sled(s, x, y, k=1.0):
 # ---- the twelve levels ----
 def garden_fg(s, t, spots, ground):
     # a fence in front of the houses, trees, flowerbeds, a pond
+    pickets = []
     for k in range(0, 54):
         x = 4 + k * 30
         s.path(f'M {x} {ground+10} L {x} {ground-90} L {x+11} {ground-104} L {x+22} {ground-90} L {x+22} {ground+10} Z', sw=DW)
+        pickets.append([(x, ground + 10), (x, ground - 90), (x + 11, ground - 104), (x + 22, ground - 90), (x + 22, ground + 10)])
     s.rect(-4, ground - 70, W + 8, 10, sw=DW); s.rect(-4, ground - 24, W + 8, 10, sw=DW)
     for i in range(8):
-        spots.add('edge', 100 + i * 200, ground - 92, 160, name=f'fence{i+1}')
+        # cut along the pickets themselves: between them the cat shows down to its paws
+        spots.add('edge', 100 + i * 200, ground - 92, 160, name=f'fence{i+1}', occ=pickets)
     for cx in (260, 820, 1340):
         s.texture(cx - 22, ground - 200, 44, 240, 'boards')
         canopy(s, cx, ground - 290, 170, 120)
-        spots.add('edge', cx + 60, ground - 190, 140, name=f'tree{cx}')
+        side = s.rng2.choice((-1, 1))
+        trunk = [(cx - 22, ground + 40), (cx - 22, ground - 200), (cx + 22, ground - 200), (cx + 22, ground + 40)]
+        spots.add('side', cx, ground - s.rng2.uniform(115, 140), 140, side=side, occ=[[trunk]], name=f'tree{cx}',
+                  edge=lambda yy, cx=cx, side=side: cx + 22 * side)
     fg_things(s, t, spots, ground)
 
 
@@ -524,31 +631,33 @@ THEMES = {
                   front=front_box, poses=['curled', 'loaf', 'sitting', 'behind', 'sleeping', 'walking']),
 }
 
-# play order: (theme, level id, display name, cats, cat scale, share hidden behind things, share striped)
+# play order: (theme, level id, display name, cats, cat scale, share hidden behind things, share striped,
+# share wearing the texture behind them, found colour)
 LEVELS = [
-    ('garden', 1, 'garden', 15, 0.80, 0.10, 0.0, '#FFC759'),
-    ('bakery', 2, 'bakery', 16, 0.70, 0.20, 0.1, '#F4A259'),
-    ('kitchen', 3, 'kitchen', 18, 0.62, 0.25, 0.15, '#7BC8F6'),
-    ('toyshop', 4, 'toy shop', 19, 0.57, 0.30, 0.2, '#FF8FAB'),
-    ('street', 5, 'street', 18, 0.60, 0.25, 0.2, '#B5E48C'),
-    ('market', 6, 'market', 20, 0.52, 0.35, 0.3, '#FFB703'),
-    ('library', 7, 'library', 21, 0.48, 0.40, 0.35, '#CDB4DB'),
-    ('harbour', 8, 'harbour', 20, 0.50, 0.35, 0.35, '#8ECAE6'),
-    ('winter', 9, 'winter village', 22, 0.45, 0.50, 0.4, '#A2D2FF'),
-    ('laundry', 10, 'laundry day', 23, 0.42, 0.50, 0.45, '#FFAFCC'),
-    ('camp', 11, 'forest camp', 24, 0.44, 0.55, 0.45, '#95D5B2'),
-    ('attic', 12, 'attic', 30, 0.40, 0.60, 0.5, '#E9C46A'),
+    ('garden', 1, 'garden', 15, 0.80, 0.10, 0.0, 0.5, '#FFC759'),
+    ('bakery', 2, 'bakery', 16, 0.70, 0.20, 0.1, 0.55, '#F4A259'),
+    ('kitchen', 3, 'kitchen', 18, 0.62, 0.25, 0.15, 0.6, '#7BC8F6'),
+    ('toyshop', 4, 'toy shop', 19, 0.57, 0.30, 0.2, 0.65, '#FF8FAB'),
+    ('street', 5, 'street', 18, 0.60, 0.25, 0.2, 0.65, '#B5E48C'),
+    ('market', 6, 'market', 20, 0.52, 0.35, 0.3, 0.7, '#FFB703'),
+    ('library', 7, 'library', 21, 0.48, 0.40, 0.35, 0.75, '#CDB4DB'),
+    ('harbour', 8, 'harbour', 20, 0.50, 0.35, 0.35, 0.75, '#8ECAE6'),
+    ('winter', 9, 'winter village', 22, 0.43, 0.58, 0.4, 0.8, '#A2D2FF'),
+    ('laundry', 10, 'laundry day', 23, 0.42, 0.50, 0.45, 0.8, '#FFAFCC'),
+    ('camp', 11, 'forest camp', 24, 0.44, 0.55, 0.45, 0.85, '#95D5B2'),
+    ('attic', 12, 'attic', 30, 0.40, 0.70, 0.5, 0.9, '#E9C46A'),
 ]
 
 
 # spots whose cat the level report found a giveaway (the darkest or emptiest thing around)
-EXCLUDE = {'library': {'in_box'}, 'attic': {'wallshelf'}, 'camp': {'log'}}
+EXCLUDE = {'library': {'in_box'}, 'attic': {'wallshelf'}, 'camp': {'log', 'tent1'}}
 
 
 def build(index):
-    theme, lid, name, n, base, p_hide, p_stripes, color = LEVELS[index]
-    t = dict(THEMES[theme], exclude=EXCLUDE.get(theme, set()), gentle=index == 0)
+    theme, lid, name, n, base, p_hide, p_stripes, p_coat, color = LEVELS[index]
+    t = dict(THEMES[theme], exclude=EXCLUDE.get(theme, set()), gentle=index == 0, p_coat=p_coat)
     s = Scene(1000 + lid * 7)
+    s.rng2 = random.Random(5000 + lid * 7)
     spots = Spots()
     t['plan'](s, t, spots)
     populate(s, spots, t, n, base, p_hide, p_stripes, theme)
