@@ -359,7 +359,15 @@ def wall_library(s, t, spots, mx0, mx1):
     for i, fx in enumerate((mx0 + 20, mx1 - 130)):
         frame(s, fx, 130, 110, 150, motif='face')
         small_shelf(s, t, spots, fx - 10, fx + 120, 360, f'wallshelf{i+1}')
-    frame(s, mx0 + 40, 450, mx1 - mx0 - 80, 120, motif='hills')
+    # a wide old map: sea, a coast and a compass rose
+    mx, my, mw, mh = mx0 + 40, 450, mx1 - mx0 - 80, 120
+    s.rect(mx, my, mw, mh); s.texture(mx + 6, my + 6, mw - 12, mh - 12, 'waves', sw=DW)
+    s.path(f'M {f1(mx+6)} {f1(my+6)} H {f1(mx+mw*0.55)} Q {f1(mx+mw*0.45)} {f1(my+mh*0.5)} {f1(mx+mw*0.3)} {f1(my+mh*0.6)} '
+           f'Q {f1(mx+mw*0.15)} {f1(my+mh*0.7)} {f1(mx+6)} {f1(my+mh-6)} Z', sw=DW)
+    s.stroke(f'M {f1(mx+mw*0.08)} {f1(my+mh*0.35)} q 20 -18 40 0 t 40 0 M {f1(mx+mw*0.2)} {f1(my+mh*0.2)} l 10 -8 l 10 8', sw=TW)
+    cx_, cy_ = mx + mw * 0.8, my + mh * 0.45
+    s.circle(cx_, cy_, 26, sw=DW)
+    s.path(f'M {f1(cx_)} {f1(cy_-24)} L {f1(cx_+6)} {f1(cy_)} L {f1(cx_)} {f1(cy_+24)} L {f1(cx_-6)} {f1(cy_)} Z M {f1(cx_-24)} {f1(cy_)} L {f1(cx_)} {f1(cy_-6)} L {f1(cx_+24)} {f1(cy_)} L {f1(cx_)} {f1(cy_+6)} Z', sw=TW)
 
 
 def wall_attic(s, t, spots, mx0, mx1):
