@@ -219,7 +219,7 @@ void BuildLevelItem(SceneObject& item, LevelListItem& view) {
     // The level the game offers next wears a pill where a done level has its check (never both).
     auto& next = holder.CreateChild("NextMark");
     Placed(next, {1, 1}, {-128, -56}, {220, 80});
-    Picture(next, PillSprite({220, 80}), kAccent).SetRaycastTarget(false);
+    Picture(next, PillSprite({220, 80}), Accent).SetRaycastTarget(false);
     auto& nextLabel = next.CreateChild("Text");
     auto& nextLabelRect = Stretched(nextLabel);
     nextLabelRect.SetSizeDelta({-24, 0});
