@@ -153,6 +153,10 @@ void GameController::StartLevel() {
         LoadErrorView::Show(LoadErrorView::Kind::Settings);
         return;
     }
+    // A level whose pictures are still on their way (a browser fetches them when played) opens once here.
+    if (_levelFiles.OpenWhenHere(*this, config->itemsTemplate, [this] { StartLevel(); })) {
+        return;
+    }
     if (const std::string problem =
             LevelTemplates::Problem(engine::Runtime::Current().GetTemplates(), config->itemsTemplate);
         !problem.empty()) {
@@ -170,6 +174,13 @@ void GameController::StartLevel() {
 
     SetGameState(GameStateEnum::Game);
     BuildPicture();
+    // The rest of its pictures, then the next level's, arrive while it is played.
+    const std::size_t levels = _gamePlayDataService->Levels().size();
+    const std::int32_t next =
+        GamePlaySettings::WrapLevelNumber(_gamePlayDataService->LevelNumber() + 1, levels);
+    const LevelConfig* nextConfig =
+        _gamePlaySettings->GetLevelConfigByLevelId(_gamePlaySettings->GetLevelConfigByLevelNumber(next).id);
+    _levelFiles.Stream(*this, config->itemsTemplate, nextConfig != nullptr ? nextConfig->itemsTemplate : "");
 
     _analytics->LevelStarted(_gamePlayDataService->CurrentLevelProgress().founded != 0 ? "continue"
                                                                                        : "new_level");
