@@ -10,7 +10,6 @@
 #include "engine/base/log.h"
 #include "game/game_signals.h"
 #include "game/level_templates.h"
-#include "game/ui/menu_templates.h"
 
 using engine::Format;
 using engine::Log;
@@ -28,7 +27,7 @@ bool LevelFiles::OpenWhenHere(Vant::Games::Core::DIBehaviour& host, const std::s
     if (!LevelTemplates::FilesHeld(itemsTemplate)) {
         if (_waiting.IsRunning()) {
             host.StopRoutine(_waiting);
-            host.Dispatch(Vant::Games::Core::CloseView{true, MenuViewNames::WheelLoader});
+            host.Dispatch(Vant::Games::Core::CloseView{true, LOADER_VIEW});
         }
         return false;
     }
@@ -38,8 +37,8 @@ bool LevelFiles::OpenWhenHere(Vant::Games::Core::DIBehaviour& host, const std::s
         }
         host.StopRoutine(_waiting);
     } else {
-        host.Dispatch(Vant::Games::Core::ShowView{
-            {}, Vant::Games::Core::ViewCreationOptions::NoShroud, MenuViewNames::WheelLoader});
+        host.Dispatch(
+            Vant::Games::Core::ShowView{{}, Vant::Games::Core::ViewCreationOptions::NoShroud, LOADER_VIEW});
     }
     _waitingFor = itemsTemplate;
     _waiting = host.StartRoutine(Wait(&host, itemsTemplate, std::move(open)));
@@ -65,7 +64,7 @@ engine::Routine LevelFiles::Wait(Vant::Games::Core::DIBehaviour* host, std::stri
         co_await engine::NextFrame();
     }
     host->Dispatch(OnLoadingImageProgress{1.0f});
-    host->Dispatch(Vant::Games::Core::CloseView{true, MenuViewNames::WheelLoader});
+    host->Dispatch(Vant::Games::Core::CloseView{true, LOADER_VIEW});
     // Done waiting: the level's start may ask again, and finds nothing to wait for.
     _waiting = engine::RoutineHandle{};
     _waitingFor.clear();

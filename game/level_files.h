@@ -19,6 +19,8 @@ class LevelFiles {
   public:
     static constexpr double FIRST_RETRY = 2.0;  // seconds after a first failure
     static constexpr double LAST_RETRY = 30.0;  // at most, after many
+    // The view shown meanwhile: the wheel loader, with its progress bar (registered by the game's menus).
+    static constexpr const char* LOADER_VIEW = "WheelLoader";
     // Seconds to wait after the `failures`-th failure in a row: doubling from FIRST_RETRY up to LAST_RETRY.
     static double RetryDelay(int failures);
 
