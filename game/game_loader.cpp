@@ -75,7 +75,7 @@ SceneObject* GameLoader::Load() {
     // browser fetches each level's when it is played).
     if (const LevelConfig* level = GameController::LevelToStart(*_gamePlayDataService, *_gamePlaySettings)) {
         _firstLevel = level->itemsTemplate;
-        LevelTemplates::FetchFiles(_firstLevel, true);
+        LevelTemplates::FetchFiles(_firstLevel, true, true);
     }
     StartRoutine(Preloader());
     return &container;
@@ -184,7 +184,7 @@ engine::Routine GameLoader::Startup() {
                        "again in {0} s",
                        delay));
             co_await engine::RealSeconds(delay);
-            LevelTemplates::FetchFiles(_firstLevel, true);
+            LevelTemplates::FetchFiles(_firstLevel, true, true);
             engine::FileFetch::Request(MUSIC_FILE, false);
         }
         co_await engine::NextFrame();

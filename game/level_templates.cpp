@@ -284,7 +284,13 @@ const std::vector<std::string>& OpeningFiles(const std::string& itemsTemplate) {
 
 }  // namespace
 
-void LevelTemplates::FetchFiles(const std::string& itemsTemplate, bool urgent) {
+void LevelTemplates::FetchFiles(const std::string& itemsTemplate, bool urgent, bool opening) {
+    if (opening) {
+        for (const std::string& path : OpeningFiles(itemsTemplate)) {
+            engine::FileFetch::Request(path, urgent);
+        }
+        return;
+    }
     auto found = ItemsFolders().find(itemsTemplate);
     if (found != ItemsFolders().end()) {
         engine::FileFetch::Request(found->second, urgent);

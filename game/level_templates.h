@@ -51,7 +51,8 @@ class LevelTemplates {
     // levels of tiles); the finer levels arrive while it is played.
     // Asks for the level's files: `urgent` before what was asked earlier (the level about to be played),
     // else after it (the next level, while this one is played). Nothing for an unknown name.
-    static void FetchFiles(const std::string& itemsTemplate, bool urgent);
+    // `opening`: only what it needs to open (the first of them, fetched while the consent is asked).
+    static void FetchFiles(const std::string& itemsTemplate, bool urgent, bool opening = false);
     // True while what the level needs to open is still on its way.
     static bool FilesHeld(const std::string& itemsTemplate);
     // Of what the level needs to open (`opening`), or of all its files.
