@@ -154,7 +154,10 @@ void GameController::StartLevel() {
         return;
     }
     // A level whose pictures are still on their way (a browser fetches them when played) opens once here.
-    if (_levelFiles.OpenWhenHere(*this, config->itemsTemplate, [this] { StartLevel(); })) {
+    // Given up on, the player is back in the lobby.
+    if (_levelFiles.OpenWhenHere(
+            *this, config->itemsTemplate, [this] { StartLevel(); },
+            [this] { SetGameState(GameStateEnum::Lobby); })) {
         return;
     }
     if (const std::string problem =

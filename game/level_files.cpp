@@ -22,7 +22,7 @@ double LevelFiles::RetryDelay(int failures) {
 }
 
 bool LevelFiles::OpenWhenHere(Vant::Games::Core::DIBehaviour& host, const std::string& itemsTemplate,
-                              std::function<void()> open) {
+                              std::function<void()> open, std::function<void()> cancelled) {
     LevelTemplates::FetchFiles(itemsTemplate, true);
     if (!LevelTemplates::FilesHeld(itemsTemplate)) {
         if (_waiting.IsRunning()) {
@@ -40,9 +40,29 @@ bool LevelFiles::OpenWhenHere(Vant::Games::Core::DIBehaviour& host, const std::s
         host.Dispatch(
             Vant::Games::Core::ShowView{{}, Vant::Games::Core::ViewCreationOptions::NoShroud, LOADER_VIEW});
     }
+    if (_host != &host) {
+        _host = &host;
+        host.Subscribe<LoadingCancelled>(
+            Vant::Games::Core::Action<LoadingCancelled>::Bind<&LevelFiles::OnCancelled>(this));
+    }
+    _cancelled = std::move(cancelled);
     _waitingFor = itemsTemplate;
     _waiting = host.StartRoutine(Wait(&host, itemsTemplate, std::move(open)));
     return true;
+}
+
+void LevelFiles::OnCancelled(const LoadingCancelled&) {
+    if (_host == nullptr || !_waiting.IsRunning()) {
+        return;
+    }
+    Log::Info(Format("LevelFiles: the player stopped waiting for the pictures of '{0}'", _waitingFor));
+    _host->StopRoutine(_waiting);
+    _waiting = engine::RoutineHandle{};
+    _waitingFor.clear();
+    _host->Dispatch(Vant::Games::Core::CloseView{true, LOADER_VIEW});
+    if (auto cancelled = std::move(_cancelled)) {
+        cancelled();
+    }
 }
 
 engine::Routine LevelFiles::Wait(Vant::Games::Core::DIBehaviour* host, std::string itemsTemplate,

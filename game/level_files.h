@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/loop/routine.h"
+#include "game/game_signals.h"
 
 namespace Vant::Games::Core {
 class DIBehaviour;
@@ -27,8 +28,9 @@ class LevelFiles {
     // When the level of `itemsTemplate` cannot open yet: asks for its files before anything else, shows
     // the wheel loader on `host` until they are here and then calls `open`; true. False when it can open
     // now. Asking again for the same level while it waits changes nothing; another level replaces it.
+    // The loader's cancel button ends the wait and calls `cancelled` (the files keep arriving).
     bool OpenWhenHere(Vant::Games::Core::DIBehaviour& host, const std::string& itemsTemplate,
-                      std::function<void()> open);
+                      std::function<void()> open, std::function<void()> cancelled);
     // The level of `itemsTemplate` is open: the rest of its files arrive, then the ones of `nextTemplate`
     // (may be empty), each tried again after a failure.
     void Stream(Vant::Games::Core::DIBehaviour& host, const std::string& itemsTemplate,
@@ -37,10 +39,13 @@ class LevelFiles {
     bool Waiting() const { return _waiting.IsRunning(); }
 
   private:
+    void OnCancelled(const LoadingCancelled&);
     engine::Routine Wait(Vant::Games::Core::DIBehaviour* host, std::string itemsTemplate,
                          std::function<void()> open);
     static engine::Routine Keep(std::string itemsTemplate, std::string nextTemplate);
 
+    Vant::Games::Core::DIBehaviour* _host = nullptr;  // subscribed to the loader's cancel
+    std::function<void()> _cancelled;
     engine::RoutineHandle _waiting;
     std::string _waitingFor;
     engine::RoutineHandle _streaming;
