@@ -9,6 +9,7 @@
 //   check-texts            (fails when a label on screen breaks inside a word or overflows its box)
 //   complete-level         (the developer command: every cat of the level found at once)
 //   show-view NAME         close-view NAME        (a view by its name, as the game's code would)
+//   focus-item NAME        (the closest zoom, centred on the item as far as the picture's bounds allow)
 
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ enum class ScriptVerb {
     TapNode,
     TapItem,
     TapHidden,
+    FocusItem,
     Drag,
     Pinch,
     ListItems,

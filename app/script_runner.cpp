@@ -14,6 +14,8 @@
 #include "engine/ui/opacity_group.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "game/drag_pan_camera.h"
+#include "game/pinch_zoom_camera.h"
 
 using engine::Vector2;
 
@@ -141,33 +143,66 @@ void ScriptRunner::Fail(const ScriptCommand& c, std::string why) {
     _runtime.Loop().RequestQuit();
 }
 
-bool ScriptRunner::FindItem(const ScriptCommand& c, Vector2& screen) {
+bool ScriptRunner::LookUpItem(const ScriptCommand& c, ScriptItem& found) {
     std::vector<ScriptItem> items;
     std::string why;
     if (!_items || !_items(items, why)) {
         Fail(c, why.empty() ? "no level is being played" : why);
         return false;
     }
-    for (const ScriptItem& item : items) {
-        if (item.name != c.name) {
-            continue;
+    for (ScriptItem& item : items) {
+        if (item.name == c.name) {
+            found = std::move(item);
+            return true;
         }
-        engine::Camera* camera = engine::Camera::Main();
-        if (camera == nullptr) {
-            Fail(c, "there is no main camera");
-            return false;
-        }
-        screen = camera->WorldToScreen(item.world);
-        Vector2 size = ScreenSize();
-        if (screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y) {
-            Vector2 at = ToScript(screen);
-            Fail(c, "item " + c.name + " is off screen (at " + Whole(at.x) + " " + Whole(at.y) + ")");
-            return false;
-        }
-        return true;
     }
     Fail(c, "the current level has no item named " + c.name);
     return false;
+}
+
+bool ScriptRunner::FindItem(const ScriptCommand& c, Vector2& screen) {
+    ScriptItem item;
+    if (!LookUpItem(c, item)) {
+        return false;
+    }
+    engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr) {
+        Fail(c, "there is no main camera");
+        return false;
+    }
+    screen = camera->WorldToScreen(item.world);
+    Vector2 size = ScreenSize();
+    if (screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y) {
+        Vector2 at = ToScript(screen);
+        Fail(c, "item " + c.name + " is off screen (at " + Whole(at.x) + " " + Whole(at.y) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool ScriptRunner::FocusItem(const ScriptCommand& c) {
+    ScriptItem item;
+    if (!LookUpItem(c, item)) {
+        return false;
+    }
+    auto* pinch = _runtime.FindFirst<PinchZoomCamera>();
+    engine::Camera* camera = pinch != nullptr ? pinch->ResolveCamera() : nullptr;
+    if (camera == nullptr) {
+        Fail(c, "there is no zooming camera");
+        return false;
+    }
+    // At once, as a hint's fly-to would end: no glide left in the zoom or the pan, so the next frame's
+    // clamp puts the view where a player who zoomed all the way in on the item would see it.
+    pinch->zoom = pinch->clampMin;
+    pinch->currentZoom = pinch->clampMin;
+    pinch->remainingTranslation = {};
+    camera->SetOrthographicSize(pinch->clampMin);
+    if (auto* drag = camera->GetComponent<DragPanCamera>()) {
+        drag->remainingDelta = {};
+    }
+    engine::Transform& t = camera->GetTransform();
+    t.SetPosition({item.world.x, item.world.y, t.Position().z});
+    return true;
 }
 
 bool ScriptRunner::FindHiddenItem(const ScriptCommand& c, Vector2& screen) {
@@ -256,6 +291,9 @@ bool ScriptRunner::Begin(const ScriptCommand& c) {
             }
             PushDown(kFirstFinger, _from);
             return false;
+        case ScriptVerb::FocusItem:
+            // Done after the next frame, whose camera updates clamp the view into the picture.
+            return !FocusItem(c);
         case ScriptVerb::Drag:
             _from = ToScreen({static_cast<float>(n[0]), static_cast<float>(n[1])});
             _to = ToScreen({static_cast<float>(n[2]), static_cast<float>(n[3])});
@@ -369,6 +407,8 @@ bool ScriptRunner::Step(const ScriptCommand& c) {
             _lifted = t >= 1;
             return false;
         }
+        case ScriptVerb::FocusItem:
+            return true;
         case ScriptVerb::Screenshot:
             if (!_renderer->SaveScreenshot(c.name)) {
                 Fail(c, "could not write " + c.name);

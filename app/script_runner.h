@@ -80,7 +80,11 @@ class ScriptRunner {
     void PushDown(int finger, engine::Vector2 screen);
     void PushMove(int finger, engine::Vector2 screen);
     void PushUp(int finger, engine::Vector2 screen);
+    // The current level's item named by the command; fails the script when there is none.
+    bool LookUpItem(const ScriptCommand& c, ScriptItem& found);
     bool FindItem(const ScriptCommand& c, engine::Vector2& screen);
+    // Zooms all the way in and centres the camera on the item; fails the script when it cannot.
+    bool FocusItem(const ScriptCommand& c);
     void ListItems(const ScriptCommand& c);
     // The on-screen point of the hidden item nearest the screen's centre; fails the script when none is on
     // screen.

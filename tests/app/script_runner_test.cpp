@@ -20,6 +20,8 @@
 #include "engine/ui/opacity_group.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_rect.h"
+#include "game/drag_pan_camera.h"
+#include "game/pinch_zoom_camera.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -246,6 +248,46 @@ TEST_F(ScriptRunnerTest, ItemsAreListedAndTappedWhereTheyAreOnScreen) {
     Play("tap-hidden\n");
     ASSERT_TRUE(_runner->Error());
     EXPECT_EQ(_runner->Error()->why, "no hidden item is on screen");
+}
+
+TEST_F(ScriptRunnerTest, FocusZoomsAllTheWayInOnAnItemInsideThePicture) {
+    _items = [](std::vector<ScriptItem>& items, std::string&) {
+        items = {{"Cat_1", false, {2.5f, -5, 0}}, {"Cat_2", true, {19, 19, 0}}};
+        return true;
+    };
+    Play("focus-item Cat_1\n");
+    ASSERT_TRUE(_runner->Error());
+    EXPECT_EQ(_runner->Error()->why, "there is no zooming camera");
+
+    // The game's camera rig: a pinch zoom between 2 and 10 units and a pan held inside a 40 x 40 picture.
+    Camera& camera = *Camera::Main();
+    auto& pinch = camera.Object().AddComponent<PinchZoomCamera>();
+    pinch.clamp = true;
+    pinch.clampMin = 2;
+    pinch.clampMax = 10;
+    pinch.zoom = 10;
+    pinch.damping = 14;
+    auto& drag = camera.Object().AddComponent<DragPanCamera>();
+    drag.minXPosition = drag.minYPosition = -20;
+    drag.maxXPosition = drag.maxYPosition = 20;
+    drag.damping = 16;
+    // In the middle of the screen at the closest zoom, with no glide left over: 480 pixels a unit.
+    Play("focus-item Cat_1\nlist-items\nframes 5\nlist-items\n");
+    EXPECT_FALSE(_runner->Error());
+    EXPECT_FLOAT_EQ(camera.OrthographicSize(), 2);
+    EXPECT_EQ(_out.str(),
+              "item Cat_1 hidden 540 960\nitem Cat_2 found 8460 -10560\n"
+              "item Cat_1 hidden 540 960\nitem Cat_2 found 8460 -10560\n");
+    EXPECT_FLOAT_EQ(camera.GetTransform().Position().z, -10);
+    // By the picture's corner the view stops at the bounds: 2 units from the top, 1.125 from the side.
+    _out.str("");
+    Play("focus-item Cat_2\nlist-items\n");
+    EXPECT_FALSE(_runner->Error());
+    EXPECT_EQ(_out.str(), "item Cat_1 hidden -7320 12000\nitem Cat_2 found 600 480\n");
+
+    Play("focus-item Cat_9\n");
+    ASSERT_TRUE(_runner->Error());
+    EXPECT_EQ(_runner->Error()->why, "the current level has no item named Cat_9");
 }
 
 TEST_F(ScriptRunnerTest, AScreenshotHoldsTheFrameJustDrawn) {

@@ -15,6 +15,7 @@ frames 3   # trailing comment
 tap 540 960
 tap-node GDPRDialog
 tap-item Cat 7
+focus-item cat_on_shelf
 drag 100 200 300 400 0.5
 pinch 540 960 200 600 1
 list-items
@@ -26,7 +27,7 @@ quit
     ScriptError error;
     auto commands = ParseScript(text, error);
     ASSERT_TRUE(commands) << FormatScriptError(error);
-    ASSERT_EQ(commands->size(), 12u);
+    ASSERT_EQ(commands->size(), 13u);
     const auto& c = *commands;
     EXPECT_EQ(c[0].verb, ScriptVerb::Wait);
     EXPECT_EQ(c[0].line, 2);
@@ -37,13 +38,15 @@ quit
     EXPECT_EQ(c[2].numbers, (std::vector<double>{540, 960}));
     EXPECT_EQ(c[3].name, "GDPRDialog");
     EXPECT_EQ(c[4].name, "Cat 7");  // names run to the end of the line
-    EXPECT_EQ(c[5].numbers, (std::vector<double>{100, 200, 300, 400, 0.5}));
-    EXPECT_EQ(c[6].verb, ScriptVerb::Pinch);
-    EXPECT_EQ(c[7].verb, ScriptVerb::ListItems);
-    EXPECT_EQ(c[8].verb, ScriptVerb::ExpectNode);
-    EXPECT_EQ(c[9].verb, ScriptVerb::ExpectNoNode);
-    EXPECT_EQ(c[10].name, "shots/one.PNG");
-    EXPECT_EQ(c[11].verb, ScriptVerb::Quit);
+    EXPECT_EQ(c[5].verb, ScriptVerb::FocusItem);
+    EXPECT_EQ(c[5].name, "cat_on_shelf");
+    EXPECT_EQ(c[6].numbers, (std::vector<double>{100, 200, 300, 400, 0.5}));
+    EXPECT_EQ(c[7].verb, ScriptVerb::Pinch);
+    EXPECT_EQ(c[8].verb, ScriptVerb::ListItems);
+    EXPECT_EQ(c[9].verb, ScriptVerb::ExpectNode);
+    EXPECT_EQ(c[10].verb, ScriptVerb::ExpectNoNode);
+    EXPECT_EQ(c[11].name, "shots/one.PNG");
+    EXPECT_EQ(c[12].verb, ScriptVerb::Quit);
 }
 
 TEST(ScriptParse, TheFirstBadLineIsNamedWithItsCommandAndWhy) {
@@ -72,6 +75,7 @@ TEST(ScriptParse, TheFirstBadLineIsNamedWithItsCommandAndWhy) {
         {"quit now", 1, "quit now", "quit takes nothing after it"},
         {"list-items all", 1, "list-items all", "list-items takes nothing after it"},
         {"tap-hidden Cat", 1, "tap-hidden Cat", "tap-hidden takes nothing after it"},
+        {"focus-item", 1, "focus-item", "needs a name: focus-item NAME"},
         {"Wait 1", 1, "Wait 1", "unknown command 'Wait'"},
     };
     for (const Case& c : cases) {

@@ -69,7 +69,7 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
         pose = rng.choice(['head', 'peeking', 'sitting'] if sp['y'] - sp['top'] > 90 else ['head', 'peeking'])
         sc = pose_scale(pose, base); front = False
     elif kind == 'edge':
-        pose = rng.choice(['peeking', 'head', 'behind']); sc = pose_scale(pose, base, 0.25); front = False
+        pose = rng.choice(sp.get('poses') or ['peeking', 'head', 'behind']); sc = pose_scale(pose, base, 0.25); front = False
     _, bw, bh = POSES[pose]
     ox, oy = OFFSETS[pose]
     if bw * sc > sp['wmax']:
@@ -370,7 +370,8 @@ def forest(s, t, spots):
         while x < W + 20:
             pine(s, x, y, h * s.rng.uniform(0.8, 1.1), snow=t.get('snow', False))
             if row == 2 and s.rng.random() < 0.4:
-                spots.add('edge', x, y - h * 0.25, 100, name=f'pine{int(x)}')
+                # no back view here: its shoulders would end in a straight cut across the boughs
+                spots.add('edge', x, y - h * 0.25, 100, name=f'pine{int(x)}', poses=['peeking', 'head'])
             x += h * s.rng.uniform(0.28, 0.4)
     ground = 700
     s.texture(-5, ground, W + 10, H - ground + 5, t['ground'], open_=True)
@@ -535,13 +536,13 @@ LEVELS = [
     ('harbour', 8, 'harbour', 20, 0.50, 0.35, 0.35, '#8ECAE6'),
     ('winter', 9, 'winter village', 22, 0.45, 0.50, 0.4, '#A2D2FF'),
     ('laundry', 10, 'laundry day', 23, 0.42, 0.50, 0.45, '#FFAFCC'),
-    ('camp', 11, 'forest camp', 22, 0.44, 0.45, 0.45, '#95D5B2'),
+    ('camp', 11, 'forest camp', 24, 0.44, 0.55, 0.45, '#95D5B2'),
     ('attic', 12, 'attic', 30, 0.40, 0.60, 0.5, '#E9C46A'),
 ]
 
 
 # spots whose cat the level report found a giveaway (the darkest or emptiest thing around)
-EXCLUDE = {'library': {'in_box'}, 'attic': {'wallshelf'}}
+EXCLUDE = {'library': {'in_box'}, 'attic': {'wallshelf'}, 'camp': {'log'}}
 
 
 def build(index):
