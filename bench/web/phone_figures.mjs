@@ -1,12 +1,13 @@
 // The phone figures of the web build in the machine's Chromium (390x844 at DPR 3, touch): a cold first
 // visit over a throttled link (bytes before the consent dialog from the page's resource timing, loading bar,
-// first frame, consent, level playable), the frame time while panning with the drawing buffer capped and at
-// the full 3x, and the main thread's time while idle. Run after scripts/build_web.sh:
+// first frame, consent, level playable, then a level chosen in the lobby and fetched then), the frame time
+// while panning with the drawing buffer capped and at the full 3x against one full-screen textured quad at
+// the same size, and the main thread's time while idle. Run after scripts/build_web.sh:
 //
 //   node bench/web/phone_figures.mjs [--single-thread] [--mbit 10] [--idle-seconds 60]
 //
 // It needs the browser tests' tools: `cd tests/web && npm ci` (scripts/web/test_web.sh does it).
-import { serve, launch, PHONE, hook, until, tapNode } from '../../tests/web/support.mjs';
+import { serve, launch, PHONE, hook, until, tapNode, screenshot } from '../../tests/web/support.mjs';
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
@@ -150,6 +151,22 @@ try {
       loadingBarMs: marks.bar, firstFrameMs: marks.firstFrame, consentMs: marks.consent, levelMs: marks.level,
       servedBytesOfFilesBeforeConsent: marks.requiredBeforeConsent, decodedBytesBeforeConsent: marks.bytesBeforeConsent, wireBytesAtConsent: wireAtConsent, files: marks.filesBeforeConsent,
     };
+    // A level fetched when it is chosen, over the same link (level 1's finer tiles and level 2 on their
+    // way meanwhile): from the tap on its card in the lobby to the level taking taps.
+    await until(page, 'level 1 to take taps', () => window.peekaboo.isInteractive(), undefined, 60000);
+    const names = (await hook.listItems(page)).map((i) => i.name);
+    await tapNode(page, 'BackButton');
+    const card = await hook.node(page, 'ContentRect');
+    const chosen = Date.now();
+    await page.touchscreen.tap(card.x, card.y + 520 * (card.y / 500));  // the third picture
+    await page.waitForTimeout(800);
+    await screenshot(page, 'phone-level-loading.png');
+    await until(page, 'the chosen level', (before) => {
+      if (!window.peekaboo.isInteractive()) return null;
+      const items = window.peekaboo.listItems();
+      return items.length && !items.some((i) => before.includes(i.name));
+    }, names, 180000);
+    out.cold.chosenLevelMs = Date.now() - chosen;
     await context.close();
   }
   // Pan at DPR 3: the capped buffer (the default) against the full one.

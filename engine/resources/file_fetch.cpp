@@ -134,8 +134,9 @@ IFileFetcher* Current() {
     return s.fetcher.get();
 }
 
-// The parts as they are now (read again only when the fetcher says something changed).
-const std::vector<FetchPart>& Parts() {
+// The parts as they are now: read again when the fetcher says a state changed, or (`bytes`) always, for
+// the bytes moved so far, which change no state.
+const std::vector<FetchPart>& Parts(bool bytes = false) {
     State& s = Shared();
     IFileFetcher* fetcher = Current();
     if (fetcher == nullptr) {
@@ -143,7 +144,7 @@ const std::vector<FetchPart>& Parts() {
         return s.parts;
     }
     const std::uint64_t version = fetcher->Version();
-    if (version != s.version) {
+    if (version != s.version || bytes) {
         s.version = version;
         s.parts = fetcher->Parts();
     }
@@ -213,7 +214,7 @@ void FileFetch::Request(std::string_view folder, bool urgent) {
 
 FetchProgress FileFetch::Progress(const std::vector<std::string>& folders) {
     FetchProgress progress;
-    const auto& parts = Parts();
+    const auto& parts = Parts(true);
     State& s = Shared();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const FetchPart& part = parts[i];

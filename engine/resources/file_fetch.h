@@ -66,7 +66,8 @@ class FileFetch {
     // Asks for every part holding a path at or under `folder` (a file or folder under the root), in the
     // platform's order; `urgent` puts them before the parts asked for earlier.
     static void Request(std::string_view folder, bool urgent);
-    // The parts holding any path at or under `folders`. A part's failure is logged once per try.
+    // The parts holding any path at or under `folders`, their bytes as of now (a loader asks once a frame).
+    // A part's failure is logged once per try.
     static FetchProgress Progress(const std::vector<std::string>& folders);
     // Changes whenever a part's state does: what was held may be here now.
     static std::uint64_t Version();

@@ -113,17 +113,22 @@ TEST_F(FileFetchTest, APathIsHeldWhileThePartHoldingItIsNotHere) {
     EXPECT_TRUE(FileFetch::Held("Levels/A/background/1/0_0.png"));
 }
 
-TEST_F(FileFetchTest, TheListIsReadAgainOnlyWhenItsVersionChanges) {
+TEST_F(FileFetchTest, HeldReadsTheListAgainOnlyWhenItsVersionChangesProgressSeesEveryByte) {
     FileFetch::Held("Levels/A/items.png");
     const int reads = _fetcher->reads;
     for (int i = 0; i < 10; ++i) {
         FileFetch::Held("Levels/A/background/0/0_0.png");
-        FileFetch::Progress({"Levels/A"});
     }
     EXPECT_EQ(_fetcher->reads, reads);
     _fetcher->Set(0, FetchState::Here, 100);
     EXPECT_FALSE(FileFetch::Held("Levels/A/items.png"));
     EXPECT_EQ(_fetcher->reads, reads + 1);
+    // Bytes arrive with no change of state: a loader's bar still moves.
+    _fetcher->parts[1].state = FetchState::Arriving;
+    _fetcher->parts[1].loaded = 120;
+    EXPECT_EQ(FileFetch::Progress({"Levels/A/background/1"}).loaded, 120u);
+    _fetcher->parts[1].loaded = 240;
+    EXPECT_EQ(FileFetch::Progress({"Levels/A/background/1"}).loaded, 240u);
 }
 
 TEST_F(FileFetchTest, AsksNameThePartsInOrderSkipWhatIsHereAndUrgentOnesMoveUp) {
