@@ -66,6 +66,7 @@ void PrintFrameStats(const engine::FrameCpuStats& stats, const LogCounter& log) 
                     static_cast<unsigned long long>(stats.slowFrame[k]), stats.slowGameTime[k],
                     stats.slowSeconds[k] * 1000);
     }
+    std::printf("frame stats: %s\n", engine::TextureBudget::Shared().Describe().c_str());
     if (log.errors > 0) {
         std::printf("frame stats: first error: %s\n", log.firstError.c_str());
     }

@@ -8,6 +8,7 @@
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/input/touch.h"
 #include "engine/render/camera.h"
+#include "engine/render/texture_budget.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/player_store.h"
@@ -177,6 +178,21 @@ EMSCRIPTEN_KEEPALIVE int peekaboo_store_writable() {
 EMSCRIPTEN_KEEPALIVE double peekaboo_camera_zoom() {
     engine::Camera* camera = engine::Camera::Main();
     return camera != nullptr ? camera->OrthographicSize() : 0;
+}
+// The program's texture memory as its texture budget books it, in bytes: {"total", "peak", "budget",
+// "tilePages", "images", "glyphAtlases", "renderTargets"}.
+EMSCRIPTEN_KEEPALIVE const char* peekaboo_texture_bytes() {
+    const engine::TextureBudget& b = engine::TextureBudget::Shared();
+    using engine::TextureKind;
+    g_hooked.answer = nlohmann::json{{"total", b.TotalBytes()},
+                                     {"peak", b.PeakBytes()},
+                                     {"budget", b.BudgetBytes()},
+                                     {"tilePages", b.Bytes(TextureKind::TilePage)},
+                                     {"images", b.Bytes(TextureKind::Image)},
+                                     {"glyphAtlases", b.Bytes(TextureKind::GlyphAtlas)},
+                                     {"renderTargets", b.Bytes(TextureKind::RenderTarget)}}
+                          .dump();
+    return g_hooked.answer.c_str();
 }
 }
 #else

@@ -45,6 +45,7 @@
 #include "engine/backends/sdl/render_system.h"
 #include "engine/backends/sdl/sdl_app.h"
 #include "engine/render/camera.h"
+#include "engine/render/texture_budget.h"
 #include "engine/render/tile_cache.h"
 #include "engine/scene/runtime.h"
 #include "game/program/game_scenes.h"
@@ -323,6 +324,7 @@ int main(int argc, char** argv) {
     std::printf(" now %.0f, peak of the run %.0f; after the launch %.0f (its peak %.0f)\n",
                 StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0, launchRss / 1024.0,
                 launchPeak / 1024.0);
+    std::printf("texture budget: %s\n", engine::TextureBudget::Shared().Describe().c_str());
     if (limit.texture != nullptr) {
         SDL_DestroyTexture(limit.texture);
     }

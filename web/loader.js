@@ -169,6 +169,8 @@
     nodeCenter: function (name) { return toCss(ask('peekaboo_node_center', String(name))); },
     // The level camera's orthographic size: smaller when zoomed in.
     cameraZoom: function () { return Module._peekaboo_camera_zoom ? Module._peekaboo_camera_zoom() : 0; },
+    // The game's texture memory in bytes as its texture budget books it (total, peak, budget, per kind).
+    textureBytes: function () { return ask('peekaboo_texture_bytes'); },
     // False where another tab owns the progress (this one only reads it).
     // "owner", "elsewhere" (another tab saves) or "stopped" (another tab took the store over).
     storeState: null,

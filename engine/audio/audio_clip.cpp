@@ -127,7 +127,16 @@ AudioClipRef AudioClip::Load(std::string_view resourcePath) {
     return load.Clip();
 }
 
-AudioClipLoad::AudioClipLoad(std::string resourcePath) : _path(std::move(resourcePath)) {}
+AudioClipRef AudioClip::OpenStream(std::string_view resourcePath) {
+    AudioClipLoad load{std::string(resourcePath), true};
+    load._atOnce = true;
+    while (load.Step()) {
+    }
+    return load.Clip();
+}
+
+AudioClipLoad::AudioClipLoad(std::string resourcePath, bool streamed)
+    : _path(std::move(resourcePath)), _streamed(streamed) {}
 
 AudioClipLoad::~AudioClipLoad() = default;
 
@@ -151,6 +160,27 @@ bool AudioClipLoad::Step() {
             _besideFrames = _compressed && !_atOnce && DecodesBesideFrames();
             return _stage != Stage::Done;
         case Stage::Decode: {
+            if (_compressed && _streamed) {
+                // Only the headers are read now, for the length and to refuse a damaged file here.
+                std::string error;
+                OggStream probe;
+                if (!probe.Open(_bytes, error)) {
+                    LogUnreadable(_file, true, error);
+                    _bytes = std::string();
+                    _stage = Stage::Done;
+                    return false;
+                }
+                _clip = std::make_shared<AudioClip>(NameOf(_path), probe.SampleRate(), probe.Channels(),
+                                                    std::vector<float>());
+                _clip->_length = static_cast<float>(static_cast<double>(probe.LengthFrames()) /
+                                                    static_cast<double>(probe.SampleRate()));
+                _clip->_streamed = true;
+                _clip->_streamBytes = std::make_shared<const std::string>(std::move(_bytes));
+                _clip->_resourcePath = _path;
+                _bytes = std::string();
+                _stage = Stage::Done;
+                return false;
+            }
             std::optional<WavData> wav;
             if (_compressed && !_besideFrames) {
                 wav = DecodeResource(_file, _bytes);
@@ -241,12 +271,25 @@ void AudioClip::Unload() {
     ReleaseDeviceBuffer();
     _samples.clear();
     _samples.shrink_to_fit();
+    _streamBytes.reset();
     _loaded = false;
 }
 
 bool AudioClip::Reload() {
     if (_resourcePath.empty()) {
         return false;
+    }
+    if (_streamed) {
+        auto again = OpenStream(_resourcePath);
+        if (!again || !again->_streamed) {
+            return false;
+        }
+        _sampleRate = again->_sampleRate;
+        _channels = again->_channels;
+        _length = again->_length;
+        _streamBytes = again->_streamBytes;
+        _loaded = true;
+        return true;
     }
     auto wav = ReadResource(_resourcePath);
     if (!wav) {
@@ -270,7 +313,7 @@ unsigned AudioClip::DeviceBuffer() {
         return _buffer;
     }
     _buffer = 0;  // from a device that is gone
-    if (!_loaded && !Reload()) {
+    if (_streamed || (!_loaded && !Reload())) {
         return 0;
     }
     if (_samples.empty() || (_channels != 1 && _channels != 2) || _sampleRate <= 0) {

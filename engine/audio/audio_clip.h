@@ -1,7 +1,10 @@
 #pragma once
-// A loaded sound: a name, its length and its samples (mono or interleaved stereo float PCM).
+// A loaded sound: a name, its length and its samples (mono or interleaved stereo float PCM), or, for a
+// long compressed clip opened as a stream, only its compressed bytes, decoded a buffer at a time by the
+// player that plays it (minutes of music are tens of megabytes as PCM, half a megabyte as Ogg).
 //
 //   AudioClipRef tap = AudioClip::Load("Sounds/tap.ogg");   // assets/Sounds/tap.ogg, named "tap"
+//   AudioClipRef music = AudioClip::OpenStream("Sounds/main_music.ogg");
 //
 // The samples reach the output device on first play. Unload() frees the samples and the device's copy and
 // stops every player using the clip; a clip read from a resource reads it again when it is next played,
@@ -36,6 +39,9 @@ class AudioClip {
     // ("Sounds/cat_click_1.ogg" -> "cat_click_1"). None, with an error line, when it is missing or cannot
     // be read.
     static AudioClipRef Load(std::string_view resourcePath);
+    // The same resource as a stream when it is compressed (a WAV loads whole); none, with an error line,
+    // when it is missing or its headers cannot be read.
+    static AudioClipRef OpenStream(std::string_view resourcePath);
     // Each of the resources; the ones that cannot be loaded are left out (each with its error line).
     static std::vector<AudioClipRef> LoadAll(const std::vector<std::string>& resourcePaths);
     // A clip from a WAV file's bytes; none with `error` set when they are not a readable WAV.
@@ -44,7 +50,11 @@ class AudioClip {
     const std::string& Name() const { return _name; }
     int SampleRate() const { return _sampleRate; }
     int Channels() const { return _channels; }
+    // Empty for a streamed clip.
     const std::vector<float>& Samples() const { return _samples; }
+    // Played by decoding `StreamBytes()` as it goes (an Ogg stream); it has no device buffer.
+    bool IsStreamed() const { return _streamed; }
+    const std::shared_ptr<const std::string>& StreamBytes() const { return _streamBytes; }
     // Seconds at the normal pitch; kept after Unload.
     float Length() const { return _length; }
     // The resource the clip was read from ("" for clips made in memory).
@@ -56,7 +66,8 @@ class AudioClip {
     bool Reload();
 
     // Hands the samples to the output device now, so the first play does not stall a frame on it (a long
-    // clip takes a while to convert and copy). False when there is no device or nothing to play.
+    // clip takes a while to convert and copy). False when there is no device, nothing to play, or the clip
+    // is streamed.
     bool Preload() { return DeviceBuffer() != 0; }
     // The output device's buffer holding the samples (uploaded, or reloaded, on demand); 0 when there is
     // no device or nothing to play. For the engine's players.
@@ -81,6 +92,8 @@ class AudioClip {
     std::string _resourcePath;
     unsigned _buffer = 0;
     std::uint64_t _bufferGeneration = 0;
+    bool _streamed = false;
+    std::shared_ptr<const std::string> _streamBytes;  // shared with the players decoding it
 };
 
 // A clip loaded in steps, for a caller that spreads a long clip over frames: the file's bytes, the
@@ -93,7 +106,9 @@ class AudioClip {
 //   AudioClipRef music = load.Clip();   // none when it could not be loaded (with its error line)
 class AudioClipLoad {
   public:
-    explicit AudioClipLoad(std::string resourcePath);
+    // `streamed`: a compressed clip becomes a stream (no decoding, no device copy; see
+    // AudioClip::OpenStream).
+    explicit AudioClipLoad(std::string resourcePath, bool streamed = false);
     ~AudioClipLoad();
     AudioClipLoad(const AudioClipLoad&) = delete;
     AudioClipLoad& operator=(const AudioClipLoad&) = delete;
@@ -126,6 +141,7 @@ class AudioClipLoad {
     bool _compressed = false;
     bool _atOnce = false;        // AudioClip::Load: no thread, no slices
     bool _besideFrames = false;  // decided when the bytes are read
+    bool _streamed = false;
     AudioClipRef _clip;
 };
 

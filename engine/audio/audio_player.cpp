@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/audio/audio_channel.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/ogg.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/scene/runtime.h"
@@ -45,6 +49,17 @@ AudioPlayer::AudioPlayer() {
     }
 }
 
+struct AudioPlayer::Stream {
+    std::shared_ptr<const std::string> bytes;  // the clip's, kept while they are decoded
+    OggStream decoder;
+    ALuint buffers[STREAM_BUFFERS] = {};
+    int frames[STREAM_BUFFERS] = {};  // in each buffer as last filled
+    std::vector<std::int16_t> scratch;
+    std::uint64_t playedFrames = 0;  // of the buffers played through since the start, modulo the length
+    int restarts = 0;
+    bool ended = false;  // the decoder reached the end of a clip that does not loop
+};
+
 AudioPlayer::~AudioPlayer() {
     if (_system) {
         _system->Unregister(this);
@@ -52,7 +67,139 @@ AudioPlayer::~AudioPlayer() {
     ReleaseDeviceSource();
 }
 
+int AudioPlayer::StreamRestarts() const {
+    return _stream ? _stream->restarts : 0;
+}
+
+void AudioPlayer::ReleaseStream() {
+    if (!_stream) {
+        return;
+    }
+    if (_source != 0) {
+        // Queued buffers cannot be deleted: the source lets go of them first.
+        alSourceStop(_source);
+        alSourcei(_source, AL_BUFFER, 0);
+    }
+    alDeleteBuffers(STREAM_BUFFERS, _stream->buffers);
+    _stream.reset();
+}
+
+bool AudioPlayer::FillStreamBuffer(unsigned buffer) {
+    Stream& s = *_stream;
+    const int channels = s.decoder.Channels();
+    s.scratch.resize(static_cast<std::size_t>(STREAM_BUFFER_FRAMES) * static_cast<std::size_t>(channels));
+    int got = 0;
+    bool rewound = false;
+    while (got < STREAM_BUFFER_FRAMES && !s.ended) {
+        const int n = s.decoder.Read(s.scratch.data() + static_cast<std::ptrdiff_t>(got) * channels,
+                                     STREAM_BUFFER_FRAMES - got);
+        got += n;
+        if (n > 0) {
+            rewound = false;
+            continue;
+        }
+        // The end: on from the start when looping (once per buffer, so an empty stream cannot spin).
+        if (_loop && !rewound && s.decoder.Rewind()) {
+            rewound = true;
+            ++s.restarts;
+        } else {
+            s.ended = true;
+        }
+    }
+    if (got == 0) {
+        return false;
+    }
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, s.scratch.data(),
+                 static_cast<ALsizei>(static_cast<std::size_t>(got) * channels * sizeof(std::int16_t)),
+                 s.decoder.SampleRate());
+    for (int i = 0; i < STREAM_BUFFERS; ++i) {
+        if (s.buffers[i] == buffer) {
+            s.frames[i] = got;
+        }
+    }
+    return true;
+}
+
+bool AudioPlayer::StartStream() {
+    if (!_stream) {
+        auto s = std::make_unique<Stream>();
+        alGetError();
+        alGenBuffers(STREAM_BUFFERS, s->buffers);
+        if (alGetError() != AL_NO_ERROR) {
+            Log::Error(Format("Audio: no buffers to stream clip '{0}'; it plays silent", _clip->Name()));
+            return false;
+        }
+        _stream = std::move(s);
+    }
+    Stream& s = *_stream;
+    alSourceStop(_source);
+    alSourcei(_source, AL_BUFFER, 0);
+    _attachedBuffer = 0;
+    std::string error;
+    if (!_clip->IsLoaded()) {
+        _clip->Reload();  // unloaded by a scene that went: read again, as a whole clip is
+    }
+    if (s.bytes != _clip->StreamBytes() || !s.decoder.Rewind()) {
+        s.bytes = _clip->StreamBytes();
+        if (!s.bytes || !s.decoder.Open(*s.bytes, error)) {
+            Log::Error(Format("Audio: clip '{0}' cannot be streamed: {1}; it plays silent", _clip->Name(),
+                              s.bytes ? error : std::string("it is unloaded")));
+            ReleaseStream();
+            return false;
+        }
+    }
+    s.playedFrames = 0;
+    s.restarts = 0;
+    s.ended = false;
+    int queued = 0;
+    for (ALuint b : s.buffers) {
+        if (!FillStreamBuffer(b)) {
+            break;
+        }
+        alSourceQueueBuffers(_source, 1, &b);
+        ++queued;
+    }
+    if (queued == 0) {
+        ReleaseStream();
+        return false;
+    }
+    return true;
+}
+
+void AudioPlayer::FeedStream() {
+    Stream& s = *_stream;
+    ALint processed = 0;
+    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
+    const std::uint64_t length =
+        static_cast<std::uint64_t>(static_cast<double>(_clip->Length()) * s.decoder.SampleRate() + 0.5);
+    for (; processed > 0; --processed) {
+        ALuint b = 0;
+        alSourceUnqueueBuffers(_source, 1, &b);
+        for (int i = 0; i < STREAM_BUFFERS; ++i) {
+            if (s.buffers[i] == b) {
+                s.playedFrames += static_cast<std::uint64_t>(s.frames[i]);
+            }
+        }
+        if (length > 0) {
+            s.playedFrames %= length;
+        }
+        if (FillStreamBuffer(b)) {
+            alSourceQueueBuffers(_source, 1, &b);
+        }
+    }
+    ALint queued = 0, state = AL_STOPPED;
+    alGetSourcei(_source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(_source, AL_SOURCE_STATE, &state);
+    if (queued == 0) {
+        _state = State::Stopped;  // played to the end
+        _silentTime = 0;
+    } else if (state != AL_PLAYING && state != AL_PAUSED) {
+        alSourcePlay(_source);  // ran dry (a long frame) before the refill: on from where it is
+    }
+}
+
 void AudioPlayer::ReleaseDeviceSource() {
+    ReleaseStream();
     if (_source != 0) {
         ALuint source = _source;
         alDeleteSources(1, &source);
@@ -66,6 +213,7 @@ void AudioPlayer::SetClip(AudioClipRef clip) {
         return;
     }
     Stop();
+    ReleaseStream();
     if (_source != 0 && _attachedBuffer != 0) {
         alSourcei(_source, AL_BUFFER, 0);
     }
@@ -87,7 +235,7 @@ void AudioPlayer::SetPitch(float pitch) {
 
 void AudioPlayer::SetLoop(bool loop) {
     _loop = loop;
-    if (_source != 0) {
+    if (_source != 0 && !_stream) {
         alSourcei(_source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
 }
@@ -130,7 +278,9 @@ void AudioPlayer::Play() {
         Log::Warning(Format("Audio: '{0}' cannot play on '{1}', which is not active", _clip->Name(), Name()));
         return;
     }
-    if (_source != 0) {
+    if (_source != 0 && _clip->IsStreamed()) {
+        StartStream();
+    } else if (_source != 0) {
         const unsigned buffer = _clip->DeviceBuffer();
         alSourceStop(_source);
         if (buffer != _attachedBuffer) {
@@ -175,7 +325,8 @@ void AudioPlayer::UnPause() {
 }
 
 AudioPlayer::State AudioPlayer::CurrentState() const {
-    if (_state == State::Stopped || !OnDevice()) {
+    // A stream's end is seen by FeedStream; between refills the device may stop on an empty queue.
+    if (_state == State::Stopped || !OnDevice() || _stream) {
         return _state;
     }
     ALint deviceState = AL_STOPPED;
@@ -195,6 +346,16 @@ bool AudioPlayer::IsPaused() const {
 float AudioPlayer::Time() const {
     if (CurrentState() == State::Stopped) {
         return 0.0f;
+    }
+    if (_stream) {
+        // AL's offset counts within the queue, from the first buffer not yet played through.
+        ALint offset = 0;
+        alGetSourcei(_source, AL_SAMPLE_OFFSET, &offset);
+        const double rate = _stream->decoder.SampleRate();
+        const double at =
+            static_cast<double>(_stream->playedFrames + static_cast<std::uint64_t>(offset)) / rate;
+        const double length = _clip->Length();
+        return static_cast<float>(length > 0 ? std::fmod(at, length) : at);
     }
     if (OnDevice()) {
         ALfloat seconds = 0;
@@ -221,6 +382,7 @@ void AudioPlayer::SetHeldByBackground(bool held) {
 
 void AudioPlayer::DetachClipData() {
     Stop();
+    ReleaseStream();
     if (_source != 0 && _attachedBuffer != 0) {
         alSourcei(_source, AL_BUFFER, 0);
     }
@@ -234,7 +396,8 @@ void AudioPlayer::OnDisable() {
 void AudioPlayer::ApplyAll() {
     if (_source != 0) {
         alSourcef(_source, AL_PITCH, _pitch);
-        alSourcei(_source, AL_LOOPING, _loop ? AL_TRUE : AL_FALSE);
+        // A stream loops by going back to its start; a looping queue would replay its few buffers.
+        alSourcei(_source, AL_LOOPING, _loop && !_stream ? AL_TRUE : AL_FALSE);
     }
     ApplyGainAndDirection();
 }
@@ -286,6 +449,8 @@ void AudioPlayer::Refresh(float deltaSeconds) {
                 Stop();
             }
         }
+    } else if (_state == State::Playing && _stream && !_heldByBackground) {
+        FeedStream();
     } else if (_state != State::Stopped && OnDevice() && CurrentState() == State::Stopped) {
         _state = State::Stopped;
     }

@@ -12,6 +12,11 @@
 // Blends between 0 and 1 mix the plain and the positional gain. A paused player still counts as playing
 // (it holds its place in the clip); Stop() or the clip's end (unless looping) ends playing. Disabling the
 // player or its object stops it.
+//
+// A streamed clip (AudioClip::OpenStream) plays from a few short device buffers that the player refills
+// from the clip's decoder each frame (in Refresh), going back to the start at the end when looping.
+
+#include <memory>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/base/math.h"
@@ -82,6 +87,12 @@ class AudioPlayer : public Component {
     void DetachClipData();
     // The app went to the background (true) or came back.
     void SetHeldByBackground(bool held);
+    // Device buffers a streamed play keeps queued, and frames in each: about half a second at 44.1 kHz,
+    // so a frame that takes a few hundred milliseconds does not run the device dry.
+    static constexpr int STREAM_BUFFERS = 6;
+    static constexpr int STREAM_BUFFER_FRAMES = 4096;
+    // Times a streamed play went back to its start (tests of looping).
+    int StreamRestarts() const;
 
   protected:
     void OnDisable() override;
@@ -91,7 +102,16 @@ class AudioPlayer : public Component {
     enum class State { Stopped, Playing, Paused };
     void ReleaseDeviceSource();
     // Whether this play runs on the device (else it is a silent one, timed by our own clock).
-    bool OnDevice() const { return _source != 0 && _attachedBuffer != 0; }
+    bool OnDevice() const { return _source != 0 && (_attachedBuffer != 0 || _stream != nullptr); }
+    struct Stream;
+    // Starts a streamed play from the clip's start; false (the play is then silent) when the clip's
+    // bytes cannot be decoded or the device gives no buffers.
+    bool StartStream();
+    // Decodes into the buffers the device has played and queues them again.
+    void FeedStream();
+    // Decodes the next buffer's worth into `buffer`; false at the end of a clip that does not loop.
+    bool FillStreamBuffer(unsigned buffer);
+    void ReleaseStream();
     void ApplyAll();
     void ApplyGainAndDirection();
     State CurrentState() const;
@@ -115,6 +135,7 @@ class AudioPlayer : public Component {
     State _state = State::Stopped;
     double _silentTime = 0;  // seconds into the clip, silent players only
     bool _heldByBackground = false;
+    std::unique_ptr<Stream> _stream;  // while a streamed clip plays on the device
 };
 
 }  // namespace engine

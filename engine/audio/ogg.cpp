@@ -147,4 +147,59 @@ std::optional<WavData> ParseOgg(std::string_view bytes, std::string& error) {
     return decoder.Finish(error);
 }
 
+struct OggStream::Stream {
+    std::unique_ptr<stb_vorbis, Close> vorbis;
+};
+
+OggStream::OggStream() = default;
+OggStream::~OggStream() = default;
+
+bool OggStream::Open(std::string_view bytes, std::string& error) {
+    _stream.reset();
+    OggDecoder probe;  // the same checks of the headers as a whole decode
+    if (!probe.Open(bytes, error)) {
+        return false;
+    }
+    int code = 0;
+    std::unique_ptr<stb_vorbis, Close> vorbis(
+        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()), &code, nullptr));
+    if (!vorbis) {
+        error = Format("not a readable Ogg Vorbis stream: {0}", Reason(code));
+        return false;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
+    _sampleRate = static_cast<int>(info.sample_rate);
+    _channels = info.channels;
+    _frames = stb_vorbis_stream_length_in_samples(vorbis.get());
+    if (_frames == 0) {
+        error = "the stream holds no samples";
+        return false;
+    }
+    _stream = std::make_unique<Stream>();
+    _stream->vorbis = std::move(vorbis);
+    return true;
+}
+
+int OggStream::Read(std::int16_t* out, int frames) {
+    if (!_stream || frames <= 0) {
+        return 0;
+    }
+    int done = 0;
+    while (done < frames) {
+        const int got = stb_vorbis_get_samples_short_interleaved(
+            _stream->vorbis.get(), _channels, out + static_cast<std::ptrdiff_t>(done) * _channels,
+            (frames - done) * _channels);
+        if (got <= 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+bool OggStream::Rewind() {
+    return _stream && stb_vorbis_seek_start(_stream->vorbis.get()) != 0;
+}
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 // Input is treated as untrusted: a stream that cannot be opened, has more than two channels or decodes
 // to nothing gives none with a reason; a stream cut short is read as far as it goes.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,34 @@ class OggDecoder {
     struct Stream;
     std::unique_ptr<Stream> _stream;
     WavData _out;
+};
+
+// Decoding as a clip plays, a buffer at a time, as 16-bit samples (what the device takes): a long clip
+// costs its compressed bytes and a few buffers instead of minutes of PCM. The bytes must outlive it.
+class OggStream {
+  public:
+    OggStream();
+    ~OggStream();
+    OggStream(const OggStream&) = delete;
+    OggStream& operator=(const OggStream&) = delete;
+
+    // False with `error` set when the bytes are not a playable stream (as for ParseOgg).
+    bool Open(std::string_view bytes, std::string& error);
+    int SampleRate() const { return _sampleRate; }
+    int Channels() const { return _channels; }
+    // Frames (samples per channel) in the whole stream, as its last page says.
+    std::uint64_t LengthFrames() const { return _frames; }
+    // Up to `frames` frames, interleaved, into `out` (room for frames * Channels()); 0 at the end.
+    int Read(std::int16_t* out, int frames);
+    // Back to the first sample; false when the stream cannot go back (it is then at its end).
+    bool Rewind();
+
+  private:
+    struct Stream;
+    std::unique_ptr<Stream> _stream;
+    int _sampleRate = 0;
+    int _channels = 0;
+    std::uint64_t _frames = 0;
 };
 
 }  // namespace engine

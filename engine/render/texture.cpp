@@ -87,6 +87,22 @@ void Texture::MarkChanged(int x, int y, int width, int height) {
     _dirty = {dx0, dy0, dx1 - dx0, dy1 - dy0};
 }
 
+void Texture::SetRemake(Remake remake) {
+    _remake = std::move(remake);
+    _keepPixels = !_remake;
+}
+
+void Texture::RemakePixels() const {
+    std::vector<std::uint8_t> px = _remake();
+    if (px.size() != static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4) {
+        Log::Error(Format("Texture: remaking a {0}x{1} texture gave {2} bytes; its pixels stay lost", _width,
+                          _height, px.size()));
+        _remake = nullptr;
+        return;
+    }
+    _pixels = std::move(px);
+}
+
 std::shared_ptr<Texture> Texture::GpuOnly(int width, int height) {
     if (width <= 0 || height <= 0) {
         Log::Error(Format("Texture: invalid size {0}x{1}", width, height));
@@ -249,19 +265,40 @@ std::shared_ptr<Texture> Texture::DecodePng(const std::uint8_t* data, std::size_
     return std::make_shared<Texture>(w, h, std::move(rgba));
 }
 
-std::shared_ptr<Texture> Texture::LoadPng(const std::string& path) {
-    int w = 0, h = 0, n = 0;
+namespace {
+// The file's pixels as RGBA into `rgba`; false with an error line when it cannot be read.
+bool ReadPng(const std::string& path, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    int n = 0;
     stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (px == nullptr) {
         Log::Error(Format("Texture: cannot load '{0}': {1}", path, stbi_failure_reason()));
+        return false;
+    }
+    rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(px);
+    return true;
+}
+}  // namespace
+
+std::shared_ptr<Texture> Texture::LoadPng(const std::string& path) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    if (!ReadPng(path, w, h, rgba)) {
         return nullptr;
     }
-    std::vector<std::uint8_t> rgba(px, px + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(px);
-    return std::make_shared<Texture>(w, h, std::move(rgba));
+    auto t = std::make_shared<Texture>(w, h, std::move(rgba));
+    // Read again from the file when needed: pictures are the biggest textures a program draws.
+    t->SetRemake([path] {
+        int rw = 0, rh = 0;
+        std::vector<std::uint8_t> px;
+        ReadPng(path, rw, rh, px);
+        return px;
+    });
+    return t;
 }
 
 bool Texture::IsOpaque(const Region& r) const {
+    EnsurePixels();
     if (_pixels.empty()) {
         return false;
     }
@@ -279,6 +316,10 @@ bool Texture::IsOpaque(const Region& r) const {
 }
 
 Color Texture::GetPixel(int x, int y) const {
+    if (_pixels.empty() && _remake) {
+        RemakePixels();
+        _keepPixels = true;  // read here: kept from now on
+    }
     if (x < 0 || y < 0 || x >= _width || y >= _height || _pixels.empty()) {
         return Color::Clear();
     }
@@ -287,6 +328,10 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
+    if (_pixels.empty() && _remake) {
+        RemakePixels();
+    }
+    _keepPixels = _keepPixels || _remake;  // an edit would be lost with a remade copy
     if (x < 0 || y < 0 || x >= _width || y >= _height || _pixels.empty()) {
         return;
     }

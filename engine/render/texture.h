@@ -3,11 +3,13 @@
 // the GPU on first use and again only when its version changes, so a texture costs nothing per frame.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/render/texture_budget.h"
 
 namespace engine {
 
@@ -37,9 +39,17 @@ class Texture {
 
     int Width() const { return _width; }
     int Height() const { return _height; }
-    const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
-    // Writable pixels; call MarkChanged after editing so the GPU copy is refreshed.
-    std::vector<std::uint8_t>& MutablePixels() { return _pixels; }
+    // The pixels, remade first when they were let go and can be (SetRemake); empty when they cannot.
+    const std::vector<std::uint8_t>& Pixels() const {
+        EnsurePixels();
+        return _pixels;
+    }
+    // Writable pixels; call MarkChanged after editing so the GPU copy is refreshed. Kept from then on.
+    std::vector<std::uint8_t>& MutablePixels() {
+        EnsurePixels();
+        _keepPixels = true;
+        return _pixels;
+    }
     // The whole texture changed.
     void MarkChanged() {
         ++_version;
@@ -64,7 +74,18 @@ class Texture {
     // (ReleasePixels), keeping only its size: big pictures would otherwise sit in memory twice.
     bool KeepsPixels() const { return _keepPixels; }
     void SetKeepsPixels(bool keep) { _keepPixels = keep; }
-    bool HasPixels() const { return !_pixels.empty(); }
+    // Pixels here, or a way to make them again.
+    bool HasPixels() const { return !_pixels.empty() || static_cast<bool>(_remake); }
+    // Pixels in memory now (not only a way to remake them).
+    bool HoldsPixels() const { return !_pixels.empty(); }
+    // How the pixels are made again (read from their file, drawn again by the code that drew them):
+    // such a texture lets its pixels go once uploaded (another renderer, or a read here, remakes them),
+    // so what nothing reads on the CPU lives only on the GPU. A read by GetPixel or Sample keeps them
+    // from then on. `remake` returns Width() * Height() * 4 bytes; any other size is an error line and
+    // the texture stays as it is.
+    using Remake = std::function<std::vector<std::uint8_t>()>;
+    void SetRemake(Remake remake);
+    bool CanRemake() const { return static_cast<bool>(_remake); }
     // Called by the renderer after uploading a texture that does not keep its pixels. Reads then give
     // clear pixels.
     void ReleasePixels() const {
@@ -113,22 +134,35 @@ class Texture {
     }
     std::uint64_t Id() const { return _id; }
     std::uint64_t Version() const { return _version; }
+    // What the texture is for, as the program's texture budget counts its GPU copy (TextureBudget).
+    TextureKind Kind() const { return _kind; }
+    void SetKind(TextureKind kind) { _kind = kind; }
 
     static void AddObserver(ITextureObserver* observer);
     static void RemoveObserver(ITextureObserver* observer);
 
   private:
+    // Remakes released pixels when there is a way to.
+    void EnsurePixels() const {
+        if (_pixels.empty() && _remake) {
+            RemakePixels();
+        }
+    }
+    void RemakePixels() const;
+
     int _width;
     int _height;
     mutable std::vector<std::uint8_t> _pixels;  // emptied by ReleasePixels once on the GPU
+    mutable Remake _remake;
     bool _gpuOnly = false;
     mutable std::vector<Write> _writes;
-    bool _keepPixels = true;
+    mutable bool _keepPixels = true;
     mutable std::uint64_t _opaqueVersion = 0;
     mutable bool _opaque = false;
     mutable std::uint64_t _dirtyFrom = 1;
     mutable Region _dirty;
     TextureFilter _filter = TextureFilter::Linear;
+    TextureKind _kind = TextureKind::Image;
     std::uint64_t _id;
     std::uint64_t _version = 1;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/render/decode_buffers.h"
 #include "engine/render/upload_cost.h"
 #include "engine/scene/runtime.h"
 
@@ -85,7 +86,7 @@ bool TileCache::FindCell(Picture& picture, int& page, int& cell, bool overBudget
         }
     }
     const std::size_t bytes = PageBytes(picture);
-    if (_stats.residentBytes + bytes > _settings.budgetBytes) {
+    if (_stats.residentBytes + bytes > Budget()) {
         // Reuse the cell of the tile drawn longest ago: never one on screen in the last frame, and for a
         // guess never one asked for (in view or ahead), or guesses would evict each other every frame.
         // A tile in view may take the cell of one fetched ahead before the cache grows over its budget.
@@ -109,7 +110,7 @@ bool TileCache::FindCell(Picture& picture, int& page, int& cell, bool overBudget
         }
     }
     // A new page (over the budget only when every tile is on screen, and never for a guess).
-    if (!overBudget && _stats.residentBytes + bytes > _settings.budgetBytes) {
+    if (!overBudget && _stats.residentBytes + bytes > Budget()) {
         return false;
     }
     const int side = picture._pageCells * picture._cellSide;
@@ -117,6 +118,7 @@ bool TileCache::FindCell(Picture& picture, int& page, int& cell, bool overBudget
     if (!texture) {
         return false;
     }
+    texture->SetKind(TextureKind::TilePage);
     std::size_t slot = picture._pages.size();
     for (std::size_t i = 0; i < picture._pages.size(); ++i) {
         if (!picture._pages[i].texture) {
@@ -156,8 +158,8 @@ bool TileCache::TakeAheadRoom(Picture& picture) {
             }
         }
         const std::size_t bytes = PageBytes(picture);
-        if (_stats.residentBytes < _settings.budgetBytes) {
-            room += static_cast<int>((_settings.budgetBytes - _stats.residentBytes) / bytes) * cells;
+        if (_stats.residentBytes < Budget()) {
+            room += static_cast<int>((Budget() - _stats.residentBytes) / bytes) * cells;
         }
         for (const Picture::Slot& s : picture._slots) {
             room += Evictable(s, frame, false) ? 1 : 0;
@@ -289,7 +291,7 @@ void TileCache::Configure(const TileStreamingSettings& settings) {
         }
         _unread.clear();
     }
-    EvictOver(_settings.budgetBytes);
+    EvictOver(Budget());
 }
 
 std::shared_ptr<TileCache::Picture> TileCache::Add(std::shared_ptr<TilePyramid> pyramid, std::string name) {
@@ -472,7 +474,8 @@ void TileCache::StopWorkers() {
 }
 
 void TileCache::WorkerLoop() {
-    std::vector<std::uint8_t> bytes;  // this thread's file buffer, reused
+    ReuseDecodeBuffersOnThisThread();  // the decoder's buffers, tile after tile
+    std::vector<std::uint8_t> bytes;   // this thread's file buffer, reused
     for (;;) {
         Done work;
         {
@@ -699,7 +702,11 @@ void TileCache::Update() {
     }
     std::erase_if(_ready, [](const Done& d) { return !d.picture; });
     _stats.uploadsLastFrame = uploads;
-    EvictOver(_settings.budgetBytes);
+    EvictOver(Budget());
+}
+
+std::size_t TileCache::Budget() const {
+    return std::min(_settings.budgetBytes, TextureBudget::Shared().RoomFor(TextureKind::TilePage));
 }
 
 void TileCache::EvictOver(std::size_t budget) {

@@ -28,7 +28,9 @@ namespace engine {
 class Runtime;
 
 struct TileStreamingSettings {
-    std::size_t budgetBytes = std::size_t{64} << 20;  // bytes of page textures
+    // Bytes of page textures, at most: the cache takes less when the program's other textures leave less
+    // of its texture budget (TextureBudget::RoomFor).
+    std::size_t budgetBytes = std::size_t{64} << 20;
     // Cells a side of a page texture (never over 4096 px): pages of a few tiles keep the budget fine-
     // grained (a 4 x 4 page of 514 px tiles is 17 MB) at a batch per page drawn.
     int pageCells = 2;
@@ -196,6 +198,8 @@ class TileCache {
     static void Decode(Done& done);
     void Accept(Done& done);
     void EvictOver(std::size_t budget);
+    // The settings' budget, or less when the program's texture budget leaves less.
+    std::size_t Budget() const;
     // A free cell of the picture's pages for a new tile: a free one, a new page within the budget, the
     // cell of its least recently drawn tile, or a page over the budget when every tile is on screen.
     bool FindCell(Picture& picture, int& page, int& cell, bool overBudget);

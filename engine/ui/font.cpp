@@ -3,6 +3,7 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,7 +31,21 @@ int AtlasSide(int pixelHeight) {
 const stbtt_fontinfo& InfoOf(const Font& f) {
     return *static_cast<const stbtt_fontinfo*>(f.Info());
 }
+
+std::uint64_t g_frame = 1;
+constexpr std::uint64_t kSweepEveryFrames = 60;
+
+// Every live font, for the sweep of idle atlases (main thread only; never destroyed, fonts held by
+// process-wide statics go after ordinary ones).
+std::vector<Font*>& LiveFonts() {
+    static auto* fonts = new std::vector<Font*>();
+    return *fonts;
+}
 }  // namespace
+
+void GlyphAtlas::MarkUsed() {
+    _lastUsed = g_frame;
+}
 
 struct GlyphAtlas::Packer {
     stbrp_context context;
@@ -49,6 +64,8 @@ GlyphAtlas::GlyphAtlas(const Font& font, int pixelHeight)
     _side = AtlasSide(pixelHeight);
     // Only on the GPU: each new glyph is written once, with its padding, and not kept here.
     _texture = Texture::GpuOnly(_side, _side);
+    _texture->SetKind(TextureKind::GlyphAtlas);
+    _lastUsed = g_frame;
     _packer->nodes.resize(static_cast<std::size_t>(_side));
     stbrp_init_target(&_packer->context, _side, _side, _packer->nodes.data(),
                       static_cast<int>(_packer->nodes.size()));
@@ -83,6 +100,7 @@ bool GlyphAtlas::Grow() {
     const int old = _side;
     _side *= 2;
     _texture = Texture::GpuOnly(_side, _side);
+    _texture->SetKind(TextureKind::GlyphAtlas);
     _packer->nodes.assign(static_cast<std::size_t>(_side), stbrp_node{});
     stbrp_init_target(&_packer->context, _side, _side, _packer->nodes.data(),
                       static_cast<int>(_packer->nodes.size()));
@@ -148,9 +166,42 @@ Font::Font(std::string path, std::vector<unsigned char> data)
     : _path(std::move(path)), _data(std::move(data)) {
     auto info = std::make_shared<stbtt_fontinfo>();
     _info = info;
+    LiveFonts().push_back(this);
 }
 
-Font::~Font() = default;
+Font::~Font() {
+    auto& fonts = LiveFonts();
+    fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
+}
+
+int Font::ReleaseUnusedAtlases(std::uint64_t idleFrames) {
+    int released = 0;
+    for (auto it = _atlases.begin(); it != _atlases.end();) {
+        if (g_frame - it->second->LastUsedFrame() >= idleFrames) {
+            it = _atlases.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    if (released > 0) {
+        ++_atlasEpoch;
+    }
+    return released;
+}
+
+void Font::NextFrame() {
+    ++g_frame;
+    if (g_frame % kSweepEveryFrames == 0) {
+        for (Font* f : LiveFonts()) {
+            f->ReleaseUnusedAtlases(kAtlasIdleFrames);
+        }
+    }
+}
+
+std::uint64_t Font::Frame() {
+    return g_frame;
+}
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
     std::vector<unsigned char> data;
@@ -199,6 +250,7 @@ GlyphAtlas& Font::AtlasFor(int pixelHeight) {
     if (!slot) {
         slot = std::make_unique<GlyphAtlas>(*this, pixelHeight);
     }
+    slot->MarkUsed();
     return *slot;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A TrueType font read at run time, with glyph atlases at a few pixel sizes, other sizes drawn scaled from
 // the next larger one. Glyphs are rasterised the first time they are needed and written into the size's
-// atlas texture (white, coverage in alpha), which lives only on the GPU: each glyph goes up once.
+// atlas texture (white, coverage in alpha), which lives only on the GPU: each glyph goes up once. An atlas
+// no text has drawn from for a while (a size a dialog passed through while it scaled) is let go
+// (Font::NextFrame); text laid out on it lays itself out again.
 
 #include <cstdint>
 #include <map>
@@ -37,6 +39,9 @@ class GlyphAtlas {
     const Glyph& Get(std::uint32_t codepoint);
     float Kerning(std::uint32_t a, std::uint32_t b) const;
     const std::shared_ptr<Texture>& AtlasTexture() const { return _texture; }
+    // Drawn from in this frame (see Font::NextFrame).
+    void MarkUsed();
+    std::uint64_t LastUsedFrame() const { return _lastUsed; }
 
   private:
     // Rasterises a packed glyph into the texture at its place.
@@ -54,6 +59,7 @@ class GlyphAtlas {
     std::unique_ptr<Packer> _packer;
     std::unordered_map<std::uint32_t, Glyph> _glyphs;
     bool _warnedFull = false;
+    std::uint64_t _lastUsed = 0;
 };
 
 // Where the default fonts are: Debian's folder on the desktop; the browser's package carries them in its own.
@@ -80,7 +86,20 @@ class Font {
 
     const std::string& Path() const { return _path; }
     // The atlas that draws text `pixelHeight` px tall: one of a few sizes (AtlasHeightFor), scaled to it.
+    // Marks it used this frame.
     GlyphAtlas& AtlasFor(int pixelHeight);
+    // Counts up each time atlases are let go: a layout made on an earlier count is on atlases that may be
+    // gone.
+    std::uint64_t AtlasEpoch() const { return _atlasEpoch; }
+    int AtlasCount() const { return static_cast<int>(_atlases.size()); }
+    // Lets go of the atlases not drawn from in the last `idleFrames` frames; returns how many.
+    int ReleaseUnusedAtlases(std::uint64_t idleFrames);
+
+    // The start of a frame's drawing (the draw list calls it): counts the frames atlases are judged by,
+    // and every so often lets go of the atlases of every font idle for `kAtlasIdleFrames`.
+    static void NextFrame();
+    static std::uint64_t Frame();
+    static constexpr std::uint64_t kAtlasIdleFrames = 600;  // about ten seconds at 60 frames a second
     static int AtlasHeightFor(int pixelHeight);
     // The stb_truetype font record (opaque here).
     const void* Info() const { return _info.get(); }
@@ -92,6 +111,7 @@ class Font {
     struct InfoHolder;
     std::shared_ptr<void> _info;
     std::map<int, std::unique_ptr<GlyphAtlas>> _atlases;
+    std::uint64_t _atlasEpoch = 0;
 };
 
 }  // namespace engine

@@ -271,9 +271,12 @@ void Text::Layout(Rect rect, float pixelsPerUnit) {
     int pixelHeight = static_cast<int>(std::lround(_fontSize * pixelsPerUnit));
     pixelHeight = std::clamp(pixelHeight, 1, 512);
     GlyphAtlas* atlas = font ? &font->AtlasFor(pixelHeight) : nullptr;
-    if (_layoutValid && _layoutPixelHeight == pixelHeight && _layoutRect == rect && _layoutAtlas == atlas) {
+    const std::uint64_t epoch = font ? font->AtlasEpoch() : 0;
+    if (_layoutValid && _layoutPixelHeight == pixelHeight && _layoutRect == rect && _layoutAtlas == atlas &&
+        _atlasEpoch == epoch) {
         return;
     }
+    _atlasEpoch = epoch;
     _glyphs.clear();
     _lineRanges.clear();
     _lineCount = 0;
@@ -392,6 +395,7 @@ void Text::Draw(IDrawContext& ctx, const Affine2D& m, Rect rect, float opacity) 
         return;
     }
     Color base = DrawColor(opacity);
+    _drawAtlas->MarkUsed();
     const Texture* tex = _drawAtlas->AtlasTexture().get();
     const auto& runs = Runs();
     for (const auto& g : _glyphs) {

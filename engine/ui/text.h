@@ -114,6 +114,7 @@ class Text : public Graphic {
     int _layoutPixelHeight = 0;
     GlyphAtlas* _layoutAtlas = nullptr;  // the atlas of the label's own size (the layout's cache key)
     GlyphAtlas* _drawAtlas = nullptr;    // the one drawn from: smaller when the text was shrunk to fit
+    std::uint64_t _atlasEpoch = 0;       // the font's, when laid out: a later one may have freed them
     std::vector<LaidGlyph> _glyphs;
     int _lineCount = 0;
     Vector2 _textSize;

@@ -18,22 +18,33 @@ inline std::uint8_t Byte(float v) {
     return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255));
 }
 
+// The shape's pixels are drawn again from `coverage` when needed (it is copied, so it must own what it
+// uses): the texture keeps no CPU copy once uploaded.
 template <typename Coverage>
 std::shared_ptr<Texture> FromCoverage(int width, int height, Coverage coverage) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
-                   4 +
-               3] = Byte(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+    auto draw = [width, height, coverage] {
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
+                                     255);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(x)) *
+                       4 +
+                   3] = Byte(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+            }
         }
+        return px;
+    };
+    auto texture = Texture::FromPixels(width, height, draw());
+    if (texture) {
+        texture->SetRemake(draw);
     }
-    return Texture::FromPixels(width, height, std::move(px));
+    return texture;
 }
 
 template <typename Distance>
 std::shared_ptr<Texture> FromDistance(int width, int height, Distance distance) {
-    return FromCoverage(width, height, [&distance](float x, float y) { return 0.5f - distance(x, y); });
+    return FromCoverage(width, height, [distance](float x, float y) { return 0.5f - distance(x, y); });
 }
 
 // Signed distance from (x, y) to a w x h rectangle at the origin with corners of `radius`.

@@ -87,6 +87,14 @@ std::shared_ptr<engine::Texture> StartingLevelAtlas() {
     return level != nullptr ? LevelTemplates::PrepareItemsAtlas(level->itemsTemplate) : nullptr;
 }
 
+std::vector<engine::AudioClipRef> StreamedMusic() {
+    std::vector<engine::AudioClipRef> clips;
+    if (auto clip = engine::AudioClip::OpenStream(kMusicPath)) {
+        clips.push_back(std::move(clip));
+    }
+    return clips;
+}
+
 // One step of the music's load; queues the next (after the steps queued so far) until the music is done.
 struct MusicStep {
     std::shared_ptr<engine::AudioClipLoad> music;
@@ -104,13 +112,13 @@ struct MusicStep {
     }
 };
 
-// While the loading screen shows: the sounds in one step, the long music in several (its bytes, its
-// samples a few milliseconds of decoding at a time, the device's copy), the first level's atlas in one, so
-// that the frame that builds the scene does not read them too.
+// While the loading screen shows: the sounds in one step, the long music in two (its bytes, then its
+// headers: it is streamed as it plays, never decoded whole), the first level's atlas in one, so that the
+// frame that builds the scene does not read them too.
 void PrepareGame(engine::ScenePreparation& preparation) {
     preparation.Step(
         [](engine::ScenePreparation& p) { p.Keep("sounds", engine::AudioClip::LoadAll(SoundPaths())); });
-    preparation.Step(MusicStep{std::make_shared<engine::AudioClipLoad>(kMusicPath)});
+    preparation.Step(MusicStep{std::make_shared<engine::AudioClipLoad>(kMusicPath, true)});
     // Only kept: the picture's build finds it in the atlas cache.
     preparation.Step([](engine::ScenePreparation& p) { p.Keep("items atlas", StartingLevelAtlas()); });
 }
@@ -146,7 +154,7 @@ void BuildGame(engine::Scene& scene) {
     auto musicClips = scene.TakePrepared<std::vector<engine::AudioClipRef>>("music");
     sounds.AddComponent<Vant::Games::Core::Services::SoundsLoaderController>(
         soundClips ? std::move(*soundClips) : engine::AudioClip::LoadAll(SoundPaths()), false,
-        musicClips ? std::move(*musicClips) : engine::AudioClip::LoadAll({kMusicPath}), false);
+        musicClips ? std::move(*musicClips) : StreamedMusic(), false);
 
     auto& controllerObject = SceneObject::Create("GameController");
     auto& controller = controllerObject.AddComponent<GameController>();

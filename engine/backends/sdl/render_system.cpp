@@ -17,6 +17,7 @@
 #include "engine/render/upload_cost.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -101,9 +102,25 @@ RenderSystem::~RenderSystem() {
         SDL_DestroyTexture(_atlas.texture);
     }
     _textures.clear();
+    for (std::size_t k = 0; k < kTextureKinds; ++k) {
+        TextureBudget::Shared().Remove(static_cast<TextureKind>(k), _bookedBytes[k]);
+    }
     SDL_DestroyRenderer(_renderer);
     if (_surface != nullptr) {
         SDL_FreeSurface(_surface);
+    }
+}
+
+void RenderSystem::Book(TextureKind kind, std::size_t bytes, bool add) {
+    auto& booked = _bookedBytes[static_cast<std::size_t>(kind)];
+    if (add) {
+        _textureBytes += bytes;
+        booked += bytes;
+        TextureBudget::Shared().Add(kind, bytes);
+    } else {
+        _textureBytes -= bytes;
+        booked -= bytes;
+        TextureBudget::Shared().Remove(kind, bytes);
     }
 }
 
@@ -157,7 +174,7 @@ void RenderSystem::OnTextureDestroyed(std::uint64_t id) {
         if (&it->second == _batchGpu) {
             Flush();
         }
-        _textureBytes -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+        Book(it->second.kind, static_cast<std::size_t>(it->second.width) * it->second.height * 4, false);
         SDL_DestroyTexture(it->second.texture);
         _textures.erase(it);
     }
@@ -200,7 +217,7 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     bool fresh = gpu.texture == nullptr || gpu.width != w || gpu.height != h;
     if (fresh) {
         if (gpu.texture != nullptr) {
-            _textureBytes -= static_cast<std::size_t>(gpu.width) * gpu.height * 4;
+            Book(gpu.kind, static_cast<std::size_t>(gpu.width) * gpu.height * 4, false);
             SDL_DestroyTexture(gpu.texture);
         }
         gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -220,7 +237,8 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
         gpu.atlasHeight = h;
         gpu.shift = shift;
         gpu.owner = &gpu;
-        _textureBytes += static_cast<std::size_t>(w) * h * 4;
+        gpu.kind = texture->Kind();
+        Book(gpu.kind, static_cast<std::size_t>(w) * h * 4, true);
         SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
         gpu.blending = true;
     }
@@ -289,7 +307,8 @@ SDL_Texture* RenderSystem::UploadWrites(const Texture& texture, GpuTexture& gpu)
         gpu.width = gpu.atlasWidth = texture.Width();
         gpu.height = gpu.atlasHeight = texture.Height();
         gpu.owner = &gpu;
-        _textureBytes += static_cast<std::size_t>(gpu.width) * gpu.height * 4;
+        gpu.kind = texture.Kind();
+        Book(gpu.kind, static_cast<std::size_t>(gpu.width) * gpu.height * 4, true);
         SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
         gpu.blending = true;
         SDL_SetTextureScaleMode(gpu.texture, texture.Filter() == TextureFilter::Nearest
@@ -337,7 +356,7 @@ bool RenderSystem::UploadToAtlas(const Texture& texture, GpuTexture& gpu) {
             SDL_SetTextureScaleMode(_atlas.texture, SDL_ScaleModeLinear);
             _atlas.width = _atlas.height = _atlas.atlasWidth = _atlas.atlasHeight = kAtlasSize;
             _atlas.owner = &_atlas;
-            _textureBytes += static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4;
+            Book(TextureKind::Image, static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, true);
         }
         // Shelf packing with a one-pixel gutter around each image.
         int pw = w + 2, ph = h + 2;
@@ -604,6 +623,8 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
     Screen::SetSize(_width, _height);
     _drawCalls = 0;
     _culled = 0;
+    // Glyph atlases judge idleness by frames drawn; idle ones go before this frame's uploads.
+    Font::NextFrame();
     runtime.ForEachComponent<Camera>([this](Camera& cam) { cam.SetPixelSize(_width, _height); });
     // Tile writes go up in the frame they are made, drawn or not: the tile cache's upload limit then
     // holds every frame, and a page off screen holds no queued pixels.

@@ -122,7 +122,10 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
         int shift = 0;  // the copy is halved this many times (over the size limit)
         bool opaque = false;
         bool blending = true;
+        TextureKind kind = TextureKind::Image;  // as the texture budget books it
     };
+    // Books a GPU copy made (`add`) or freed with this renderer's count and the program's budget.
+    void Book(TextureKind kind, std::size_t bytes, bool add);
 
     SDL_Renderer* _renderer;
     SDL_Surface* _surface;  // owned, when drawing to memory
@@ -162,6 +165,7 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     int _culled = 0;
     int _maxTextureSide = kTextureLimit;
     std::size_t _textureBytes = 0;
+    std::size_t _bookedBytes[kTextureKinds] = {};  // handed back to the budget when the renderer goes
     std::uint64_t _fullUploads = 0;
     std::uint64_t _partialUploads = 0;
 };

@@ -10,7 +10,10 @@
 #include <set>
 #include <thread>
 
+#include "engine/render/decode_buffers.h"
 #include "engine/render/render_test_support.h"
+#include "engine/render/texture_budget.h"
+#include "engine/render/tile_cache.h"
 #include "engine/render/tile_underlay.h"
 
 namespace {
@@ -340,6 +343,56 @@ TEST_F(TiledPictureTest, ALevelOfTilesOnItsWayIsNotAskedForAndShowsOnceItArrives
     EXPECT_TRUE(checkerAt(50, 200));
 }
 
+// The program's texture budget is shared: the cache takes only what the other textures leave of it, however
+// much its own settings allow, and gives pages up when the other textures grow.
+TEST_F(TiledPictureTest, TheCacheSizesItselfWithinWhatTheProgramsOtherTexturesLeave) {
+    Image img = LineArt(1024, 1024);
+    auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
+    auto& cache = TileCache::Of(Rt());
+    TileStreamingSettings s = cache.Settings();
+    const std::size_t cellBytes = 66 * 66 * 4;
+    s.budgetBytes = cellBytes * 160;
+    s.uploadsPerFrame = 5;
+    cache.Configure(s);
+    auto& cam = MakeCamera(200);
+    auto& budget = engine::TextureBudget::Shared();
+    const std::size_t oldBudget = budget.BudgetBytes();
+    StepFrame();
+    const std::size_t others = budget.TotalBytes() - budget.Bytes(engine::TextureKind::TilePage);
+    struct Case {
+        const char* what;
+        std::size_t program;  // the whole program's budget
+        std::size_t images;   // booked by other textures besides what is drawn
+        std::size_t expected;
+    };
+    for (const Case& c : {
+             Case{"96 cells left", others + cellBytes * 96, 0, cellBytes * 96},
+             Case{"the settings' 160 cells are less than what is left", others + cellBytes * 400, 0,
+                  cellBytes * 160},
+             Case{"other textures take 64 of 160 cells", others + cellBytes * 160, cellBytes * 64,
+                  cellBytes * 96},
+         }) {
+        SCOPED_TRACE(c.what);
+        budget.SetBudgetBytes(c.program);
+        budget.Add(engine::TextureKind::Image, c.images);
+        const int overruns = budget.Overruns();
+        StepFrames(2);  // the cache gives up what it holds over its share
+        std::size_t peak = 0;
+        for (int i = 0; i <= 60; ++i) {
+            cam.GetTransform().SetPosition({-400.0f + i * 13, 300.0f - i * 10, -10});
+            StepFrame();
+            peak = std::max(peak, cache.Stats().residentBytes);
+        }
+        EXPECT_LE(peak, c.expected);
+        EXPECT_GT(peak, c.expected - cellBytes * 8) << "it uses what it may";
+        EXPECT_EQ(budget.Bytes(engine::TextureKind::TilePage), cache.Stats().residentBytes);
+        EXPECT_EQ(budget.Overruns(), overruns) << "the program stayed within its budget";
+        budget.Remove(engine::TextureKind::Image, c.images);
+    }
+    budget.SetBudgetBytes(oldBudget);
+    EXPECT_EQ(picture.LastStandIns(), 0);
+}
+
 TEST_F(TiledPictureTest, TheCacheStaysWithinItsBudgetAndDropsCpuCopies) {
     Image img = LineArt(1024, 1024);
     auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 64));
@@ -449,6 +502,48 @@ TEST_F(TiledPictureTest, WorkersGivenTheBytesReadOnTheMainThreadOnlyDecode) {
     EXPECT_EQ(source.Decodes().elsewhere + 2, source.Reads().onMain);
     EXPECT_EQ(source.Loads().onMain + source.Loads().elsewhere, 0);
     EXPECT_EQ(source.DecodesWithoutBytes(), 0);
+}
+
+// A decoding thread decodes tile after tile into the buffers of the tiles before: once they have grown to
+// a tile's sizes, decoding allocates nothing more.
+TEST_F(TiledPictureTest, ADecodingThreadReusesTheDecodersBuffersTileAfterTile) {
+    Image img = LineArt(1024, 1024);
+    testsupport::TempDir dir("peekaboo-tiles");
+    std::string error;
+    ASSERT_TRUE(engine::TilePyramidBuilder::WriteFolder(dir.Path() / "pyramid", img.width, img.height,
+                                                        img.rgba, 128, 2, error))
+        << error;
+    auto& cache = TileCache::Of(Rt());
+    TileStreamingSettings s = cache.Settings();
+    s.workerThreads = 1;
+    s.budgetBytes =
+        std::size_t{130 * 130 * 4} * 24;  // a screen of tiles and a little: the pan keeps decoding
+    s.uploadsPerFrame = 4;
+    cache.Configure(s);
+    auto& picture = MakePicture(TilePyramid::Open(dir.Path() / "pyramid"));
+    auto& cam = MakeCamera(200);
+    auto pan = [&] {
+        for (int i = 0; i <= 40; ++i) {
+            cam.GetTransform().SetPosition(
+                {-350.0f + static_cast<float>(i) * 17.5f, 250.0f - i * 12.5f, -10});
+            for (int f = 0; f < 3; ++f) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                StepFrame();
+            }
+        }
+    };
+    pan();  // the buffers grow to the tiles' sizes
+    const engine::DecodeBufferStats before = engine::DecodeBuffers();
+    const std::uint64_t decodedBefore = cache.Stats().decoded;
+    pan();
+    pan();
+    const engine::DecodeBufferStats after = engine::DecodeBuffers();
+    const std::uint64_t decoded = cache.Stats().decoded - decodedBefore;
+    EXPECT_GT(decoded, 20u) << "the pans brought tiles";
+    EXPECT_GT(after.reused - before.reused, decoded * 3) << "each decode served from kept buffers";
+    EXPECT_EQ(after.allocations, before.allocations) << "decoding " << decoded << " tiles allocated";
+    EXPECT_EQ(cache.Stats().failed, 0u);
+    EXPECT_GT(picture.Pyramid()->Layout().TileCount(), 0);
 }
 
 // Tiles waiting for the main thread to read them for the workers are not lost when the cache drops its
