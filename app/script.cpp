@@ -25,6 +25,7 @@ constexpr VerbInfo kVerbs[] = {
     {"tap-node", ScriptVerb::TapNode, -1, "tap-node NAME"},
     {"tap-item", ScriptVerb::TapItem, -1, "tap-item NAME"},
     {"tap-hidden", ScriptVerb::TapHidden, 0, "tap-hidden"},
+    {"find-hidden", ScriptVerb::FindHidden, 0, "find-hidden"},
     {"focus-item", ScriptVerb::FocusItem, -1, "focus-item NAME"},
     {"drag", ScriptVerb::Drag, 5, "drag X1 Y1 X2 Y2 S"},
     {"pinch", ScriptVerb::Pinch, 5, "pinch X Y D1 D2 S"},

@@ -6,6 +6,9 @@
 //   tap-item NAME          drag X1 Y1 X2 Y2 S    pinch X Y D1 D2 S     list-items
 //   expect-node NAME       expect-no-node NAME   screenshot FILE.png   quit
 //   tap-hidden             (the hidden item nearest the screen's centre: after a hint, the one it shows)
+//   find-hidden            (the hidden item nearest the screen's centre, wherever it is: the picture is
+//                           dragged until it lies clear of the HUD, then it is tapped; nothing when every
+//                           item is found)
 //   check-texts            (fails when a label on screen breaks inside a word or overflows its box)
 //   complete-level         (the developer command: every cat of the level found at once)
 //   show-view NAME         close-view NAME        (a view by its name, as the game's code would)
@@ -22,6 +25,7 @@ enum class ScriptVerb {
     TapNode,
     TapItem,
     TapHidden,
+    FindHidden,
     FocusItem,
     Drag,
     Pinch,

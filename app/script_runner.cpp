@@ -13,6 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/opacity_group.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_rect.h"
 #include "game/drag_pan_camera.h"
 #include "game/pinch_zoom_camera.h"
@@ -37,6 +38,23 @@ bool NameMatches(const std::string& objectName, const std::string& wanted) {
 
 std::string Whole(float v) {
     return std::to_string(static_cast<long long>(std::lround(v)));
+}
+
+// find-hidden's moves. A cat is tapped once it lies in the middle of the screen (script pixels), well clear
+// of the HUD's top row, hint button and banner; after the most drags (the camera at the end of its range)
+// anywhere inside the HUD's margins that no UI covers.
+constexpr float kSeekClearLeft = 108, kSeekClearRight = 972, kSeekClearTop = 290, kSeekClearBottom = 1380;
+constexpr float kSeekEdgeLeft = 40, kSeekEdgeRight = 1040, kSeekEdgeTop = 195, kSeekEdgeBottom = 1735;
+constexpr int kSeekMostDrags = 4;
+constexpr double kSeekDragSeconds = 0.2;
+constexpr double kSeekHoldSeconds = 0.06;  // the finger rests before it lifts, so the picture does not fling
+constexpr double kSeekSettleSeconds = 0.3;
+constexpr int kSeekTapFrames = 3;  // down, up, and a frame for the find to land
+// The longest drag, as a share of the screen: its start stays in the screen's middle half.
+constexpr float kSeekMostDragShare = 0.46f;
+
+bool Inside(Vector2 p, float left, float top, float right, float bottom) {
+    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
 }
 }  // namespace
 
@@ -239,6 +257,102 @@ bool ScriptRunner::FindHiddenItem(const ScriptCommand& c, Vector2& screen) {
     return any;
 }
 
+bool ScriptRunner::SeekNext(const ScriptCommand& c) {
+    std::vector<ScriptItem> items;
+    std::string why;
+    if (!_items || !_items(items, why)) {
+        Fail(c, why.empty() ? "no level is being played" : why);
+        return false;
+    }
+    engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr) {
+        Fail(c, "there is no main camera");
+        return false;
+    }
+    const Vector2 size = ScreenSize();
+    const Vector2 centre = size * 0.5f;
+    const ScriptItem* target = nullptr;
+    float nearest = 0;
+    for (const ScriptItem& item : items) {
+        if (item.found) {
+            continue;
+        }
+        if (item.name == _seekName) {
+            target = &item;
+            break;
+        }
+        const float distance = Vector2::Distance(camera->WorldToScreen(item.world), centre);
+        if (_seekName.empty() && (target == nullptr || distance < nearest)) {
+            target = &item;
+            nearest = distance;
+        }
+    }
+    if (target == nullptr) {
+        return false;  // its item found, or every item found: nothing more to do
+    }
+    _seekName = target->name;
+    const Vector2 at = camera->WorldToScreen(target->world);
+    const Vector2 script = ToScript(at);
+    bool clear = Inside(script, kSeekClearLeft, kSeekClearTop, kSeekClearRight, kSeekClearBottom) &&
+                 !engine::UIInput::IsOverUI(at);
+    if (!clear && _seekDrags >= kSeekMostDrags) {
+        clear = Inside(script, kSeekEdgeLeft, kSeekEdgeTop, kSeekEdgeRight, kSeekEdgeBottom) &&
+                !engine::UIInput::IsOverUI(at);
+        if (!clear) {
+            Fail(c, "item " + _seekName + " cannot be brought clear of the HUD (at " + Whole(script.x) + " " +
+                        Whole(script.y) + ")");
+            return false;
+        }
+    }
+    _phaseTime = _runtime.GetClock().GameTime();
+    _phaseFrame = _frame;
+    if (clear) {
+        _from = at;
+        PushDown(kFirstFinger, _from);
+        _seekPhase = SeekPhase::Tap;
+        return true;
+    }
+    // The picture follows the finger: a drag by (centre − item) brings the item to the centre.
+    Vector2 delta = centre - at;
+    delta.x = std::clamp(delta.x, -size.x * kSeekMostDragShare, size.x * kSeekMostDragShare);
+    delta.y = std::clamp(delta.y, -size.y * kSeekMostDragShare, size.y * kSeekMostDragShare);
+    _from = centre - delta * 0.5f;
+    _to = _from + delta;
+    PushDown(kFirstFinger, _from);
+    _seekPhase = SeekPhase::Drag;
+    ++_seekDrags;
+    return true;
+}
+
+bool ScriptRunner::StepSeek(const ScriptCommand& c) {
+    const double elapsed = _runtime.GetClock().GameTime() - _phaseTime;
+    switch (_seekPhase) {
+        case SeekPhase::Drag: {
+            const float t = static_cast<float>(std::min(1.0, elapsed / kSeekDragSeconds));
+            const Vector2 at = Vector2::Lerp(_from, _to, t);
+            if (elapsed >= kSeekDragSeconds + kSeekHoldSeconds) {
+                PushUp(kFirstFinger, at);
+                _seekPhase = SeekPhase::Settle;
+                _phaseTime = _runtime.GetClock().GameTime();
+            } else {
+                PushMove(kFirstFinger, at);
+            }
+            return false;
+        }
+        case SeekPhase::Settle:
+            if (elapsed + 1e-9 < kSeekSettleSeconds) {
+                return false;
+            }
+            return !SeekNext(c);
+        case SeekPhase::Tap:
+            if (_frame == _phaseFrame + 1) {
+                PushUp(kFirstFinger, _from);
+            }
+            return _frame >= _phaseFrame + kSeekTapFrames;
+    }
+    return true;
+}
+
 void ScriptRunner::ListItems(const ScriptCommand& c) {
     std::vector<ScriptItem> items;
     std::string why;
@@ -307,6 +421,10 @@ bool ScriptRunner::Begin(const ScriptCommand& c) {
             PushDown(kSecondFinger, _from + Vector2{half, 0});
             return false;
         }
+        case ScriptVerb::FindHidden:
+            _seekName.clear();
+            _seekDrags = 0;
+            return !SeekNext(c);
         case ScriptVerb::ListItems:
             ListItems(c);
             return true;
@@ -407,6 +525,8 @@ bool ScriptRunner::Step(const ScriptCommand& c) {
             _lifted = t >= 1;
             return false;
         }
+        case ScriptVerb::FindHidden:
+            return StepSeek(c);
         case ScriptVerb::FocusItem:
             return true;
         case ScriptVerb::Screenshot:

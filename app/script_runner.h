@@ -89,6 +89,11 @@ class ScriptRunner {
     // The on-screen point of the hidden item nearest the screen's centre; fails the script when none is on
     // screen.
     bool FindHiddenItem(const ScriptCommand& c, engine::Vector2& screen);
+    // find-hidden: picks its item (the hidden one nearest the centre, kept while the command runs) and
+    // begins a drag that brings it towards the centre, or its tap once it lies clear of the HUD. False when
+    // the command is over: every item found, or failed.
+    bool SeekNext(const ScriptCommand& c);
+    bool StepSeek(const ScriptCommand& c);
 
     engine::Runtime& _runtime;
     std::vector<ScriptCommand> _commands;
@@ -108,4 +113,11 @@ class ScriptRunner {
     engine::Vector2 _from, _to;  // gesture points, screen pixels
     bool _finished = false;
     std::optional<ScriptError> _error;
+
+    enum class SeekPhase { Drag, Settle, Tap };
+    SeekPhase _seekPhase = SeekPhase::Tap;
+    std::string _seekName;  // the item find-hidden is after
+    int _seekDrags = 0;     // drags made for it
+    double _phaseTime = 0;  // game time the phase began
+    int _phaseFrame = 0;    // the command's frame the phase began
 };

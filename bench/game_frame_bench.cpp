@@ -18,7 +18,9 @@
 // 300, 3,000 and 10,000 timed frames when the run gets there, the run's peak, and the launch's).
 //
 // Flags: --frames N (timed game frames, default 3000), --software (SDL's software renderer),
-// --tile-budget MB (the tile cache's budget instead of the game's), --level-frames-only (no limit blocks).
+// --tile-budget MB (the tile cache's budget instead of the game's), --level-frames-only (no limit blocks),
+// --filtered-limit (the limit's quad drawn 2 % larger with bilinear filtering, as the picture's tiles are
+// drawn: what filtering alone costs; the headline limit is the unscaled, unfiltered copy).
 // For the two-core figures run it under `taskset -c 0,1` with LP_NUM_THREADS=2 (docs/rendering.md).
 
 #include <SDL.h>
@@ -40,6 +42,7 @@
 
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "bench/frame_samples.h"
 #include "bench/process_memory.h"
 #include "core/program.h"
 #include "engine/backends/sdl/render_system.h"
@@ -68,26 +71,6 @@ double Ms(Steady::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-struct Samples {
-    std::vector<double> ms;
-    double Mean() const {
-        double s = 0;
-        for (double v : ms) {
-            s += v;
-        }
-        return ms.empty() ? 0 : s / static_cast<double>(ms.size());
-    }
-    double Percentile(double p) const {
-        if (ms.empty()) {
-            return 0;
-        }
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        auto i = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(s.size())));
-        return s[std::min(i == 0 ? 0 : i - 1, s.size() - 1)];
-    }
-};
-
 // One pan cycle: across and back, down and back (script pixels of a 1080x1920 screen).
 const char* const kPanCycle =
     "drag 900 960 180 960 0.8\n"
@@ -115,6 +98,7 @@ std::string Script(int cycles) {
 struct Limit {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    bool filtered = false;
     bool Make(SDL_Renderer* r) {
         renderer = r;
         texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
@@ -133,12 +117,19 @@ struct Limit {
         }
         SDL_UpdateTexture(texture, nullptr, px.data(), kWidth * 4);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         return true;
     }
     void Frame() const {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        if (filtered) {
+            // As the picture's tiles are drawn: a little off one texel a pixel, so filtered.
+            SDL_FRect over{-0.01f * kWidth, -0.01f * kHeight, 1.02f * kWidth, 1.02f * kHeight};
+            SDL_RenderCopyF(renderer, texture, nullptr, &over);
+        } else {
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        }
         SDL_RenderPresent(renderer);
         std::uint32_t pixel = 0;
         SDL_Rect one{0, 0, 1, 1};
@@ -154,6 +145,7 @@ int main(int argc, char** argv) {
     bool software = false;
     bool withLimit = true;
     double tileBudgetMb = 0;
+    bool filteredLimit = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
@@ -162,11 +154,14 @@ int main(int argc, char** argv) {
             software = true;
         } else if (a == "--tile-budget" && i + 1 < argc) {
             tileBudgetMb = std::atof(argv[++i]);
+        } else if (a == "--filtered-limit") {
+            filteredLimit = true;
         } else if (a == "--level-frames-only") {
             withLimit = false;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--frames N] [--software] [--tile-budget MB] [--level-frames-only]\n",
+                         "usage: %s [--frames N] [--software] [--tile-budget MB] [--filtered-limit] "
+                         "[--level-frames-only]\n",
                          argv[0]);
             return 2;
         }
@@ -233,6 +228,7 @@ int main(int argc, char** argv) {
     const long launchRss = StatusKb("VmRSS:"), launchPeak = StatusKb("VmHWM:");
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on is the pan/zoom run's
     Limit limit;
+    limit.filtered = filteredLimit;
     if (withLimit && !limit.Make(renderer->Handle())) {
         std::fprintf(stderr, "cannot make the limit's texture: %s\n", SDL_GetError());
         return 1;
@@ -240,6 +236,8 @@ int main(int argc, char** argv) {
 
     Samples game[kZooms], bound[kZooms];
     const std::uint64_t decodedBefore = tiles.Stats().decoded;
+    const std::uint64_t copyDrawsBefore = renderer->ScaledCopyDraws(),
+                        copiesBefore = renderer->ScaledCopiesMade();
     int mostUploads = 0, overLimit = 0;
     long allocations = 0;
     long drawCalls = 0;
@@ -283,7 +281,8 @@ int main(int argc, char** argv) {
         timed += static_cast<int>(g.ms.size());
     }
 
-    std::printf("game frame against the limit, %dx%d, %s (%s), %d timed game frames\n", kWidth, kHeight,
+    std::printf("game frame against the limit%s, %dx%d, %s (%s), %d timed game frames\n",
+                filteredLimit ? " (its quad scaled by 1.02 and filtered)" : "", kWidth, kHeight,
                 renderer->RendererName().c_str(), software ? "software" : "GPU renderer", timed);
     std::printf("%-8s %6s %26s %26s %7s\n", "zoom", "frames", "game mean / p50 / p99 ms",
                 "limit mean / p50 / p99 ms", "ratio");
@@ -314,6 +313,14 @@ int main(int argc, char** argv) {
         static_cast<double>(testsupport::OtherThreadsAllocations()) /
             std::max<double>(1.0, static_cast<double>(decoded)));
     std::printf("draw calls per game frame: %.1f\n", static_cast<double>(drawCalls) / std::max(1, timed));
+    if (renderer->IsSoftware()) {
+        std::printf(
+            "software: %.1f quads a game frame drawn from scaled copies, %llu copies made, %.1f MB of them "
+            "now\n",
+            static_cast<double>(renderer->ScaledCopyDraws() - copyDrawsBefore) / std::max(1, timed),
+            static_cast<unsigned long long>(renderer->ScaledCopiesMade() - copiesBefore),
+            renderer->ScaledCopyBytes() / 1048576.0);
+    }
     std::printf("texture MB %.1f (tile pages %.1f); resident MB", renderer->TextureBytes() / 1048576.0,
                 tiles.Stats().residentBytes / 1048576.0);
     for (int m = 0; m < 3; ++m) {

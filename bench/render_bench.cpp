@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/frame_samples.h"
 #include "bench/process_memory.h"
 #include "engine/backends/sdl/render_system.h"
 #include "engine/base/format.h"
@@ -72,20 +73,6 @@ constexpr int kItems = 20;
 double Ms(Steady::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-
-struct Samples {
-    std::vector<double> ms;
-    double Percentile(double p) const {
-        if (ms.empty()) {
-            return 0;
-        }
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        auto i = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(s.size())));
-        return s[std::min(i == 0 ? 0 : i - 1, s.size() - 1)];
-    }
-    double Max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
 
 void ResetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM starts again from the current size

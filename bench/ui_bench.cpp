@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_samples.h"
 #include "core/app.h"
 #include "core/injection/inject.h"
 #include "core/services/contracts/i_audio_service.h"
@@ -116,24 +117,6 @@ void BuildBenchScreen(SceneObject& root) {
         t.SetText(engine::Format("<color=#B791B7>{0}</color>/12 found", i));
     }
 }
-
-struct Samples {
-    std::vector<double> ms;
-    double Percentile(double p) const {
-        if (ms.empty()) {
-            return 0;
-        }
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        auto i = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(s.size()))) - 1;
-        return s[std::min(i, s.size() - 1)];
-    }
-    double Max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-    std::size_t Over(double limit) const {
-        return static_cast<std::size_t>(
-            std::count_if(ms.begin(), ms.end(), [limit](double v) { return v > limit; }));
-    }
-};
 
 struct Bench {
     SDL_Window* window = nullptr;

@@ -8,7 +8,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
-#include "game/game_style.h"
+#include "game/game_look.h"
 
 using engine::Color;
 using engine::SceneObject;
@@ -18,7 +18,7 @@ void SparkBurst::OnStart() {
     if (colours.empty()) {
         colours = {Color::White()};
     }
-    auto texture = GameStyle::SparkTexture();
+    auto texture = GameLook::SparkTexture();
     for (int i = 0; i < sparks; ++i) {
         auto& o = Object().CreateChild("Spark");
         auto& sprite = o.AddComponent<engine::SpriteRenderer>();
@@ -53,7 +53,7 @@ void SparkBurst::Tick() {
 namespace {
 void BuildCross(SceneObject& root) {
     auto& sprite = root.AddComponent<engine::SpriteRenderer>();
-    sprite.SetSprite(engine::Sprite::Create(GameStyle::CrossTexture(), 100));
+    sprite.SetSprite(engine::Sprite::Create(GameLook::CrossTexture(), 100));
     sprite.SetColor(Color{0.90f, 0.25f, 0.30f, 1});
     sprite.SetSortingOrder(GameEffects::MARKER_ORDER);
     // Scaled when shown to a fixed share of the screen at every zoom (PlayFeedback::CROSS_SCREEN_SHARE).
@@ -65,7 +65,7 @@ void BuildFinish(SceneObject& root) {
     burst.distance = 1.6f;
     burst.sparkSize = 0.16f;
     burst.lifetime = 1.1f;
-    burst.colours = {GameStyle::Accent, GameStyle::Reward, GameStyle::Primary, Color{1.0f, 0.85f, 0.35f, 1},
+    burst.colours = {GameLook::Brand, GameLook::Reward, GameLook::Primary, Color{1.0f, 0.85f, 0.35f, 1},
                      Color{0.45f, 0.65f, 0.95f, 1}};
 }
 
@@ -75,7 +75,7 @@ void BuildFound(SceneObject& root) {
     burst.distance = 1.1f;
     burst.sparkSize = 0.32f;
     burst.lifetime = 0.45f;
-    burst.colours = {GameStyle::Reward, GameStyle::Accent, Color::White()};
+    burst.colours = {GameLook::Reward, GameLook::Brand, Color::White()};
 }
 }  // namespace
 

@@ -250,13 +250,17 @@ bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
         return false;
     }
     const LevelProgressData before = _currentLevelProgress;
+    const std::int32_t number = LevelNumber();
+    // The mark alone: the record being completed holds every item found.
+    const bool wasCompleted = CompletedLevels::Has(Prefs(), _levelId);
     ResetLevelProgress(_levelId);
     // Inside the batch: a refused write fails the batch, which its end reports.
     static_cast<void>(CompletedLevels::Mark(Prefs(), _levelId));
     // The counts are read in range, so one more cannot overflow.
     static_cast<void>(
         _playerDataService->SetLevelCompletedCount(_playerDataService->LevelCompletedCount() + 1));
-    SetLevelNumber(LevelNumber() + 1);
+    bool finishedCatalogue = false;
+    SetLevelNumber(NumberAfterCompletion(number, wasCompleted, finishedCatalogue));
     SetGradientNumber(GradientNumber() + 1);
     SetHelpCount(AddWithin(HelpCount(), helpsReward, 0, MOST_STORED_NUMBER));
     if (!Prefs().EndBatch()) {
@@ -268,7 +272,61 @@ bool GamePlayDataService::CompleteCurrentLevel(std::int32_t helpsReward) {
                  _levelId);
         return false;
     }
+    _lastCompletion = LevelCompletion{_levelId, number, finishedCatalogue};
     return true;
+}
+
+std::int32_t GamePlayDataService::NumberAfterCompletion(std::int32_t number, bool wasCompleted,
+                                                        bool& finishedCatalogue) {
+    finishedCatalogue = false;
+    const auto count = static_cast<std::int32_t>(_levels.size());
+    const auto at = std::find(_levels.begin(), _levels.end(), _levelId);
+    if (count == 0 || at == _levels.end()) {
+        return number + 1;
+    }
+    // Steps forward from the number played, so the count of rounds through the catalogue is kept (the
+    // number is read within MOST_STORED_NUMBER, so adding at most the level count cannot overflow).
+    const auto index = static_cast<std::int32_t>(at - _levels.begin());
+    std::int32_t step = 1;
+    if (const auto next = NextUnfinishedLevelId(_levelId, false)) {
+        const auto nextIndex =
+            static_cast<std::int32_t>(std::find(_levels.begin(), _levels.end(), *next) - _levels.begin());
+        step = (nextIndex - index + count) % count;
+    } else if (!wasCompleted) {
+        // The last picture still to be done: the catalogue starts again from its first.
+        finishedCatalogue = true;
+        step = count - index;
+    }
+    return number + step;
+}
+
+bool GamePlayDataService::IsLevelCompleted(std::int32_t levelId) {
+    if (CompletedLevels::Has(Prefs(), levelId)) {
+        return true;
+    }
+    // A level never opened has no record: it is not completed, and reading it must not store one.
+    if (Prefs().GetString(PlayerPrefsKeys::LevelProgressKey(levelId), "").empty()) {
+        return false;
+    }
+    return LoadLevelProgress(levelId).IsCompleted();
+}
+
+std::optional<std::int32_t> GamePlayDataService::NextUnfinishedLevelId(std::int32_t fromLevelId,
+                                                                       bool includeFrom) {
+    const auto count = _levels.size();
+    const auto at = std::find(_levels.begin(), _levels.end(), fromLevelId);
+    std::size_t start = 0;
+    if (at != _levels.end()) {
+        start = static_cast<std::size_t>(at - _levels.begin()) + (includeFrom ? 0 : 1);
+    }
+    const std::size_t tries = at != _levels.end() && !includeFrom ? count - 1 : count;
+    for (std::size_t k = 0; k < tries; ++k) {
+        const std::int32_t id = _levels[(start + k) % count];
+        if (!IsLevelCompleted(id)) {
+            return id;
+        }
+    }
+    return std::nullopt;
 }
 
 RecordedFind GamePlayDataService::RecordFind(std::int32_t itemId) {

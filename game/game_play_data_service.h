@@ -2,6 +2,7 @@
 // IGamePlayDataService over the injected preferences service and the game's settings record.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/injection/inject.h"
@@ -47,6 +48,9 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     LevelProgressData LoadLevelProgress(std::int32_t levelId) override;
     void ResetLevelProgress(std::int32_t levelId) override;
     [[nodiscard]] bool CompleteCurrentLevel(std::int32_t helpsReward) override;
+    const std::optional<LevelCompletion>& LastCompletion() const override { return _lastCompletion; }
+    bool IsLevelCompleted(std::int32_t levelId) override;
+    std::optional<std::int32_t> NextUnfinishedLevelId(std::int32_t fromLevelId, bool includeFrom) override;
     RecordedFind RecordFind(std::int32_t itemId) override;
     void RecordHintUse() override;
     void AddCurrentLevelTime(std::int32_t seconds) override;
@@ -69,6 +73,9 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     // The stored value when it lies in lowest..highest; else the nearest bound, stored, with one warning.
     std::int32_t ReadInRange(const char* key, std::int32_t fallback, std::int32_t lowest,
                              std::int32_t highest);
+    // The level number to play after completing the current level, played as `number`;
+    // `finishedCatalogue` tells whether this completion left no level unfinished.
+    std::int32_t NumberAfterCompletion(std::int32_t number, bool wasCompleted, bool& finishedCatalogue);
 
     Vant::Games::Core::Services::IPlayerDataService* _playerDataService = nullptr;
     const GamePlaySettings* _gamePlaySettings = nullptr;
@@ -81,6 +88,7 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     ::LevelImage* _levelImage = nullptr;
     std::string _openTabReason;
     GuardedInt _stars;
+    std::optional<LevelCompletion> _lastCompletion;
     bool _currentUnsaved = false;                          // the current record's last save failed
     std::map<std::int32_t, std::int32_t> _compiledCounts;  // by level id, where it is not the record's
     Vant::Games::Core::Services::RangedIntReader _ranged;  // stored counts read into their sound ranges

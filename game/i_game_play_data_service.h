@@ -4,6 +4,7 @@
 // key/value store at once.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ class LevelImage;
 struct RecordedFind {
     std::int32_t secondsSincePrevious = 0;
     bool stored = false;
+};
+
+// The last completion CompleteCurrentLevel stored: which level, the number it was played as (what the
+// finish dialog names), and whether it was the last level of the catalogue still to be completed.
+struct LevelCompletion {
+    std::int32_t levelId = 0;
+    std::int32_t levelNumber = 0;
+    bool finishedCatalogue = false;
 };
 
 class IGamePlayDataService : public virtual Vant::Games::Core::IService {
@@ -67,10 +76,21 @@ class IGamePlayDataService : public virtual Vant::Games::Core::IService {
     virtual LevelProgressData LoadLevelProgress(std::int32_t levelId) = 0;
     // Clears the found items and hints used, keeping the time spent, and stores the record.
     virtual void ResetLevelProgress(std::int32_t levelId) = 0;
-    // The current level's completion, stored as one: its record cleared, the completed count, the level and
-    // gradient numbers advanced, `helpsReward` hints added. A crash or a failed write part way stores none of
-    // it, so a level's finds are never cleared without the level counted as done. False when not stored.
+    // The current level's completion, stored as one: its record cleared, the level marked completed, the
+    // completed count, the level and gradient numbers advanced, `helpsReward` hints added. The level number
+    // moves on to the one that plays the next unfinished level (NextUnfinishedLevelId); when this
+    // completion leaves no level unfinished, to the first level of the catalogue's next round; when every
+    // level was already completed, to the next level in order. A crash or a failed write part way stores none
+    // of it, so a level's finds are never cleared without the level counted as done. False when not stored.
     [[nodiscard]] virtual bool CompleteCurrentLevel(std::int32_t helpsReward) = 0;
+    // What the last stored completion of this run was; none before the first.
+    virtual const std::optional<LevelCompletion>& LastCompletion() const = 0;
+    // Completed at least once (its mark; see CompletedLevels), or its record holds every item found.
+    virtual bool IsLevelCompleted(std::int32_t levelId) = 0;
+    // The first level in catalogue order after `fromLevelId` (wrapping round) that is not completed, or
+    // `fromLevelId` itself when `includeFrom` and it is not; none when every level is completed. An id the
+    // catalogue does not have starts the search at its first level.
+    virtual std::optional<std::int32_t> NextUnfinishedLevelId(std::int32_t fromLevelId, bool includeFrom) = 0;
     // A find in the current record, stored at once: the item's id in the next free slot of `sequence`,
     // `founded` + 1, `lastFoundedTime` = `time`. Returns the seconds since the previous find (the record's
     // `time` − `lastFoundedTime` before this one), which the find's analytics event reports, and whether it

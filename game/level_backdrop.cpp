@@ -35,10 +35,6 @@ void LevelBackdrop::ComposeInto(engine::TiledPicture* picture) {
     }
 }
 
-bool LevelBackdrop::Composes() const {
-    return _composed && _picture.Get() != nullptr;
-}
-
 void LevelBackdrop::UpdateUnderlay(engine::UIGradient& g) {
     engine::TiledPicture* picture = _picture.Get();
     if (picture == nullptr) {

@@ -30,7 +30,6 @@ class LevelBackdrop : public engine::SpriteRenderer {
     // its direction or colour changes; null goes back to drawing it here. A gradient with a sprite is
     // always drawn here (its texels are not the gradient's alone).
     void ComposeInto(engine::TiledPicture* picture);
-    bool Composes() const;
 
     engine::Rect LocalRect() const override;
     bool HasSomethingToDraw() const override { return Gradient() != nullptr; }

@@ -11,7 +11,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
-#include "game/game_style.h"
+#include "game/game_look.h"
 #include "game/i_game_play_data_service.h"
 #include "game/level_analytics.h"
 #include "game/level_image.h"
@@ -110,7 +110,7 @@ void LevelHints::PutRing(LevelItem& item, const LevelConfig* level) {
         return;
     }
     const engine::Vector2 size = item.spriteRenderer->GetSprite()->WorldSize();
-    auto sprite = engine::Sprite::Create(GameStyle::RingTexture());
+    auto sprite = engine::Sprite::Create(GameLook::RingTexture());
     const float side = sprite->WorldSize().x;
     if (side <= 0) {
         return;

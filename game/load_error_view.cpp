@@ -8,7 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
-#include "game/game_style.h"
+#include "game/game_look.h"
 
 using engine::SceneObject;
 
@@ -60,19 +60,19 @@ SceneObject& LoadErrorView::Show(Kind kind) {
     root.AddComponent<engine::UIRect>();
     // The backdrop takes every touch: nothing broken beneath it can be reached.
     auto& backdrop = root.CreateChild("Backdrop");
-    GameStyle::Stretched(backdrop);
-    GameStyle::Picture(backdrop, GameStyle::SolidTexture(), GameStyle::Paper);
+    GameLook::Stretched(backdrop);
+    GameLook::Picture(backdrop, GameLook::SolidTexture(), GameLook::Light().paper);
 
     auto& title = root.CreateChild("Title");
-    GameStyle::Placed(title, {0.5f, 0.5f}, {0, 220}, {960, 200});
-    GameStyle::Label(title, GameStyle::TitleSize, true, GameStyle::Ink,
-                     Text("ids_load_error_title", "Something went wrong"));
+    GameLook::Placed(title, {0.5f, 0.5f}, {0, 220}, {960, 200});
+    GameLook::Label(title, GameLook::TitleSize, true, GameLook::Light().playInk,
+                    Text("ids_load_error_title", "Something went wrong"));
 
     const bool settings = kind == Kind::Settings;
     auto& message = root.CreateChild("Message");
-    GameStyle::Placed(message, {0.5f, 0.5f}, {0, -40}, {900, 400});
-    auto& text = GameStyle::Label(
-        message, GameStyle::LabelSize, false, GameStyle::SoftInk,
+    GameLook::Placed(message, {0.5f, 0.5f}, {0, -40}, {900, 400});
+    auto& text = GameLook::Label(
+        message, GameLook::LabelSize, false, GameLook::Light().playSoftInk,
         settings ? Text("ids_load_error_settings",
                         "The game's files are damaged and it cannot start. Please reinstall the game.")
                  : Text("ids_load_error_level",

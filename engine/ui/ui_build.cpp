@@ -9,6 +9,13 @@
 
 namespace engine::ui_build {
 
+SceneObject& PlacedChild(SceneObject& parent, const std::string& name, Vector2 anchor, Vector2 pos,
+                         Vector2 size, Vector2 pivot) {
+    auto& o = parent.CreateChild(name);
+    Placed(o, anchor, pos, size, pivot);
+    return o;
+}
+
 UIRect& Stretched(SceneObject& o) {
     auto* r = o.GetComponent<UIRect>();
     if (r == nullptr) {
@@ -36,6 +43,12 @@ Image& Picture(SceneObject& o, const std::shared_ptr<Sprite>& sprite, Color colo
 
 Image& Picture(SceneObject& o, const std::shared_ptr<Texture>& texture, Color color) {
     return Picture(o, Sprite::Create(texture), color);
+}
+
+Image& Plain(SceneObject& o, Color color) {
+    auto& image = o.AddComponent<Image>();
+    image.SetColor(color);
+    return image;
 }
 
 Text& Label(SceneObject& o, float size, bool bold, Color color, const std::string& text) {

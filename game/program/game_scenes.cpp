@@ -21,8 +21,8 @@
 #include "game/game_controller.h"
 #include "game/game_effects.h"
 #include "game/game_loader.h"
+#include "game/game_look.h"
 #include "game/game_play_settings.h"
-#include "game/game_style.h"
 #include "game/game_touch_layer.h"
 #include "game/i_game_play_data_service.h"
 #include "game/level_config.h"
@@ -60,7 +60,7 @@ engine::Camera& MainCamera() {
     o.GetTransform().SetPosition(kCameraStart);
     auto& camera = o.AddComponent<engine::Camera>();
     camera.SetOrthographicSize(10);
-    camera.SetBackgroundColor(GameStyle::Paper);
+    camera.SetBackgroundColor(GameLook::Light().paper);
     camera.SetMain();
     return camera;
 }
@@ -145,7 +145,7 @@ void BuildGame(engine::Scene& scene) {
     canvasObject.AddComponent<engine::Canvas>().SetSortingOrder(0);
     canvasObject.AddComponent<engine::UIRect>();
     auto& banner = canvasObject.CreateChild("BannerHolder");
-    auto& bannerRect = GameStyle::Placed(banner, {0.5f, 0}, {0, 0}, {1080, kBannerHeight}, {0.5f, 0});
+    auto& bannerRect = GameLook::Placed(banner, {0.5f, 0}, {0, 0}, {1080, kBannerHeight}, {0.5f, 0});
     bannerRect.SetAnchors({0, 0}, {1, 0});
     bannerRect.SetSizeDelta({0, kBannerHeight});
 

@@ -1,6 +1,7 @@
 #include "game/ui/finish_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "core/services/contracts/shared_types.h"
 #include "core/ui/ui_signals.h"
@@ -16,9 +17,27 @@ using Vant::Games::Core::Services::ParameterMap;
 using Vant::Games::Core::Services::Sounds;
 
 void FinishDialog::OnAppInitialized() {
-    _levelNumber = _gamePlayDataService->LevelNumber() - 1;
+    // The completion has moved the level number on to the next level to play, which need not be the one
+    // after: the completed level's number is the one the completion stored.
+    const auto& completion = _gamePlayDataService->LastCompletion();
+    if (completion && completion->levelId == _gamePlayDataService->LevelId()) {
+        _levelNumber = completion->levelNumber;
+        _finishedCatalogue = completion->finishedCatalogue;
+    } else {
+        _levelNumber = _gamePlayDataService->LevelNumber() - 1;
+    }
     if (auto* text = levelNumberText.Get()) {
         text->SetText(engine::Format(_localeService->GetString(LEVEL_COMPLETED_KEY), _levelNumber));
+    }
+    if (_finishedCatalogue) {
+        for (auto [item, key] : {std::pair{titleText.Get(), ALL_LEVELS_TITLE_KEY},
+                                 std::pair{messageText.Get(), ALL_LEVELS_MESSAGE_KEY},
+                                 std::pair{goButtonText.Get(), START_AGAIN_KEY}}) {
+            if (item != nullptr) {
+                item->StringId = key;
+                item->Apply();
+            }
+        }
     }
     Subscribe<RateUsDialogClosed>(
         Action<RateUsDialogClosed>::Bind<&FinishDialog::OnRateUsDialogClosed>(this));

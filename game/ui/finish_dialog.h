@@ -1,12 +1,14 @@
 #pragma once
 // Shown one second after a level is complete (its rewards already booked): names the completed level,
 // offers a rewarded video that doubles the hint reward, and a go button that starts the next level or
-// first shows the rate-the-game prompt. A tap on its shroud does nothing.
+// first shows the rate-the-game prompt. A tap on its shroud does nothing. The completion that leaves no
+// level unfinished says so: every picture is done, the go button starts again from the first.
 
 #include "core/services/contracts/i_ads_service.h"
 #include "core/services/contracts/i_analytic_service.h"
 #include "core/services/contracts/i_locale_service.h"
 #include "core/services/contracts/i_rate_us_service.h"
+#include "core/services/locale/localized_item.h"
 #include "core/ui/base_view_controller.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
@@ -21,10 +23,17 @@ class FinishDialog : public Vant::Games::Core::BaseViewController {
 
   public:
     static constexpr const char* LEVEL_COMPLETED_KEY = "ids_level_completed";
+    static constexpr const char* ALL_LEVELS_TITLE_KEY = "ids_finish_all_levels_title";
+    static constexpr const char* ALL_LEVELS_MESSAGE_KEY = "ids_finish_all_levels";
+    static constexpr const char* START_AGAIN_KEY = "ids_finish_go_first";
 
     // Template fields.
     engine::Weak<engine::SceneObject> reward2XButton;
     engine::Weak<engine::Text> levelNumberText;
+    // Localised texts that change when the catalogue is done.
+    engine::Weak<Vant::Games::Core::Services::LocalizedItem> titleText;
+    engine::Weak<Vant::Games::Core::Services::LocalizedItem> messageText;
+    engine::Weak<Vant::Games::Core::Services::LocalizedItem> goButtonText;
 
     // Bound by the template.
     void OnGoButtonClick();
@@ -32,6 +41,8 @@ class FinishDialog : public Vant::Games::Core::BaseViewController {
     void OnShroudClicked() override {}
 
     std::int32_t CompletedLevelNumber() const { return _levelNumber; }
+    // This completion left no level unfinished.
+    bool FinishedCatalogue() const { return _finishedCatalogue; }
 
   protected:
     void OnAppInitialized() override;
@@ -48,4 +59,5 @@ class FinishDialog : public Vant::Games::Core::BaseViewController {
     Vant::Games::Core::Services::IAnalyticService* _analyticService = nullptr;
 
     std::int32_t _levelNumber = 0;
+    bool _finishedCatalogue = false;
 };

@@ -4,8 +4,8 @@
 
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "game/game_look.h"
 #include "game/level_item.h"
-#include "game/ui/menu_look.h"
 
 void FoundCatMarks::OnAppInitialized() {
     if (_playerPrefsService != nullptr) {
@@ -61,7 +61,7 @@ void FoundCatMarks::Mark(LevelItem& item) {
     auto& mark = item.Object().CreateChild(MARK_NAME);
     mark.SetLayer(item.Object().Layer());
     auto& renderer = mark.AddComponent<engine::SpriteRenderer>();
-    auto sprite = MenuLook::CheckBadgeSprite();
+    auto sprite = GameLook::CheckBadgeSprite();
     renderer.SetSprite(sprite);
     // Above the found cat, which itself draws above the rest of the picture.
     renderer.SetSortingOrder(cat->SortingOrder() + 1);

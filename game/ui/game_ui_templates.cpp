@@ -1,7 +1,6 @@
 #include "game/ui/game_ui_templates.h"
 
 #include <string>
-#include <type_traits>
 
 #include "core/services/locale/localized_item.h"
 #include "core/ui/view_type.h"
@@ -14,49 +13,23 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_rect.h"
-#include "game/game_style.h"
+#include "game/game_look.h"
 #include "game/loading_logo.h"
 #include "game/ui/finish_dialog.h"
 #include "game/ui/game_screen.h"
-#include "game/ui/menu_look.h"
 #include "game/ui/privacy_dialog.h"
-#include "game/ui/switch_look.h"
 #include "game/views_container.h"
 
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
-using namespace GameStyle;
+using namespace GameLook;
 
 namespace {
 
 // Sorting orders of the canvases of the start-up (the views container is 1, or 10 while consent is asked).
 constexpr int kSplashOrder = 4;
 constexpr int kLogoOrder = 5;
-
-// The HUD's colours in the dark theme: chips and the settings card take the menus' dark panel, their text
-// the menus' light ink. Text and surfaces are told apart, since white is both a chip and text on colour.
-Color DarkOf(Color light, bool text) {
-    const auto& dark = MenuLook::Dark();
-    if (text) {
-        return light == Ink ? dark.ink : light == SoftInk ? dark.softInk : light;
-    }
-    if (light == Chip || light == Paper) {
-        return dark.panel;
-    }
-    return light == ChipRim ? Color{0, 0, 0, 0.7f} : light;
-}
-
-// Colours a graphic with the dark-mode option, when the theme changes it.
-template <typename G>
-G& Themed(G& graphic) {
-    const Color light = graphic.GetColor();
-    const Color dark = DarkOf(light, std::is_base_of_v<engine::Text, G>);
-    if (dark != light) {
-        MenuLook::Themed(graphic, light, dark);
-    }
-    return graphic;
-}
 
 // A rim and a soft shadow behind a HUD chip of `size`, so it reads over white art and over dark art alike;
 // `texture` is the chip's own shape.
@@ -66,11 +39,11 @@ void ChipBacking(SceneObject& o, Vector2 size, const std::shared_ptr<engine::Tex
     Picture(shadow, texture, Color{0, 0, 0, 0.22f}).SetRaycastTarget(false);
     auto& rim = o.CreateChild("ChipRim");
     Placed(rim, {0.5f, 0.5f}, {0, 0}, size + Vector2{8, 8});
-    Themed(Picture(rim, texture, ChipRim)).SetRaycastTarget(false);
+    Themed(Picture(rim, texture, Light().chipRim)).SetRaycastTarget(false);
 }
 
 engine::Text& Localized(SceneObject& o, const char* key, float size, bool bold, Color colour) {
-    auto& text = Themed(GameStyle::Label(o, size, bold, colour));
+    auto& text = Themed(Label(o, size, bold, colour));
     text.SetWrap(true);
     o.AddComponent<Vant::Games::Core::Services::LocalizedItem>().StringId = key;
     return text;
@@ -91,7 +64,7 @@ void CatEmblem(SceneObject& parent, Vector2 pos, float size, Color colour) {
         Picture(ear, TriangleTexture(), colour).SetRaycastTarget(false);
         auto& eye = cat.CreateChild(side < 0 ? "LeftEye" : "RightEye");
         Placed(eye, {0.5f, 0.5f}, {side * size * 0.16f, -size * 0.04f}, {size * 0.1f, size * 0.13f});
-        Picture(eye, CircleTexture(), Paper).SetRaycastTarget(false);
+        Picture(eye, CircleTexture(), Light().paper).SetRaycastTarget(false);
     }
 }
 
@@ -104,12 +77,12 @@ engine::Button& ChipButton(SceneObject& parent, const char* name, Vector2 anchor
     ChipBacking(holder, {RoundButton, RoundButton}, CircleTexture());
     auto& o = holder.CreateChild(name);
     Stretched(o);
-    Themed(Picture(o, CircleTexture(), Chip));
+    Themed(Picture(o, CircleTexture(), Light().chip));
     auto& button = o.AddComponent<engine::Button>();
     button.SetPressedTint(Color{0.85f, 0.85f, 0.85f, 1});
     auto& g = o.CreateChild("Glyph");
     Stretched(g);
-    Themed(GameStyle::Label(g, 76, true, Ink)).SetText(glyph);
+    Themed(Label(g, 76, true, Light().playInk)).SetText(glyph);
     return button;
 }
 
@@ -119,7 +92,7 @@ engine::Toggle& Switch(SceneObject& card, const char* name, const char* key, flo
     Placed(column, {0.5f, 0.5f}, {x, 0}, {290, 210});
     auto& label = column.CreateChild("Label");
     Placed(label, {0.5f, 1}, {0, -45}, {290, 70});
-    Localized(label, key, BodySize, true, Ink);
+    Localized(label, key, BodySize, true, Light().playInk);
 
     auto& track = column.CreateChild("Track");
     Placed(track, {0.5f, 0}, {0, 70}, {170, 96});
@@ -169,29 +142,29 @@ void BuildLoadingLogo(SceneObject& root) {
 
     auto& backdrop = root.CreateChild("Backdrop");
     Stretched(backdrop);
-    Picture(backdrop, SolidTexture(), Paper);
+    Picture(backdrop, SolidTexture(), Light().paper);
 
     auto& content = root.CreateChild("Content");
     Stretched(content);
     logo.contentGroup = &content.AddComponent<engine::OpacityGroup>();
-    CatEmblem(content, {0, 260}, 360, Ink);
+    CatEmblem(content, {0, 260}, 360, Light().playInk);
     auto& title = content.CreateChild("Title");
     Placed(title, {0.5f, 0.5f}, {0, -40}, {960, 130});
-    Localized(title, "ids_loading_logo_title", DisplaySize, true, Ink);
+    Localized(title, "ids_loading_logo_title", DisplaySize, true, Light().playInk);
 
     auto& bar = content.CreateChild("ProgressBar");
     Placed(bar, {0.5f, 0.5f}, {0, -240}, {720, 44});
     Picture(bar, RoundedRectTexture({720, 44}, 22), Color{0.88f, 0.85f, 0.90f, 1});
     auto& fill = bar.CreateChild("Fill");
     Stretched(fill);
-    auto& fillImage = Picture(fill, RoundedRectTexture({720, 44}, 22), Accent);
+    auto& fillImage = Picture(fill, RoundedRectTexture({720, 44}, 22), Brand);
     fillImage.SetFillMethod(engine::FillMethod::Horizontal);
     fillImage.SetFillAmount(0);
     logo.loadingProgressBar = &fillImage;
 
     auto& percent = content.CreateChild("Percentage");
     Placed(percent, {0.5f, 0.5f}, {0, -320}, {400, 80});
-    auto& percentText = GameStyle::Label(percent, BodySize, true, SoftInk);
+    auto& percentText = Label(percent, BodySize, true, Light().playSoftInk);
     percentText.SetText("0%");
     logo.loadingPercentage = &percentText;
 }
@@ -201,11 +174,11 @@ void BuildSplash(SceneObject& root) {
     root.AddComponent<engine::UIRect>();
     auto& backdrop = root.CreateChild("Backdrop");
     Stretched(backdrop);
-    Picture(backdrop, SolidTexture(), Accent);
-    CatEmblem(root, {0, 120}, 520, Paper);
+    Picture(backdrop, SolidTexture(), Brand);
+    CatEmblem(root, {0, 120}, 520, Light().paper);
     auto& studio = root.CreateChild("Studio");
     Placed(studio, {0.5f, 0}, {0, 220}, {900, 90});
-    GameStyle::Label(studio, TitleSize, true, Paper).SetText("Vant Games");
+    Label(studio, TitleSize, true, Light().paper).SetText("Vant Games");
 }
 
 void BuildGameScreen(SceneObject& root) {
@@ -228,13 +201,13 @@ void BuildGameScreen(SceneObject& root) {
     ChipBacking(top, {440, 150}, RoundedRectTexture({440, 150}, 56));
     auto& chip = top.CreateChild("Chip");
     Stretched(chip);
-    Themed(Picture(chip, RoundedRectTexture({440, 150}, 56), Chip));
+    Themed(Picture(chip, RoundedRectTexture({440, 150}, 56), Light().chip));
     auto& level = top.CreateChild("LevelNumber");
     Placed(level, {0.5f, 1}, {0, -36}, {400, 56});
-    screen.levelNumberText = &Themed(GameStyle::Label(level, CaptionSize, true, SoftInk));
+    screen.levelNumberText = &Themed(Label(level, CaptionSize, true, Light().playSoftInk));
     auto& counter = top.CreateChild("LevelProgress");
     Placed(counter, {0.5f, 0}, {0, 44}, {400, 80});
-    auto& counterText = Themed(GameStyle::Label(counter, TitleSize, true, Ink));
+    auto& counterText = Themed(Label(counter, TitleSize, true, Light().playInk));
     counterText.SetRichTextEnabled(true);
     screen.levelProgressText = &counterText;
 
@@ -259,15 +232,15 @@ void BuildGameScreen(SceneObject& root) {
 
     auto& countBadge = help.CreateChild("HelpCount");
     Placed(countBadge, {0.5f, 0.5f}, {74, 74}, {96, 96});
-    Picture(countBadge, CircleTexture(), Ink).SetRaycastTarget(false);
+    Picture(countBadge, CircleTexture(), Light().playInk).SetRaycastTarget(false);
     auto& countText = countBadge.CreateChild("Count");
     Stretched(countText);
-    screen.helpCountText = &GameStyle::Label(countText, BodySize, true, OnColour);
+    screen.helpCountText = &Label(countText, BodySize, true, OnColour);
     screen.helpCountIcon = &countBadge;
 
     auto& videoBadge = help.CreateChild("HelpVideo");
     Placed(videoBadge, {0.5f, 0.5f}, {74, 74}, {96, 96});
-    Picture(videoBadge, CircleTexture(), Ink).SetRaycastTarget(false);
+    Picture(videoBadge, CircleTexture(), Light().playInk).SetRaycastTarget(false);
     auto& play = videoBadge.CreateChild("Play");
     Placed(play, {0.5f, 0.5f}, {4, 0}, {56, 56});
     Picture(play, PlayTexture(), OnColour).SetRaycastTarget(false);
@@ -295,10 +268,10 @@ void BuildGameScreen(SceneObject& root) {
     Picture(shadow, RoundedRectTexture({1080, 426}, 72), Shadow).SetRaycastTarget(false);
     auto& card = panel.CreateChild("Card");
     Placed(card, {0.5f, 1}, {0, 40}, {0, 420}, {0.5f, 1}).SetAnchors({0, 1}, {1, 1});
-    Themed(Picture(card, RoundedRectTexture({1080, 420}, 72), Paper));
+    Themed(Picture(card, RoundedRectTexture({1080, 420}, 72), Light().paper));
     auto& heading = card.CreateChild("Title");
     Placed(heading, {0, 1}, {60, -118}, {600, 90}, {0, 0.5f});
-    Localized(heading, "ids_settings_title", TitleSize, true, Ink)
+    Localized(heading, "ids_settings_title", TitleSize, true, Light().playInk)
         .SetAlignment(engine::HorizontalAlign::Left, engine::VerticalAlign::Middle);
     auto& row = card.CreateChild("Switches");
     Placed(row, {0.5f, 0}, {0, 90}, {0, 210}).SetAnchors({0, 0}, {1, 0});
@@ -320,12 +293,14 @@ void BuildGameScreen(SceneObject& root) {
         .AddListener(engine::Delegate<void()>::Bind<&GameScreen::OnSettingsButtonClick>(&screen));
 }
 
-// A centred dialog panel with a shadow; returns the panel.
+// A centred dialog panel with a shadow; returns the panel. It follows the dark theme with the text on it
+// (Localized themes the text), so the text stays readable in either.
 SceneObject& DialogPanel(SceneObject& root, Vector2 size) {
     PanelShadow(root, {0.5f, 0.5f}, {0, 0}, size);
     auto& panel = root.CreateChild("Panel");
     Placed(panel, {0.5f, 0.5f}, {0, 0}, size);
-    Picture(panel, RoundedRectTexture(size, 64), Paper);
+    // Themed like the texts on it: a light panel under dark mode's light texts would hide them.
+    Themed(Picture(panel, RoundedRectTexture(size, 64), Light().paper));
     return panel;
 }
 
@@ -358,17 +333,20 @@ void BuildFinishDialog(SceneObject& root) {
     auto& dialog = DialogRoot<FinishDialog>(root);
     auto& panel = DialogPanel(root, {920, 1040});
 
-    CatEmblem(panel, {0, 300}, 260, Accent);
+    CatEmblem(panel, {0, 300}, 260, Brand);
     auto& title = panel.CreateChild("Title");
     Placed(title, {0.5f, 1}, {0, -380}, {820, 110});
-    Localized(title, "ids_finish_title", DisplaySize, true, Ink);
+    Localized(title, "ids_finish_title", DisplaySize, true, Light().playInk);
+    dialog.titleText = title.GetComponent<Vant::Games::Core::Services::LocalizedItem>();
     auto& caption = panel.CreateChild("LevelCompleted");
     Placed(caption, {0.5f, 1}, {0, -480}, {820, 80});
-    auto& captionText = GameStyle::Label(caption, LabelSize, true, SoftInk);
+    auto& captionText = Themed(Label(caption, LabelSize, true, Light().playSoftInk));
     dialog.levelNumberText = &captionText;
+    // Room for two lines: the message that every picture is done is longer than the usual one.
     auto& message = panel.CreateChild("Message");
-    Placed(message, {0.5f, 1}, {0, -570}, {820, 80});
-    Localized(message, "ids_finish_all_found", BodySize, false, SoftInk);
+    Placed(message, {0.5f, 1}, {0, -590}, {820, 120});
+    Localized(message, "ids_finish_all_found", BodySize, false, Light().playSoftInk);
+    dialog.messageText = message.GetComponent<Vant::Games::Core::Services::LocalizedItem>();
 
     auto& reward = WideButton(panel, "Reward2xButton", "ids_finish_double_hints", Reward, {0, 300});
     reward.AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnReward2xButtonClick>(&dialog));
@@ -384,8 +362,11 @@ void BuildFinishDialog(SceneObject& root) {
     Picture(play, PlayTexture(), OnColour).SetRaycastTarget(false);
     dialog.reward2XButton = reward.Object().Parent();
 
-    WideButton(panel, "GoButton", "ids_finish_go", Primary, {0, 130})
-        .AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnGoButtonClick>(&dialog));
+    auto& go = WideButton(panel, "GoButton", "ids_finish_go", Primary, {0, 130});
+    go.AddListener(engine::Delegate<void()>::Bind<&FinishDialog::OnGoButtonClick>(&dialog));
+    if (SceneObject* label = go.Object().Find("Text")) {
+        dialog.goButtonText = label->GetComponent<Vant::Games::Core::Services::LocalizedItem>();
+    }
 }
 
 engine::Button& LinkButton(SceneObject& panel, const char* name, const char* key, Vector2 pos) {
@@ -412,13 +393,13 @@ void BuildPrivacyDialog(SceneObject& root) {
     // Top to bottom: the emblem, the title, the message, the two links one above the other (each as wide
     // as the accept button, so a long name such as Russian's keeps its words whole), accept.
     auto& panel = DialogPanel(root, {920, 1280});
-    CatEmblem(panel, {0, 450}, 200, Accent);
+    CatEmblem(panel, {0, 450}, 200, Brand);
     auto& title = panel.CreateChild("Title");
     Placed(title, {0.5f, 1}, {0, -330}, {820, 110});
-    Localized(title, "ids_privacy_title", TitleSize, true, Ink);
+    Localized(title, "ids_privacy_title", TitleSize, true, Light().playInk);
     auto& message = panel.CreateChild("Message");
     Placed(message, {0.5f, 1}, {0, -565}, {800, 330});
-    Localized(message, "ids_privacy_message", BodySize, false, SoftInk);
+    Localized(message, "ids_privacy_message", BodySize, false, Light().playSoftInk);
 
     LinkButton(panel, "PrivacyButton", "ids_privacy_policy", {0, 470})
         .AddListener(engine::Delegate<void()>::Bind<&PrivacyDialog::OnPrivacyClick>(&dialog));

@@ -57,6 +57,7 @@ void LevelListItem::SetData(const LevelConfig* levelConfig) {
         Show(content, false);
         _levelConfig = nullptr;
         _levelProgressData.reset();
+        SetNext(false);
         return;
     }
     Show(content, true);
@@ -96,11 +97,17 @@ void LevelListItem::SetData(const LevelConfig* levelConfig) {
         t->SetText(std::to_string(found) + " / " + std::to_string(total));
     }
     Show(doneMark, completed);
+    SetNext(false);
 
     _levelConfig = levelConfig;
     if (engine::Image* p = preview.Get()) {
         p->SetSprite(engine::Runtime::Current().Extension<PreviewCache>().Get(levelConfig->preview));
     }
+}
+
+void LevelListItem::SetNext(bool next) {
+    _next = next;
+    Show(nextMark, next);
 }
 
 void LevelListItem::OnLevelImageButtonClick() {

@@ -1,7 +1,8 @@
 #pragma once
 // One level picture of the level list: the preview, the level's number and its progress (found / total)
 // under it, dimmed and marked with a check once the level is complete (or was ever completed: completion
-// clears the record, the store remembers it apart, see CompletedLevels). Tapping it asks for that level.
+// clears the record, the store remembers it apart, see CompletedLevels), or marked as the one to play next.
+// Tapping it asks for that level.
 // List cells are built by the list view, not by the UI service, so the item injects itself on first use.
 
 #include <cstdint>
@@ -40,12 +41,16 @@ class LevelListItem : public Vant::Games::Core::DIBehaviour {
     engine::Weak<engine::Text> levelLabelText;
     engine::Weak<engine::Text> progressText;     // "3 / 12" under the preview
     engine::Weak<engine::SceneObject> doneMark;  // a check beside the progress of a complete level
+    engine::Weak<engine::SceneObject> nextMark;  // "Next" on the level the game offers next
 
     engine::Delegate<void(int)> OnLevelSelected;
 
     // None hides the item (an empty slot of the row).
     void SetData(const LevelConfig* levelConfig);
     void OnLevelImageButtonClick();
+    // Shows or hides the next mark; SetData hides it.
+    void SetNext(bool next);
+    bool IsNext() const { return _next; }
 
     const LevelConfig* Level() const { return _levelConfig; }
     const std::optional<LevelProgressData>& Progress() const { return _levelProgressData; }
@@ -64,4 +69,5 @@ class LevelListItem : public Vant::Games::Core::DIBehaviour {
     bool _isLocked = false;
     bool _isOpened = false;
     bool _completed = false;
+    bool _next = false;
 };

@@ -19,6 +19,7 @@ void LevelListItemRow::SetData(const std::vector<const LevelConfig*>& levels, in
                                        : nullptr;
         any = any || level != nullptr;
         item->SetData(level);
+        item->SetNext(level != nullptr && nextLevelId && level->id == *nextLevelId);
     }
     if (engine::Text* t = comingSoonText.Get()) {
         t->Object().SetActive(!any);

@@ -1,6 +1,8 @@
 #pragma once
 // One cell of the level list: a row of level items, or the last, empty row with the coming-soon label.
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/base/delegate.h"
@@ -18,6 +20,8 @@ class LevelListItemRow : public engine::Component {
     std::vector<engine::Weak<LevelListItem>> levelListItems;
     engine::Weak<engine::Text> comingSoonText;
     engine::Delegate<void(int)> OnLevelSelected;
+    // The level marked as the one to play next (set by the lobby before SetData), if any.
+    std::optional<std::int32_t> nextLevelId;
 
     int NumberOfCells() const { return static_cast<int>(levelListItems.size()); }
     // Items k = 0, 1, … show levels[startingIndex + k] (none past the end).

@@ -1,6 +1,10 @@
 #include "game/ui/lobby_screen.h"
 
+#include <exception>
+#include <string>
+
 #include "core/services/contracts/shared_types.h"
+#include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
 #include "game/ui/level_list_item_row.h"
 
@@ -41,8 +45,37 @@ void LobbyScreen::Reload() {
             }
         }
     }
-    if (engine::RecyclingListView* list = levelListView.Get()) {
-        list->ReloadData(true);
+    _nextLevelId.reset();
+    if (_gamePlayDataService != nullptr && !_gamePlayDataService->Levels().empty()) {
+        try {
+            _nextLevelId = _gamePlayDataService->NextUnfinishedLevelId(_gamePlayDataService->LevelId(), true);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("LobbyScreen: ") + e.what());
+        }
+    }
+    engine::RecyclingListView* list = levelListView.Get();
+    if (list == nullptr) {
+        return;
+    }
+    list->ReloadData(true);
+    ScrollToNext(*list);
+}
+
+void LobbyScreen::ScrollToNext(engine::RecyclingListView& list) {
+    if (!_nextLevelId) {
+        return;
+    }
+    for (std::size_t i = 0; i < _levelsData.size(); ++i) {
+        if (_levelsData[i]->id != *_nextLevelId) {
+            continue;
+        }
+        const int row = static_cast<int>(i) / _numberOfCellsPerRow;
+        // Left at the first row while the next level's row is whole in sight there; otherwise its row
+        // comes a quarter row below the top, so that the rows before it still show.
+        if (list.CellTop(row) + _cellSize > list.ViewportHeight()) {
+            list.SetScrollOffset(list.CellTop(row) - _cellSize * 0.25f);
+        }
+        return;
     }
 }
 
@@ -65,6 +98,7 @@ engine::UIRect* LobbyScreen::GetCellView(engine::RecyclingListView& list, int in
     }
     if (auto* row = view->Object().GetComponent<LevelListItemRow>()) {
         row->OnLevelSelected = engine::Delegate<void(int)>::Bind<&LobbyScreen::OnLevelSelected>(this);
+        row->nextLevelId = _nextLevelId;
         row->SetData(_levelsData, index * _numberOfCellsPerRow);
     }
     return view;

@@ -1,8 +1,12 @@
 #pragma once
 // The level-selection screen (view "LobbyScreen"): every level of the catalogue, two per row, in a
 // recycling list whose last row says more levels are coming. It is the list's data source. Tapping a
-// level dispatches LevelListLevelStart; the settings button dispatches OpenSettingsDialog.
+// level dispatches LevelListLevelStart; the settings button dispatches OpenSettingsDialog. The level the
+// game offers next (the current one, or the first unfinished after it) is marked, and the list opens
+// scrolled so that it is in sight.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +41,10 @@ class LobbyScreen : public Vant::Games::Core::BaseViewController, public engine:
     engine::UIRect* GetCellView(engine::RecyclingListView& list, int index) override;
 
     float CellSize() const { return _cellSize; }
-    // Lays the list out again and shows it from its first row.
+    // The level marked as next; none when every level is completed.
+    const std::optional<std::int32_t>& NextLevelId() const { return _nextLevelId; }
+    // Lays the list out again and shows it from its first row, or from the next level's row when that
+    // would be out of sight.
     void Reload();
 
   protected:
@@ -45,6 +52,7 @@ class LobbyScreen : public Vant::Games::Core::BaseViewController, public engine:
 
   private:
     void OnLevelSelected(int levelId);
+    void ScrollToNext(engine::RecyclingListView& list);
     void OnOpenAllLevels(const GameScreenCheatOpenAllLevels&);
     void OnAddOneLevel(const GameScreenCheatAddOneLevel&);
     void OnCompleteAllLevels(const GameScreenCheatCompleteAllLevels&);
@@ -55,5 +63,6 @@ class LobbyScreen : public Vant::Games::Core::BaseViewController, public engine:
     bool _hasLevels = false;
     static constexpr int _numberOfCellsPerRow = 2;
     float _cellSize = 0;
+    std::optional<std::int32_t> _nextLevelId;
     bool _subscribed = false;
 };

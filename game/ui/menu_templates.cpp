@@ -12,12 +12,11 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_rect.h"
-#include "game/game_style.h"
+#include "game/game_look.h"
 #include "game/ui/level_list_item.h"
 #include "game/ui/level_list_item_row.h"
 #include "game/ui/loading_wheel.h"
 #include "game/ui/lobby_screen.h"
-#include "game/ui/menu_look.h"
 #include "game/ui/no_internet_dialog.h"
 #include "game/ui/not_enough_stars_dialog.h"
 #include "game/ui/rate_us_dialog.h"
@@ -25,7 +24,7 @@
 #include "game/ui/special_images_dialog.h"
 #include "game/ui/wheel_loader.h"
 
-using namespace MenuLook;
+using namespace GameLook;
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
@@ -81,7 +80,7 @@ SceneObject& Panel(SceneObject& root, float height, Color light = Light().panel)
 engine::Text& Title(SceneObject& panel, const char* id, float y = -120) {
     auto& o = panel.CreateChild("Title");
     Placed(o, {0.5f, 1}, {0, y}, {kPanelWidth - 260, 170});
-    auto& t = ThemedLabel(o, kTitleSize, true);
+    auto& t = ThemedLabel(o, MenuTitleSize, true);
     Localized(t, id);
     return t;
 }
@@ -89,7 +88,7 @@ engine::Text& Title(SceneObject& panel, const char* id, float y = -120) {
 engine::Text& Message(SceneObject& panel, const char* id, float y, float height = 200) {
     auto& o = panel.CreateChild("Message");
     Placed(o, {0.5f, 1}, {0, y}, {kPanelWidth - 140, height});
-    auto& t = ThemedLabel(o, kBodySize, false, true);
+    auto& t = ThemedLabel(o, MenuBodySize, false, true);
     Localized(t, id);
     return t;
 }
@@ -103,7 +102,7 @@ struct Made {
 Made Pill(SceneObject& panel, const char* name, float y, float width, Color color, const char* textId,
           Vector2 anchor = {0.5f, 1}, float x = 0) {
     auto& container = panel.CreateChild(std::string(name) + "Container");
-    Placed(container, anchor, {x, y}, {width, kButtonHeight});
+    Placed(container, anchor, {x, y}, {width, MenuButtonHeight});
     auto [button, label] = PillButton(container, name, color, "");
     if (textId != nullptr) {
         Localized(*label, textId);
@@ -115,17 +114,17 @@ Made Pill(SceneObject& panel, const char* name, float y, float width, Color colo
 Made TextButton(SceneObject& panel, const char* name, Vector2 anchor, Vector2 pos, float width,
                 const char* textId, Color light, Color dark) {
     auto& o = panel.CreateChild(name);
-    Placed(o, anchor, pos, {width, kButtonHeight - 10});
+    Placed(o, anchor, pos, {width, MenuButtonHeight - 10});
     o.AddComponent<engine::Image>().SetColor({0, 0, 0, 0});
     auto& button = o.AddComponent<engine::Button>();
     auto& labelObject = o.CreateChild("Text");
     Stretched(labelObject);
-    auto& label = Label(labelObject, kBodySize, true, light);
+    auto& label = Label(labelObject, MenuBodySize, true, light);
     Themed(label, light, dark);
     Localized(label, textId);
     // A pressed text button darkens its label.
     button.SetTargetGraphic(&label);
-    button.SetPressedTint(kPressedTint);
+    button.SetPressedTint(PressedTint);
     return {&o, &button, &label};
 }
 
@@ -135,7 +134,7 @@ engine::Button& CloseCross(SceneObject& panel) {
     Placed(o, {1, 1}, {-90, -90}, {130, 130});
     Themed(Picture(o, CircleSprite(), Light().line), Light().line, Dark().line);
     auto& button = o.AddComponent<engine::Button>();
-    button.SetPressedTint(kPressedTint);
+    button.SetPressedTint(PressedTint);
     auto& cross = o.CreateChild("Text");
     Stretched(cross);
     ThemedLabel(cross, 72, true, true).SetText("\xC3\x97");  // multiplication sign
@@ -173,7 +172,7 @@ void BuildLevelItem(SceneObject& item, LevelListItem& view) {
     auto& card = Picture(background, RoundedSprite({450, 450}, kCardRadius), Light().panel);
     Themed(card, Light().panel, Dark().panel);
     button.SetTargetGraphic(&card);
-    button.SetPressedTint(kPressedTint);
+    button.SetPressedTint(PressedTint);
     view.background = &background;
 
     auto& holder = square.CreateChild("ContentHolder");
@@ -210,12 +209,23 @@ void BuildLevelItem(SceneObject& item, LevelListItem& view) {
     // A complete level is marked by a check as well as by its dimmed preview.
     auto& done = holder.CreateChild("DoneMark");
     Placed(done, {1, 1}, {-58, -58}, {84, 84});
-    Picture(done, CircleSprite(), kGo).SetRaycastTarget(false);
+    Picture(done, CircleSprite(), Go).SetRaycastTarget(false);
     auto& check = done.CreateChild("Check");
     auto& checkRect = Stretched(check);
     checkRect.SetSizeDelta({-16, -16});
     Picture(check, CheckSprite(), Color::White()).SetRaycastTarget(false);
     view.doneMark = &done;
+
+    // The level the game offers next wears a pill where a done level has its check (never both).
+    auto& next = holder.CreateChild("NextMark");
+    Placed(next, {1, 1}, {-128, -56}, {220, 80});
+    Picture(next, PillSprite({220, 80}), Accent).SetRaycastTarget(false);
+    auto& nextLabel = next.CreateChild("Text");
+    auto& nextLabelRect = Stretched(nextLabel);
+    nextLabelRect.SetSizeDelta({-24, 0});
+    Localized(Label(nextLabel, 38, true, Color::White()), "ids_lobby_next");
+    next.SetActive(false);
+    view.nextMark = &next;
 
     auto& lock = square.CreateChild("LockImage");
     Stretched(lock);
@@ -284,9 +294,9 @@ void BuildLobby(SceneObject& root) {
 
     auto& settings = header.CreateChild("SettingsButton");
     Placed(settings, {1, 0.5f}, {-110, -10}, {150, 150});
-    Picture(settings, CircleSprite(), kAccent);
+    Picture(settings, CircleSprite(), Accent);
     auto& settingsButton = settings.AddComponent<engine::Button>();
-    settingsButton.SetPressedTint(kPressedTint);
+    settingsButton.SetPressedTint(PressedTint);
     On<&LobbyScreen::OnSettingsButtonClick>(&settingsButton, &lobby);
     auto& gear = settings.CreateChild("Icon");
     Stretched(gear);
@@ -324,7 +334,7 @@ void BuildSettings(SceneObject& root) {
         labelRect.SetAnchors({0, 0}, {1, 1});
         labelRect.SetSizeDelta({-260, 0});
         labelRect.SetAnchoredPosition({-100, 0});
-        auto& text = ThemedLabel(label, kBodySize, false);
+        auto& text = ThemedLabel(label, MenuBodySize, false);
         text.SetAlignment(engine::HorizontalAlign::Left, engine::VerticalAlign::Middle);
         Localized(text, r.textId);
         *r.field = &Switch(row);
@@ -341,11 +351,12 @@ void BuildSettings(SceneObject& root) {
 
     y -= 50;
     On<&SettingsDialog::OnRateUsButtonClick>(
-        Pill(panel, "RateUsButton", y - kButtonHeight / 2 + 70, 720, kAccent, "ids_settings_rate_us").button,
+        Pill(panel, "RateUsButton", y - MenuButtonHeight / 2 + 70, 720, Accent, "ids_settings_rate_us")
+            .button,
         &view);
-    y -= kButtonHeight + 30;
+    y -= MenuButtonHeight + 30;
     On<&SettingsDialog::OnConnectToGpButtonClick>(
-        Pill(panel, "ConnectButton", y - kButtonHeight / 2 + 70, 720, kGo, "ids_settings_connect").button,
+        Pill(panel, "ConnectButton", y - MenuButtonHeight / 2 + 70, 720, Go, "ids_settings_connect").button,
         &view);
 
     const Color link{0.33f, 0.42f, 0.78f, 1}, darkLink{0.62f, 0.70f, 1.0f, 1};
@@ -363,7 +374,7 @@ void BuildRateUs(SceneObject& root) {
     auto& view = root.AddComponent<RateUsDialog>();
     DialogRoot(root, view);
     // Cream, as the finish dialog it follows over the game; as tall as its content and a margin.
-    auto& panel = Panel(root, 1000, GameStyle::Paper);
+    auto& panel = Panel(root, 1000, Light().paper);
     Title(panel, "ids_rate_us_title");
     Message(panel, "ids_rate_us_message", -300, 150);
 
@@ -374,18 +385,18 @@ void BuildRateUs(SceneObject& root) {
         Placed(star, {0.5f, 1}, {(static_cast<float>(i) - 2) * kStarStep, -470}, {150, 150});
         Themed(Picture(star, StarSprite(), Light().line), Light().line, Dark().line);
         auto& button = star.AddComponent<engine::Button>();
-        button.SetPressedTint(kPressedTint);
+        button.SetPressedTint(PressedTint);
         button.AddListener([&view, i] { view.OnStarClick(i); });
         auto& lit = star.CreateChild("Lit");
         Stretched(lit);
-        Picture(lit, StarSprite(), kStar).SetRaycastTarget(false);
+        Picture(lit, StarSprite(), Star).SetRaycastTarget(false);
         view.stars.emplace_back(&lit);
     }
 
-    auto rate = Pill(panel, "RateButton", -700, 600, kGo, "ids_rate_us_rate");
+    auto rate = Pill(panel, "RateButton", -700, 600, Go, "ids_rate_us_rate");
     On<&RateUsDialog::OnRateUsClick>(rate.button, &view);
     view.buttonRate = rate.container;
-    auto disabled = Pill(panel, "RateButtonDisabled", -700, 600, kMuted, "ids_rate_us_rate");
+    auto disabled = Pill(panel, "RateButtonDisabled", -700, 600, Muted, "ids_rate_us_rate");
     disabled.button->SetInteractable(false);
     view.buttonRateDisabled = disabled.container;
 
@@ -402,7 +413,7 @@ void BuildNoInternet(SceneObject& root) {
     Title(panel, "ids_no_internet_title");
     Message(panel, "ids_no_internet_message", -310);
     On<&NoInternetDialog::OnRetryClick>(
-        Pill(panel, "RetryButton", -560, 600, kGo, "ids_no_internet_retry").button, &view);
+        Pill(panel, "RetryButton", -560, 600, Go, "ids_no_internet_retry").button, &view);
     On<&NoInternetDialog::OnCloseClick>(&CloseCross(panel), &view);
 }
 
@@ -412,11 +423,11 @@ void BuildNotEnoughStars(SceneObject& root) {
     auto& panel = Panel(root, 920);
     Title(panel, "ids_no_coins_title");
     Message(panel, "ids_no_coins_message", -310);
-    auto get = Pill(panel, "GetButton", -540, 600, kAccent, nullptr);
+    auto get = Pill(panel, "GetButton", -540, 600, Accent, nullptr);
     On<&NotEnoughStarsDialog::OnGetButtonClick>(get.button, &view);
     view.getButtonText = get.label;
     On<&NotEnoughStarsDialog::OnPlayButtonClick>(
-        Pill(panel, "PlayButton", -720, 600, kGo, "ids_no_coins_play").button, &view);
+        Pill(panel, "PlayButton", -720, 600, Go, "ids_no_coins_play").button, &view);
     On<&NotEnoughStarsDialog::OnCloseButtonClick>(&CloseCross(panel), &view);
 }
 
@@ -427,7 +438,7 @@ void BuildSpecialImages(SceneObject& root) {
     Title(panel, "ids_special_images_title");
     Message(panel, "ids_special_images_message", -310);
     On<&SpecialImagesDialog::OnGoClick>(
-        Pill(panel, "GoButton", -560, 600, kGo, "ids_special_images_go").button, &view);
+        Pill(panel, "GoButton", -560, 600, Go, "ids_special_images_go").button, &view);
     On<&SpecialImagesDialog::OnCloseClick>(&CloseCross(panel), &view);
 }
 
@@ -441,7 +452,7 @@ void BuildWheelLoader(SceneObject& root) {
 
     auto& wheel = root.CreateChild("Wheel");
     Placed(wheel, {0.5f, 0.5f}, {0, 120}, {180, 180});
-    Picture(wheel, StarSprite(), kStar).SetRaycastTarget(false);
+    Picture(wheel, StarSprite(), Star).SetRaycastTarget(false);
     auto& turning = root.AddComponent<LoadingWheel>();
     turning._wheel = &wheel;
 
@@ -450,14 +461,14 @@ void BuildWheelLoader(SceneObject& root) {
     Picture(track, PillSprite({640, 36}), {1, 1, 1, 0.25f}).SetRaycastTarget(false);
     auto& bar = track.CreateChild("ProgressBar");
     Stretched(bar);
-    auto& fill = Picture(bar, PillSprite({640, 36}), kAccent);
+    auto& fill = Picture(bar, PillSprite({640, 36}), Accent);
     fill.SetFillMethod(engine::FillMethod::Horizontal);
     fill.SetRaycastTarget(false);
     view.progressBar = &fill;
 
     auto& cancelContainer = root.CreateChild("CancelContainer");
-    Placed(cancelContainer, {0.5f, 0.5f}, {0, -280}, {480, kButtonHeight});
-    auto [cancel, cancelText] = PillButton(cancelContainer, "CancelButton", kMuted, "");
+    Placed(cancelContainer, {0.5f, 0.5f}, {0, -280}, {480, MenuButtonHeight});
+    auto [cancel, cancelText] = PillButton(cancelContainer, "CancelButton", Muted, "");
     Localized(*cancelText, "ids_cancel");
     On<&WheelLoader::OnCancelButtonClick>(cancel, &view);
     view.cancelButton = cancel;

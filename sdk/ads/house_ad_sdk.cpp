@@ -35,25 +35,23 @@ constexpr Color BAR_FILL{0.96f, 0.55f, 0.18f, 1};
 constexpr Color CLOSE{0.16f, 0.13f, 0.2f, 0.9f};
 constexpr Color BANNER{0.13f, 0.2f, 0.36f, 1};
 
-// A rectangle anchored in its parent: anchors (both corners at `anchor`), pivot, position and size.
-UIRect& Place(SceneObject& object, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
-    return engine::ui_build::Placed(object, anchor, position, size, pivot);
-}
+using engine::ui_build::PlacedChild;
+using engine::ui_build::Plain;
 
+constexpr Vector2 MIDDLE{0.5f, 0.5f};
+
+// A label that lets taps through to the card beneath.
 engine::Text& Label(SceneObject& parent, const char* name, Vector2 position, Vector2 size,
                     const std::string& text, float fontSize, Color color, bool bold) {
-    auto& object = parent.CreateChild(name);
-    Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    auto& label = engine::ui_build::Label(object, fontSize, bold, color, text);
+    auto& label = engine::ui_build::Label(PlacedChild(parent, name, MIDDLE, position, size), fontSize, bold,
+                                          color, text);
     label.SetRaycastTarget(false);
     return label;
 }
 
-engine::Image& Panel(SceneObject& parent, const char* name, Vector2 position, Vector2 size, Color color) {
-    auto& object = parent.CreateChild(name);
-    Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    auto& image = object.AddComponent<engine::Image>();
-    image.SetColor(color);
+// A flat rectangle inside the card that lets taps through to it.
+engine::Image& Flat(SceneObject& parent, const char* name, Vector2 position, Vector2 size, Color color) {
+    auto& image = Plain(PlacedChild(parent, name, MIDDLE, position, size), color);
     image.SetRaycastTarget(false);
     return image;
 }
@@ -361,13 +359,6 @@ bool HouseAdSdk::IsBannerVisible() const {
     return banner && banner->ActiveSelf();
 }
 
-std::optional<HouseAdKind> HouseAdSdk::ShowingKind() const {
-    if (!_showing) {
-        return std::nullopt;
-    }
-    return _showing->kind;
-}
-
 Vector2 HouseAdSdk::CardCentre() const {
     auto* card = _card.Get();
     auto* rect = card ? card->GetComponent<UIRect>() : nullptr;
@@ -390,22 +381,20 @@ void HouseAdSdk::BuildOverlay() {
     }
     auto& overlay = TopCanvas(*root, "HouseAdOverlay", OVERLAY_SORTING_ORDER);
     auto& backdropObject = overlay.CreateChild("Backdrop");
-    backdropObject.AddComponent<UIRect>().Stretch();
-    backdropObject.AddComponent<engine::Image>().SetColor(BACKDROP);
+    engine::ui_build::Stretched(backdropObject);
+    Plain(backdropObject, BACKDROP);
 
-    auto& card = overlay.CreateChild("Card");
-    Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 1360});
-    auto& cardImage = card.AddComponent<engine::Image>();
-    cardImage.SetColor(CARD);
+    auto& card = PlacedChild(overlay, "Card", MIDDLE, {0, 0}, {900, 1360});
+    Plain(card, CARD);
     auto& cardButton = card.AddComponent<engine::Button>();
     cardButton.SetPressedTint(Color{0.92f, 0.92f, 0.92f, 1});
     cardButton.AddListener(engine::Delegate<void()>::Bind<&HouseAdSdk::OnCardTap>(this));
 
-    auto& header = Panel(card, "Header", {0, 610}, {900, 140}, HEADER);
+    auto& header = Flat(card, "Header", {0, 610}, {900, 140}, HEADER);
     const HouseAdTexts& texts = _options.texts;
     _headerText = &Label(header.Object(), "HeaderText", {0, 0}, {860, 120}, texts.header, 52, CARD, true);
 
-    auto& art = Panel(card, "Art", {0, 250}, {760, 480}, ART);
+    auto& art = Flat(card, "Art", {0, 250}, {760, 480}, ART);
     const HouseAdCreative& creative = Creative();
     Label(art.Object(), "Face", {0, 30}, {740, 260}, creative.art, 170, CARD, true);
     Label(art.Object(), "Whiskers", {0, -160}, {740, 90}, creative.artCaption, 56, CARD, false);
@@ -413,17 +402,16 @@ void HouseAdSdk::BuildOverlay() {
     Label(card, "Title", {0, -70}, {860, 120}, creative.title, 88, INK, true);
     Label(card, "Tagline", {0, -200}, {820, 130}, creative.tagline, 44, SOFT_INK, false);
 
-    Panel(card, "ProgressBar", {0, -370}, {760, 28}, BAR);
-    auto& fill = Panel(card, "ProgressFill", {0, -370}, {760, 28}, BAR_FILL);
+    Flat(card, "ProgressBar", {0, -370}, {760, 28}, BAR);
+    auto& fill = Flat(card, "ProgressFill", {0, -370}, {760, 28}, BAR_FILL);
     fill.SetFillMethod(engine::FillMethod::Horizontal);
     _progressFill = &fill;
     _countdownText = &Label(card, "Countdown", {0, -450}, {820, 90}, "", 48, INK, true);
     _mutedText = &Label(card, "Muted", {0, -530}, {820, 60}, texts.soundOff, 36, SOFT_INK, false);
     Label(card, "Hint", {0, -610}, {820, 60}, texts.learnMore, 36, SOFT_INK, false);
 
-    auto& close = card.CreateChild("Close");
-    Place(close, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {110, 110});
-    close.AddComponent<engine::Image>().SetColor(CLOSE);
+    auto& close = PlacedChild(card, "Close", {1, 1}, {-70, -70}, {110, 110});
+    Plain(close, CLOSE);
     close.AddComponent<engine::Button>().AddListener(
         engine::Delegate<void()>::Bind<&HouseAdSdk::OnCloseTap>(this));
     Label(close, "X", {0, 4}, {110, 110}, "\xC3\x97", 84, CARD, true);  // U+00D7, the multiplication sign
@@ -482,9 +470,9 @@ void HouseAdSdk::BuildBanner() {
     }
     auto& banner = TopCanvas(*root, "HouseBanner", BANNER_SORTING_ORDER);
     const bool top = _bannerState->position == BannerPosition::TopCenter;
-    auto& strip = banner.CreateChild("Strip");
-    Place(strip, {0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f}, {0, 0}, {1000, 150});
-    strip.AddComponent<engine::Image>().SetColor(BANNER);
+    const Vector2 edge{0.5f, top ? 1.0f : 0.0f};
+    auto& strip = PlacedChild(banner, "Strip", edge, {0, 0}, {1000, 150}, edge);
+    Plain(strip, BANNER);
     _bannerText = &Label(strip, "Text", {0, 0}, {960, 130}, Creative().bannerText, 44, CARD, true);
     _banner = &banner;
     _bannerStrip = &strip;

@@ -122,7 +122,6 @@ class HouseAdSdk final : public IAdSdk {
 
     // The ad on screen.
     bool IsShowing() const { return _showing.has_value(); }
-    std::optional<HouseAdKind> ShowingKind() const;
     double RemainingSeconds() const { return _showing ? _showing->remaining : 0; }
     bool IsCloseButtonVisible() const { return _showing && _showing->finished; }
     bool IsBannerVisible() const;

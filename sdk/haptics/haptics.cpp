@@ -23,18 +23,6 @@ constexpr std::size_t HISTORY_LIMIT = 4096;  // entries
 
 }  // namespace
 
-const char* HapticTypeName(HapticType type) {
-    switch (type) {
-        case HapticType::LightImpact:
-            return "LightImpact";
-        case HapticType::MediumImpact:
-            return "MediumImpact";
-        case HapticType::HeavyImpact:
-            return "HeavyImpact";
-    }
-    return "Unknown";
-}
-
 // Short taps: a phone's impact feedback lasts tens of milliseconds; strength tells the three apart.
 ImpactShape ShapeOf(HapticType type) {
     switch (type) {
@@ -87,10 +75,6 @@ std::size_t Haptics::CountOf(HapticType type) {
     const auto& h = TheState().history;
     return static_cast<std::size_t>(
         std::count_if(h.begin(), h.end(), [type](const PlayedHaptic& p) { return p.type == type; }));
-}
-
-void Haptics::ClearHistory() {
-    TheState().history.clear();
 }
 
 void Haptics::Reset() {

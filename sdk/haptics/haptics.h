@@ -15,8 +15,6 @@ namespace sdk::haptics {
 
 enum class HapticType { LightImpact, MediumImpact, HeavyImpact };
 
-const char* HapticTypeName(HapticType type);
-
 // Strength (0..1) and length of one impact on a rumble motor.
 struct ImpactShape {
     float strength = 0;
@@ -52,7 +50,6 @@ class Haptics {
 
     static const std::vector<PlayedHaptic>& History();
     static std::size_t CountOf(HapticType type);
-    static void ClearHistory();
     // Forgets the device and the history; the next Play searches again.
     static void Reset();
 };

@@ -48,13 +48,13 @@ tap 280 1020
 wait 2
 expect-no-node LevelList
 expect-node BackButton
-tap-item cat_kitchen_counter3
+tap-item cat_kitchen_counter1
 wait 1
 list-items
 quit
 )");
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_NE(r.out.find("item cat_kitchen_counter3 found"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("item cat_kitchen_counter1 found"), std::string::npos) << r.out;
     EXPECT_NE(Stored("level_progress_data_3").find("\"founded\":1"), std::string::npos)
         << Stored("level_progress_data_3");
 }

@@ -305,4 +305,57 @@ TEST_F(ScriptRunnerTest, AScreenshotHoldsTheFrameJustDrawn) {
     EXPECT_NE(_runner->Error()->why.find("could not write"), std::string::npos);
 }
 
+// find-hidden drags the picture (through the same pan camera a player's finger moves) until the hidden item
+// nearest the centre lies clear of the HUD, then taps it where it is; with nothing hidden it does nothing.
+TEST_F(ScriptRunnerTest, FindHiddenDragsAnItemOutOfSightIntoTheClearThenTapsIt) {
+    Camera& camera = *Camera::Main();
+    auto& drag = camera.Object().AddComponent<DragPanCamera>();
+    drag.minXPosition = drag.minYPosition = -20;
+    drag.maxXPosition = drag.maxYPosition = 20;
+    drag.damping = 16;
+    // 96 pixels a unit, the view 10 units either side of its centre up and down: the cat 6 right and 8 up is
+    // past the screen's right edge, at the height of the HUD's top row; the found one is passed over.
+    _items = [](std::vector<ScriptItem>& items, std::string&) {
+        items = {{"Cat_1", true, {0, 0, 0}}, {"Cat_2", false, {6, 8, 0}}};
+        return true;
+    };
+    std::vector<Vector2> downs;
+    auto onDown =
+        Delegate<void(Finger&)>::FromClosure([&](Finger& f) { downs.push_back(f.ScreenPosition()); });
+    Touch::Of(Rt()).FingerDown().Subscribe(onDown);
+    Play("find-hidden\n");
+    EXPECT_FALSE(_runner->Error()) << _runner->Error()->why;
+    ASSERT_GE(downs.size(), 2u) << "at least one drag before the tap";
+    const Vector2 at = camera.WorldToScreen({6, 8, 0});
+    EXPECT_NEAR(downs.back().x, at.x, 1) << "tapped where the cat is now";
+    EXPECT_NEAR(downs.back().y, at.y, 1);
+    const Vector2 script = _runner->ToScript(downs.back());
+    EXPECT_GE(script.x, 108);
+    EXPECT_LE(script.x, 972);
+    EXPECT_GE(script.y, 290);
+    EXPECT_LE(script.y, 1380);
+    EXPECT_GT(camera.GetTransform().Position().x, 3) << "the picture was dragged left, the camera right";
+    EXPECT_GT(camera.GetTransform().Position().y, 3) << "the picture was dragged down, the camera up";
+
+    // Nothing hidden: nothing done, no error.
+    _items = [](std::vector<ScriptItem>& items, std::string&) {
+        items = {{"Cat_1", true, {0, 0, 0}}};
+        return true;
+    };
+    downs.clear();
+    Play("find-hidden\n");
+    EXPECT_FALSE(_runner->Error());
+    EXPECT_TRUE(downs.empty());
+
+    // A cat the camera cannot bring into the clear (past the picture's bounds): an error naming it.
+    _items = [](std::vector<ScriptItem>& items, std::string&) {
+        items = {{"Cat_3", false, {0, 40, 0}}};
+        return true;
+    };
+    Play("find-hidden\n");
+    ASSERT_TRUE(_runner->Error());
+    EXPECT_NE(_runner->Error()->why.find("item Cat_3 cannot be brought clear of the HUD"), std::string::npos)
+        << _runner->Error()->why;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -18,6 +19,7 @@
 #include "core/storage/player_prefs_service.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/player_store.h"
+#include "game/completed_levels.h"
 #include "game/game_signals.h"
 #include "game/player_prefs_keys.h"
 #include "support/engine_fixture.h"
@@ -643,6 +645,121 @@ TEST_F(GamePlayDataServiceTest,
         EXPECT_NE(Stored(7).find("\"sequence\":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), std::string::npos)
             << Stored(7);
     }
+}
+
+// Plays the current level through: every item found, then the completion stored.
+void PlayThrough(GamePlayDataService& s, std::int32_t levelNumber, std::int32_t levelId) {
+    s.SetLevelNumber(levelNumber);
+    s.SetLevelId(levelId);
+    s.LoadCurrentLevelProgress();
+    for (std::int32_t item = 1; item <= s.CurrentLevelProgress().itemsCount; ++item) {
+        static_cast<void>(s.RecordFind(item));
+    }
+    ASSERT_TRUE(s.CurrentLevelProgress().IsCompleted());
+    ASSERT_TRUE(s.CompleteCurrentLevel(1));
+}
+
+// A completed level leads on to the next level after it, in catalogue order and wrapping round, that is not
+// completed; the number moves on so that it plays that level and the rounds already played are kept. The
+// completion that leaves no level unfinished says so and leads to the first level of the next round; once
+// every level is done, a replay leads to the next level in order.
+TEST_F(GamePlayDataServiceTest, ACompletedLevelLeadsOnToTheNextUnfinishedOne) {
+    _settings = MakeSettings({{1, 2}, {2, 3}, {3, 2}, {4, 1}, {5, 2}});
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> completedBefore;  // by their marks, as earlier runs stored them
+        std::int32_t levelNumber;                   // the number the level is played as
+        std::int32_t levelId;
+        std::int32_t nextNumber;
+        std::int32_t nextLevelId;
+        bool finishedCatalogue;
+    };
+    const Case cases[] = {
+        {"none completed: the next in order", {}, 1, 1, 2, 2, false},
+        {"the ones after it completed are passed over", {2, 3}, 1, 1, 4, 4, false},
+        {"wrapping round past the end", {5, 1}, 4, 4, 7, 2, false},
+        {"a level completed earlier, played again", {1, 2, 3}, 2, 2, 4, 4, false},
+        {"a later round keeps its rounds", {}, 13, 3, 14, 4, false},
+        {"the last one still to do: every level done, start again", {1, 2, 4, 5}, 3, 3, 6, 1, true},
+        {"the last one to do is the first", {2, 3, 4, 5}, 1, 1, 6, 1, true},
+        {"all done already: the next in order", {1, 2, 3, 4, 5}, 8, 3, 9, 4, false},
+        {"all done already, at the end: wraps to the first", {1, 2, 3, 4, 5}, 10, 5, 11, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerStore::Install(nullptr);
+        std::filesystem::remove_all(DataDir());
+        Launch();
+        for (std::int32_t id : c.completedBefore) {
+            ASSERT_TRUE(Store().SetInt(CompletedLevels::Key(id), 1));
+        }
+        auto& s = Launch();
+        EXPECT_FALSE(s.LastCompletion());
+        PlayThrough(s, c.levelNumber, c.levelId);
+        EXPECT_EQ(s.LevelNumber(), c.nextNumber);
+        ASSERT_TRUE(s.LastCompletion());
+        EXPECT_EQ(s.LastCompletion()->levelId, c.levelId);
+        EXPECT_EQ(s.LastCompletion()->levelNumber, c.levelNumber) << "the number the finish dialog names";
+        EXPECT_EQ(s.LastCompletion()->finishedCatalogue, c.finishedCatalogue);
+        EXPECT_TRUE(s.IsLevelCompleted(c.levelId));
+
+        // What is stored is the level number alone, as before: a new start plays the level it names.
+        auto& after = Launch();
+        EXPECT_EQ(after.LevelNumber(), c.nextNumber);
+        const std::int32_t n = GamePlaySettings::WrapLevelNumber(after.LevelNumber(), after.Levels().size());
+        EXPECT_EQ(_settings->GetLevelConfigByLevelNumber(n).id, c.nextLevelId);
+        EXPECT_FALSE(after.LastCompletion()) << "a completion is told of in the run it happened in";
+    }
+}
+
+// Playing on as the game offers, after two levels were played out of order from the lobby, visits each
+// level still to do once; the last of them says the catalogue is done and leads to the first level, and a
+// replay after that goes on in order. The lobby's search from the current level agrees.
+TEST_F(GamePlayDataServiceTest, PlayingAsOfferedVisitsEveryLevelLeftOnceThenStartsAgain) {
+    _settings = MakeSettings({{1, 2}, {2, 3}, {3, 2}, {4, 1}, {5, 2}});
+    auto& s = Launch();
+    PlayThrough(s, 2, 2);
+    PlayThrough(s, 4, 4);
+    EXPECT_EQ(s.NextUnfinishedLevelId(4, true), 5);
+    EXPECT_EQ(s.NextUnfinishedLevelId(2, true), 3);
+    EXPECT_EQ(s.NextUnfinishedLevelId(3, true), 3) << "an unfinished current level is the next";
+    EXPECT_EQ(s.NextUnfinishedLevelId(3, false), 5);
+    EXPECT_EQ(s.NextUnfinishedLevelId(99, true), 1) << "an unknown id searches from the first";
+    const auto offered = [&] {
+        return _settings->GetLevelConfigByLevelNumber(GamePlaySettings::WrapLevelNumber(s.LevelNumber(), 5))
+            .id;
+    };
+    std::vector<std::int32_t> played;
+    std::vector<bool> finished;
+    for (int k = 0; k < 4; ++k) {
+        played.push_back(offered());
+        PlayThrough(s, s.LevelNumber(), played.back());
+        finished.push_back(s.LastCompletion()->finishedCatalogue);
+    }
+    EXPECT_EQ(played, (std::vector<std::int32_t>{5, 1, 3, 1}));
+    EXPECT_EQ(finished, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(offered(), 2);
+    EXPECT_EQ(s.LevelNumber(), 12) << "5, 6, 8, then 11 (the next round's first), then 12";
+    EXPECT_EQ(s.NextUnfinishedLevelId(1, true), std::nullopt);
+}
+
+// Asking whether a level is completed stores nothing for a level never opened; a record holding every item
+// found (the lobby's developer command writes such records) counts as completed without a mark.
+TEST_F(GamePlayDataServiceTest, CompletionIsReadFromTheMarkOrAWholeRecordAndAskingStoresNothing) {
+    auto& s = Launch();
+    EXPECT_FALSE(s.IsLevelCompleted(2));
+    EXPECT_EQ(Stored(2), "") << "no record made by asking";
+    LevelProgressData record = s.LoadLevelProgress(2);
+    record.founded = record.itemsCount;
+    for (std::int32_t i = 0; i < record.itemsCount; ++i) {
+        record.sequence[static_cast<std::size_t>(i)] = i + 1;
+    }
+    ASSERT_TRUE(s.SaveLevelProgress(record));
+    EXPECT_TRUE(s.IsLevelCompleted(2));
+    EXPECT_FALSE(s.IsLevelCompleted(7));
+    ASSERT_TRUE(Store().SetInt(CompletedLevels::Key(7), 1));
+    EXPECT_TRUE(s.IsLevelCompleted(7));
+    EXPECT_EQ(s.NextUnfinishedLevelId(1, false), 0) << "levels 2 and 7 are done; 0 is next in order";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
-#include "game/game_style.h"
+#include "game/game_look.h"
 #include "game/i_game_play_data_service.h"
 #include "game/level_analytics.h"
 #include "game/level_image.h"
@@ -33,7 +33,7 @@ class LevelHintsTest : public MenuTest {
             auto& o = root.CreateChild("cat_" + std::to_string(i + 1));
             o.GetTransform().SetPosition({static_cast<float>(i) * 3, 0, 0});
             auto& sprite = o.AddComponent<engine::SpriteRenderer>();
-            sprite.SetSprite(engine::Sprite::Create(GameStyle::SolidTexture(), 4));
+            sprite.SetSprite(engine::Sprite::Create(GameLook::SolidTexture(), 4));
             auto& item = o.AddComponent<LevelItem>();
             item.id = i + 1;
             item.spriteRenderer = &sprite;

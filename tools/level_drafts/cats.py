@@ -5,8 +5,20 @@
 # every cat's outline has the same width on the picture), `detail` 0..1 drops the finest marks of small
 # cats (whiskers, inner ears, stripes), `stripes` adds tabby marks that echo the scene's textures.
 
-def _f(d, lw):
-    return f'<path d="{d}" fill="#fff" stroke-width="{lw:.3f}"/>'
+# The coat the next cat wears, set by the scene before it draws one: `fill` for body, tail and paws,
+# `head` for the head, `mask` a white face (eyes, muzzle) on a patterned head, so the face stays clear
+# while the fur takes on the wall, the fabric or the boughs behind the cat.
+COAT = {'fill': '#fff', 'head': '#fff', 'mask': False}
+
+
+def _f(d, lw, fill=None):
+    return f'<path d="{d}" fill="{fill or COAT["fill"]}" stroke-width="{lw:.3f}"/>'
+
+
+def _mask(cx, cy, rx, ry):
+    if not COAT['mask']:
+        return []
+    return [f'<ellipse cx="{cx:.2f}" cy="{cy:.2f}" rx="{rx:.2f}" ry="{ry:.2f}" fill="#fff" stroke="none"/>']
 
 def _s(d, lw):
     return f'<path d="{d}" fill="none" stroke-width="{lw:.3f}"/>'
@@ -17,7 +29,8 @@ def head(cx, cy, r, lw, detail, closed=False, look=0.0, stripes=False):
     e = [_f(f'M {cx-r} {cy} C {cx-r} {cy-r*0.7} {cx-r*0.9} {cy-r*0.9} {cx-r*0.85} {cy-r*1.1} '
             f'L {cx-r*0.7} {cy-r*1.7} L {cx-r*0.25} {cy-r*1.05} C {cx-r*0.1} {cy-r*1.1} {cx+r*0.1} {cy-r*1.1} {cx+r*0.25} {cy-r*1.05} '
             f'L {cx+r*0.7} {cy-r*1.7} L {cx+r*0.85} {cy-r*1.1} C {cx+r*0.9} {cy-r*0.9} {cx+r} {cy-r*0.7} {cx+r} {cy} '
-            f'C {cx+r} {cy+r*0.6} {cx+r*0.5} {cy+r*0.95} {cx} {cy+r*0.95} C {cx-r*0.5} {cy+r*0.95} {cx-r} {cy+r*0.6} {cx-r} {cy} Z', lw)]
+            f'C {cx+r} {cy+r*0.6} {cx+r*0.5} {cy+r*0.95} {cx} {cy+r*0.95} C {cx-r*0.5} {cy+r*0.95} {cx-r} {cy+r*0.6} {cx-r} {cy} Z', lw, COAT['head'])]
+    e += _mask(cx, cy + r * 0.14, r * 0.74, r * 0.6)
     d = lw * 0.6
     if detail > 0.3:
         e.append(_s(f'M {cx-r*0.66} {cy-r*1.15} L {cx-r*0.63} {cy-r*1.42} L {cx-r*0.42} {cy-r*1.1} '
@@ -61,7 +74,7 @@ def from_behind(lw, detail, stripes=False, closed=False):
     e = [_f('M 20 -4 C 40 -2 56 -4 64 -14 C 66 -18 61 -21 58 -17 C 50 -9 36 -10 20 -11 Z', lw),
          _f('M -28 0 C -36 -26 -28 -50 -12 -58 L 12 -58 C 28 -50 36 -26 28 0 Z', lw),
          _s('M -8 -4 C -12 -20 -10 -34 -4 -46', lw * 0.6),
-         _f('M -20 -70 C -20 -77 -18 -79 -17 -81 L -14 -104 L -5 -91 C -2 -92 2 -92 5 -91 L 14 -104 L 17 -81 C 18 -79 20 -77 20 -70 C 20 -58 10 -51 0 -51 C -10 -51 -20 -58 -20 -70 Z', lw)]
+         _f('M -20 -70 C -20 -77 -18 -79 -17 -81 L -14 -104 L -5 -91 C -2 -92 2 -92 5 -91 L 14 -104 L 17 -81 C 18 -79 20 -77 20 -70 C 20 -58 10 -51 0 -51 C -10 -51 -20 -58 -20 -70 Z', lw, COAT['head'])]
     if detail > 0.3:
         e.append(_s('M -13 -84 L -13 -97 L -7 -89 M 13 -84 L 13 -97 L 7 -89', lw * 0.6))
     if stripes:
@@ -85,7 +98,7 @@ def curled(lw, detail, stripes=False, closed=True):
          _f('M -46 2 C -30 14 26 14 46 -4 C 50 -8 46 -12 42 -9 C 22 4 -18 4 -36 -6 Z', lw)]
     if stripes:
         e += _stripes([(-6, -52, 0, -42, -4, -30), (8, -54, 14, -44, 10, -32), (22, -50, 28, -40, 24, -28)], lw)
-    e += [_f('M -44 -4 C -46 -18 -40 -26 -36 -28 L -36 -40 L -26 -31 C -22 -32 -18 -32 -14 -31 L -6 -40 L -5 -28 C 0 -24 0 -12 -6 -5 C -12 2 -36 3 -44 -4 Z', lw),
+    e += [_f('M -44 -4 C -46 -18 -40 -26 -36 -28 L -36 -40 L -26 -31 C -22 -32 -18 -32 -14 -31 L -6 -40 L -5 -28 C 0 -24 0 -12 -6 -5 C -12 2 -36 3 -44 -4 Z', lw, COAT['head'])] + _mask(-25, -14, 13, 9) + [
           _s('M -35 -17 q 3 3 7 0 M -21 -17 q 3 3 7 0', lw * 0.6),
           f'<path d="M -27 -11 L -23 -11 L -25 -9 Z" fill="#fff" stroke-width="{lw*0.6:.3f}"/>']
     if detail > 0.5:

@@ -4,7 +4,7 @@
 # hidden through a clip path that cuts the cat where a thing of the scene stands in front of it).
 import sys, os, random, math
 sys.path.insert(0, os.path.dirname(__file__))
-from cats import POSES, OFFSETS
+from cats import POSES, OFFSETS, COAT
 
 W, H = 1600, 1000
 INK = '#1a1a1a'
@@ -18,6 +18,43 @@ MIN_SIDE = 27                     # units; 25 is 48 dp at the closest zoom
 
 def f1(v):
     return f'{v:.1f}'
+
+
+def quad(p0, c, p1, n=10):
+    """Points along a quadratic curve (for outlines a cat is cut along), p0 left out."""
+    return [((1 - t) ** 2 * p0[0] + 2 * t * (1 - t) * c[0] + t * t * p1[0],
+             (1 - t) ** 2 * p0[1] + 2 * t * (1 - t) * c[1] + t * t * p1[1]) for t in (i / n for i in range(1, n + 1))]
+
+
+def inside(pt, poly):
+    x, y = pt
+    k = False
+    for i in range(len(poly)):
+        (x0, y0), (x1, y1) = poly[i - 1], poly[i]
+        if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+            k = not k
+    return k
+
+
+def span(poly, y):
+    """The leftmost and rightmost x where a horizontal line at y crosses the polygon (None if it misses)."""
+    xs = []
+    for i in range(len(poly)):
+        (x0, y0), (x1, y1) = poly[i - 1], poly[i]
+        if (y0 > y) != (y1 > y):
+            xs.append(x0 + (y - y0) * (x1 - x0) / (y1 - y0))
+    return (min(xs), max(xs)) if xs else None
+
+
+def union_outline(polys, y0, y1, n=60):
+    """The outline of shapes that overlap into one (a pine's boughs and trunk), row by row."""
+    left, right = [], []
+    for i in range(n + 1):
+        y = y0 + (y1 - y0) * i / n
+        sp = [r for r in (span(p, y) for p in polys) if r]
+        if sp:
+            left.append((min(r[0] for r in sp), y)); right.append((max(r[1] for r in sp), y))
+    return left + right[::-1]
 
 
 class Scene:
@@ -78,9 +115,12 @@ class Scene:
                          f'<g fill="none" stroke="{INK}" stroke-width="{TW}" stroke-linecap="round">{body}</g></pattern>')
 
     # ---- cats ----
-    def cat(self, cid, pose, x, y, s, flip=False, rot=0, hide=None, stripes=False, closed=None, check=True):
-        """A cat of `pose` with its feet at (x, y), `s` times its local size. `hide`: rectangles
-        (x0, y0, x1, y1) of things in front of it; the cat is cut there (a clip path)."""
+    def cat(self, cid, pose, x, y, s, flip=False, rot=0, hide=None, stripes=False, closed=None, check=True, coat=None):
+        """A cat of `pose` with its feet at (x, y), `s` times its local size. `hide`: the things in front
+        of it, each a rectangle (x0, y0, x1, y1) or a list of polygons (its real outline); the cat is cut
+        along each (nested clip paths, so overlapping things cut it as their union does). `coat`: the
+        name of a texture the cat's fur takes on, laid on the picture's own grid so it runs on from the
+        texture behind the cat; `'head'` in front of it keeps the body white (a marked face only)."""
         fn, bw, bh = POSES[pose]
         ox, oy = OFFSETS[pose]
         bx0, bx1 = (x + ox * s, x + (ox + bw) * s) if not flip else (x - (ox + bw) * s, x - ox * s)
@@ -88,19 +128,41 @@ class Scene:
         lw = CAT_LW / s
         detail = min(1.0, s * 1.6)
         kw = {} if closed is None else {'closed': closed}
-        els = fn(lw, detail, stripes=stripes, **kw)
         sx = -s if flip else s
+        COAT.update(fill='#fff', head='#fff', mask=False)
+        if coat:
+            name = coat.split(':')[-1]
+            pw, ph, pbody = PATTERNS[name]
+            # the tile in picture units wherever the cat stands: undo the cat's own translate and scale
+            self.defs.append(f'  <pattern id="{cid}_coat" patternUnits="userSpaceOnUse" width="{pw}" height="{ph}" '
+                             f'patternTransform="scale({1/sx:.5f} {1/s:.5f}) translate({f1(-x)} {f1(-y)})">'
+                             f'<rect width="{pw}" height="{ph}" fill="#fff" stroke="none"/>'
+                             f'<g fill="none" stroke="{INK}" stroke-width="{TW}" stroke-linecap="round">{pbody}</g></pattern>')
+            fill = f'url(#{cid}_coat)'
+            COAT.update(fill='#fff' if coat.startswith('head:') else fill, head=fill, mask=True)
+        els = fn(lw, detail, stripes=stripes, **kw)
+        COAT.update(fill='#fff', head='#fff', mask=False)
         body = (f'<g transform="translate({f1(x)} {f1(y)}) rotate({rot}) scale({sx:.3f} {s:.3f})">\n      '
                 + '\n      '.join(els) + '\n    </g>')
-        vis = box
         if hide:
-            # what shows: the cat's box minus each thing in front of it (even-odd holes)
             pad = 40
-            d = f'M {f1(box[0]-pad)} {f1(box[1]-pad)} H {f1(box[2]+pad)} V {f1(box[3]+pad)} H {f1(box[0]-pad)} Z'
-            for hx0, hy0, hx1, hy1 in hide:
-                d += f' M {f1(hx0)} {f1(hy0)} H {f1(hx1)} V {f1(hy1)} H {f1(hx0)} Z'
-            self.defs.append(f'  <clipPath id="{cid}_visible"><path d="{d}" clip-rule="evenodd"/></clipPath>')
-            self.items.append(f'  <g id="{cid}" clip-path="url(#{cid}_visible)">\n    {body}\n  </g>')
+            outer = f'M {f1(box[0]-pad)} {f1(box[1]-pad)} H {f1(box[2]+pad)} V {f1(box[3]+pad)} H {f1(box[0]-pad)} Z'
+            # rectangles that do not overlap one another share one clip (even-odd holes); each outline
+            # of polygons gets its own, nested
+            rects = [h for h in hide if isinstance(h, tuple)]
+            polys = [h for h in hide if not isinstance(h, tuple)]
+            clips = []
+            if rects:
+                clips.append(outer + ''.join(f' M {f1(a)} {f1(b)} H {f1(c)} V {f1(d)} H {f1(a)} Z' for a, b, c, d in rects))
+            for pl in polys:
+                clips.append(outer + ''.join(' M ' + ' L '.join(f'{f1(px)} {f1(py)}' for px, py in pg) + ' Z' for pg in pl))
+            for k, d in enumerate(clips):
+                kid = f'{cid}_visible' + (f'{k+1}' if k else '')
+                self.defs.append(f'  <clipPath id="{kid}"><path d="{d}" clip-rule="evenodd"/></clipPath>')
+            inner = body
+            for k in range(len(clips) - 1, 0, -1):
+                inner = f'<g clip-path="url(#{cid}_visible{k+1})">\n    {inner}\n  </g>'
+            self.items.append(f'  <g id="{cid}" clip-path="url(#{cid}_visible)">\n    {inner}\n  </g>')
         else:
             self.items.append('  ' + body.replace('<g transform', f'<g id="{cid}" transform', 1))
         if check:
@@ -496,18 +558,23 @@ def canopy(s, cx, cy, rx, ry, n=10, pattern='leaves'):
 
 
 def pine(s, x, y, h, snow=False):
+    """A pine of three boughs; returns its outline (a polygon)."""
     w = h * 0.5
+    polys = [[(x - h * 0.04, y - h * 0.2), (x + h * 0.04, y - h * 0.2), (x + h * 0.04, y), (x - h * 0.04, y)]]
     for i in range(3):
         t = i / 3
         yy = y - h * 0.2 - t * h * 0.3
         ww = w * (1 - t * 0.3)
         d = f'M {f1(x-ww/2)} {f1(yy)} Q {f1(x-ww/4)} {f1(yy-h*0.1)} {f1(x)} {f1(yy-h*0.5)} Q {f1(x+ww/4)} {f1(yy-h*0.1)} {f1(x+ww/2)} {f1(yy)} Q {f1(x)} {f1(yy-h*0.06)} {f1(x-ww/2)} {f1(yy)} Z'
+        polys.append(quad((x + ww / 2, yy), (x, yy - h * 0.06), (x - ww / 2, yy)) + quad((x - ww / 2, yy), (x - ww / 4, yy - h * 0.1), (x, yy - h * 0.5))
+                     + quad((x, yy - h * 0.5), (x + ww / 4, yy - h * 0.1), (x + ww / 2, yy)))
         if snow:
             s.path(d)
             s.stroke(f'M {f1(x-ww/3)} {f1(yy-h*0.05)} q {f1(ww/6)} {f1(h*0.04)} {f1(ww/3)} 0 t {f1(ww/3)} 0', sw=TW)
         else:
             s.texture_path(d, 'hatch', sw=DW)
     s.rect(x - h * 0.04, y - h * 0.2, h * 0.08, h * 0.2, sw=DW)
+    return union_outline(polys, y - h * 0.9, y)
 
 
 def bush(s, x, y, w, pattern='leaves'):

@@ -21,6 +21,23 @@ def pose_scale(pose, base, hidden_top=0.0):
     return max(smin * 1.04, base * factor)
 
 
+# the texture a cat's fur takes on, by the spot's name: what lies behind it there
+def coat_for(sp, t):
+    if sp.get('bg'):
+        return sp['bg']
+    table = [('shelf', t.get('shelf_wall', 'planks')), ('ledge', t.get('shelf_wall', 'planks')), ('top', t.get('wall')),
+             ('wallshelf', t.get('wall')), ('rail', t.get('wall')), ('window', t.get('window_view') or 'hatch'), ('counter', t.get('wall')),
+             ('floor', t.get('floor')), ('in_', t.get('floor') or t.get('ground')), ('awning', 'stripes'), ('door', 'boards'),
+             ('pavement', t.get('ground')), ('ground', t.get('ground')), ('quay', 'planks'), ('cabin', 'planks'),
+             ('boat', 'planks'), ('deck', 'planks'), ('stall_roof', 'stripes'), ('stall', 'planks'), ('line', 'checks'),
+             ('tent', 'dots'), ('grass', 'grass'), ('pine', 'hatch'), ('fence', t.get('wall')), ('tree', 'leaves')]
+    name = sp.get('name', sp['kind'])
+    for prefix, pat in table:
+        if name.startswith(prefix) and pat:
+            return pat
+    return t.get('wall') or 'hatch'
+
+
 def populate(s, spots, theme, n, base, p_hide, p_stripes, prefix):
     """Puts `n` cats on the spots, spread over the picture (one per cell of a coarse grid first)."""
     rng = s.rng
@@ -54,6 +71,11 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
     rng = s.rng
     kind, x, y = sp['kind'], sp['x'], sp['y']
     stripes = rng.random() < p_stripes
+    # the fur: most cats wear the texture behind them (found by their ears and face, not as a blank
+    # spot); the rest are tabbies with a marked head. A second random stream, so the scene stays put.
+    coat = coat_for(sp, theme)
+    if s.rng2.random() >= theme['p_coat']:
+        coat, stripes = 'head:' + coat, True
     flip = rng.random() < 0.5
     hide = None
     if kind == 'surface':
@@ -69,7 +91,10 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
         pose = rng.choice(['head', 'peeking', 'sitting'] if sp['y'] - sp['top'] > 90 else ['head', 'peeking'])
         sc = pose_scale(pose, base); front = False
     elif kind == 'edge':
-        pose = rng.choice(sp.get('poses') or ['peeking', 'head', 'behind']); sc = pose_scale(pose, base, 0.25); front = False
+        sink = theme.get('sink', (0.05, 0.25))
+        pose = rng.choice(sp.get('poses') or ['peeking', 'head', 'behind']); sc = pose_scale(pose, base, sink[1]); front = False
+    elif kind == 'side':
+        return place_side(s, sp, base, prefix, names, coat, stripes)
     _, bw, bh = POSES[pose]
     ox, oy = OFFSETS[pose]
     if bw * sc > sp['wmax']:
@@ -82,11 +107,13 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
     box = (bx0, y + oy * sc, bx0 + bw * sc, y + (oy + bh) * sc)
     if box[1] < SAFE_TOP + 2 or box[3] > SAFE_BOTTOM - 2 or box[0] < 8 or box[2] > W - 8 or not s.free(box, 10):
         return False
+    if kind == 'edge' and 'x0' in sp and (box[0] < sp['x0'] or box[2] > sp['x1']):
+        return False  # wider than the thing it peeks out of: its sides would be cut off in the air
     if kind == 'window':
         hide = [(box[0] - 60, sp['y'] + 1, box[2] + 60, box[3] + 80)]
     elif kind == 'edge':
-        hide = [(box[0] - 60, y + 1, box[2] + 60, box[3] + 200)]
-        y += bh * sc * rng.uniform(0.05, 0.25)  # sunk a little behind the edge
+        hide = [sp['occ']] if 'occ' in sp else [(box[0] - 60, y + 1, box[2] + 60, box[3] + 200)]
+        y += bh * sc * rng.uniform(*sink)  # sunk a little behind the edge
         box = (box[0], box[1] + 0, box[2], box[3])
     elif front:
         # a sitting cat's tail curls up to 0.44 of its height: cut above it, or its tip is left apart
@@ -100,7 +127,70 @@ def try_place(s, sp, theme, base, p_hide, p_stripes, prefix, names):
     while cid in names:
         cid = f'cat_{prefix}_{sp.get("name", kind)}_{k}'; k += 1
     names.add(cid)
-    s.cat(cid, pose, x, y, sc, flip=flip, hide=hide, stripes=stripes)
+    s.cat(cid, pose, x, y, sc, flip=flip, hide=hide, stripes=stripes, coat=coat)
+    return True
+
+
+def cat_id(sp, prefix, names):
+    cid = f'cat_{prefix}_{sp.get("name", sp["kind"])}'
+    k = 2
+    while cid in names:
+        cid = f'cat_{prefix}_{sp.get("name", sp["kind"])}_{k}'; k += 1
+    names.add(cid)
+    return cid
+
+
+def pieces(vis, n):
+    """How many separate pieces of a grid of samples show (a head cut in two by a pine in front)."""
+    seen, count = set(), 0
+    for start in range(n * n):
+        if not vis[start] or start in seen:
+            continue
+        count += 1
+        todo = [start]
+        while todo:
+            k = todo.pop()
+            if k in seen or not vis[k]:
+                continue
+            seen.add(k)
+            i, j = divmod(k, n)
+            todo += [a * n + b for a, b in ((i - 1, j), (i + 1, j), (i, j - 1), (i, j + 1)) if 0 <= a < n and 0 <= b < n]
+    return count
+
+
+def place_side(s, sp, base, prefix, names, coat, stripes):
+    """A head peeking out from behind the side of a thing (a pine, a trunk), cut along its outline:
+    `occ` its outline and whatever stands in front of it, `edge(y)` its side's x at a height."""
+    r2 = s.rng2
+    pose = r2.choice(sp.get('poses') or ['head'])
+    _, bw, bh = POSES[pose]
+    ox, oy = OFFSETS[pose]
+    hid = r2.uniform(0.2, 0.35)
+    sc = max(base * r2.uniform(1.1, 1.4), MIN_SIDE * 1.06 / (bw * (1 - hid)))
+    if bw * sc > sp['wmax']:
+        return False
+    y = sp['y'] + bh * sc * 0.45  # the head's middle at the spot's height
+    ex = sp['edge'](y - bh * sc * 0.45)
+    if ex is None:
+        return False
+    side = sp['side']
+    bx0 = ex - bw * sc * (1 - hid) if side < 0 else ex - bw * sc * hid
+    x = bx0 - ox * sc
+    box = (bx0, y + oy * sc, bx0 + bw * sc, y + (oy + bh) * sc)
+    if box[1] < SAFE_TOP + 2 or box[3] > SAFE_BOTTOM - 2 or box[0] < 8 or box[2] > W - 8 or not s.free(box, 10):
+        return False
+    # how much of its box shows past everything in front: half at least, or it is only a sliver
+    pts = [(box[0] + (i + 0.5) * (box[2] - box[0]) / 10, box[1] + (j + 0.5) * (box[3] - box[1]) / 10) for i in range(10) for j in range(10)]
+    vis = [not any(inside(p, pg) for occ in sp['occ'] for pg in occ) for p in pts]
+    mid = ((box[0] + box[2]) / 2 + side * bw * sc * 0.2, (box[1] + box[3]) / 2)
+    if sum(vis) < 50 or any(inside(mid, pg) for occ in sp['occ'] for pg in occ) or pieces(vis, 10) > 1:
+        return False
+    # one clean cut: nothing else in front reaches into the head (a pine's tip across it leaves an ear apart)
+    others = [pg for occ in sp['occ'][1:] for pg in occ]
+    if any(inside(p, pg) for p in pts for pg in others) or any(
+            box[0] <= px <= box[2] and box[1] <= py <= box[3] for pg in others for px, py in pg):
+        return False
+    s.cat(cat_id(sp, prefix, names), pose, x, y, sc, hide=sp['occ'], stripes=stripes, coat=coat)
     return True
 
 
@@ -130,7 +220,7 @@ def front_books(s, x, y, w, h):
 def front_snow(s, x, y, w, h):
     s.path(f'M {f1(x-w/2)} {f1(y)} L {f1(x-w/2)} {f1(y-h)} Q {f1(x)} {f1(y-h-6)} {f1(x+w/2)} {f1(y-h)} L {f1(x+w/2)} {f1(y)} Z')
     s.texture(x - w / 2 + 4, y - h * 0.6, w - 8, h * 0.5, 'snow', sw=TW)
-    return (x - w / 2 - 1, y - h - 6, x + w / 2 + 1, y + 2)
+    return [[(x - w / 2 - 1, y + 2), (x - w / 2 - 1, y - h - 1)] + quad((x - w / 2 - 1, y - h - 1), (x, y - h - 7), (x + w / 2 + 1, y - h - 1)) + [(x + w / 2 + 1, y + 2)]]
 
 
 def front_hedge(s, x, y, w, h):
@@ -161,22 +251,8 @@ def room(s, t, spots):
         s.rect(x0 - 8, 78, x1 - x0 + 16, 14, rx=2)
         spots.add('surface', (x0 + x1) / 2, 78, x1 - x0, x0=x0, x1=x1, name=f'top{ui+1}', front=False)
     mx0, mx1 = units[0][1] + 14, units[-1][0] - 14
-    # windows and pictures on the wall between
-    ww = (mx1 - mx0 - 60) / 2
-    for i in range(2):
-        wx = mx0 + 20 + i * (ww + 20)
-        window(s, wx, 110, ww, 190, panes=(3, 2), curtains=True, pattern=t.get('window_view'))
-        spots.add('window', wx + ww / 2, 296, ww - 12, top=116, x0=wx + 10, x1=wx + ww - 10, name=f'window{i+1}')
-    # small shelf with things, under the windows
-    for i in range(2):
-        fx = mx0 + 20 + i * (ww + 20)
-        s.rect(fx, 400, ww, 10, sw=DW)
-        x = fx + 10
-        while x < fx + ww - 30:
-            x += s.rng.choice(t['shelf'][:3] if books not in t['shelf'][:3] else [jar, bottle, cup])(s, x + 14, 400, 0.7) + 6
-        spots.add('surface', fx + ww / 2, 400, ww, x0=fx, x1=fx + ww, name=f'wallshelf{i+1}')
-        frame(s, fx + 20, 430, ww * 0.4, 110); frame(s, fx + ww * 0.5, 440, ww * 0.42, 90)
-    clock(s, (mx0 + mx1) / 2, 360, 34)
+    # the wall between: each theme its own arrangement, so the rooms do not all look alike
+    WALLS[t.get('layout', 'classic')](s, t, spots, mx0, mx1)
     # counter across the middle, its top full of things
     cy = 620
     s.texture(mx0 - 40, cy, mx1 - mx0 + 80, 170, t['counter'])
@@ -197,10 +273,126 @@ def room(s, t, spots):
             y = yy + s.rng.uniform(-6, 6)
             w = fn(s, x + 26, y, k)
             if fn in RIMS:
-                spots.add('edge', x + 26, y - RIMS[fn] * k, w + 20, name=f'in_{fn.__name__}{len(spots.all)}')
+                spots.add('edge', x + 26, y - RIMS[fn] * k, w, x0=x + 26 - w / 2, x1=x + 26 + w / 2, name=f'in_{fn.__name__}{len(spots.all)}')
             x += w + s.rng.uniform(6, 40)
     for i in range(7):
         spots.add('surface', 100 + i * 230, 800 if i % 2 else 870, 220, name=f'floor{i+1}')
+
+
+# ---- the wall between a room's shelf units (x from mx0 to mx1, y from 90 to the counter at 608) ----
+def small_shelf(s, t, spots, x0, x1, y, name):
+    s.rect(x0, y, x1 - x0, 10, sw=DW)
+    x = x0 + 10
+    while x < x1 - 30:
+        x += s.rng.choice(t['shelf'][:3] if books not in t['shelf'][:3] else [jar, bottle, cup])(s, x + 14, y, 0.7) + 6
+    spots.add('surface', (x0 + x1) / 2, y, x1 - x0, x0=x0, x1=x1, name=name)
+
+
+def wall_classic(s, t, spots, mx0, mx1):
+    """Two curtained windows, a shelf under each, four pictures and a clock."""
+    ww = (mx1 - mx0 - 60) / 2
+    for i in range(2):
+        wx = mx0 + 20 + i * (ww + 20)
+        window(s, wx, 110, ww, 190, panes=(3, 2), curtains=True, pattern=t.get('window_view'))
+        spots.add('window', wx + ww / 2, 296, ww - 12, top=116, x0=wx + 10, x1=wx + ww - 10, name=f'window{i+1}')
+    # small shelf with things, under the windows
+    for i in range(2):
+        fx = mx0 + 20 + i * (ww + 20)
+        s.rect(fx, 400, ww, 10, sw=DW)
+        x = fx + 10
+        while x < fx + ww - 30:
+            x += s.rng.choice(t['shelf'][:3] if books not in t['shelf'][:3] else [jar, bottle, cup])(s, x + 14, 400, 0.7) + 6
+        spots.add('surface', fx + ww / 2, 400, ww, x0=fx, x1=fx + ww, name=f'wallshelf{i+1}')
+        frame(s, fx + 20, 430, ww * 0.4, 110); frame(s, fx + ww * 0.5, 440, ww * 0.42, 90)
+    clock(s, (mx0 + mx1) / 2, 360, 34)
+
+
+def wall_shop(s, t, spots, mx0, mx1):
+    """One wide shop window onto the street, a menu board and two staggered shelves of bread."""
+    ww = mx1 - mx0 - 40
+    window(s, mx0 + 20, 104, ww, 200, panes=(4, 2), pattern=t.get('window_view'))
+    spots.add('window', mx0 + 20 + ww * 0.3, 300, ww * 0.5, top=110, x0=mx0 + 30, x1=mx0 + ww * 0.6, name='window1')
+    spots.add('window', mx0 + 20 + ww * 0.75, 300, ww * 0.4, top=110, x0=mx0 + ww * 0.6, x1=mx0 + ww + 10, name='window2')
+    bx, by, bw, bh = mx0 + 30, 350, 210, 150
+    s.rect(bx, by, bw, bh); s.rect(bx + 8, by + 8, bw - 16, bh - 16, sw=DW)
+    for k in range(4):
+        yy = by + 34 + k * 26
+        s.stroke(f'M {f1(bx+24)} {f1(yy)} q 10 -8 20 0 t 20 0 t 20 0 M {f1(bx+bw-70)} {f1(yy)} h 40', sw=TW)
+    s.line((bx + bw / 2 - 30, by), (bx + bw / 2, by - 24), (bx + bw / 2 + 30, by), sw=TW)
+    small_shelf(s, t, spots, mx0 + 270, mx1 - 20, 400, 'wallshelf1')
+    small_shelf(s, t, spots, mx0 + 300, mx1 - 60, 530, 'wallshelf2')
+
+
+def wall_kitchen(s, t, spots, mx0, mx1):
+    """Two small bare windows, a rail of hanging pans and ladles, one long shelf of jars; no clock."""
+    ww = (mx1 - mx0 - 120) / 2
+    for i in range(2):
+        wx = mx0 + 30 + i * (ww + 60)
+        window(s, wx, 116, ww, 150, panes=(2, 2), pattern=t.get('window_view'))
+        spots.add('window', wx + ww / 2, 262, ww - 12, top=122, x0=wx + 10, x1=wx + ww - 10, name=f'window{i+1}')
+    s.rect(mx0 + 10, 330, mx1 - mx0 - 20, 6, rx=3, sw=DW)
+    x = mx0 + 30
+    while x < mx1 - 50:
+        k = s.rng.uniform(0.8, 1.1)
+        s.line((x, 333), (x, 352), sw=TW)
+        if s.rng.random() < 0.5:
+            s.circle(x, 352 + 26 * k, 26 * k); s.circle(x, 352 + 26 * k, 18 * k, sw=TW)
+            s.rect(x - 3, 352, 6, 4, sw=TW)
+            x += 66 * k
+        else:
+            s.rect(x - 3, 352, 6, 60 * k, sw=DW); s.ellipse(x, 352 + 68 * k, 12 * k, 9 * k)
+            x += 36 * k
+    spots.add('hang', (mx0 + mx1) / 2 + s.rng.uniform(-100, 100), 330, mx1 - mx0, x0=mx0 + 16, x1=mx1 - 16, name='rail1')
+    small_shelf(s, t, spots, mx0 + 10, mx1 - 10, 520, 'wallshelf1')
+
+
+def wall_library(s, t, spots, mx0, mx1):
+    """A tall arched window between two portraits, a shelf under each portrait and a wide map."""
+    c, w = (mx0 + mx1) / 2, 200
+    top, bottom = 170, 420
+    s.path(f'M {f1(c-w/2)} {f1(bottom)} L {f1(c-w/2)} {f1(top)} A {f1(w/2)} {f1(w/2)} 0 0 1 {f1(c+w/2)} {f1(top)} L {f1(c+w/2)} {f1(bottom)} Z')
+    s.texture_path(f'M {f1(c-w/2+8)} {f1(bottom-8)} L {f1(c-w/2+8)} {f1(top)} A {f1(w/2-8)} {f1(w/2-8)} 0 0 1 {f1(c+w/2-8)} {f1(top)} L {f1(c+w/2-8)} {f1(bottom-8)} Z',
+                   t.get('window_view') or 'hatch', sw=DW)
+    s.line((c, top - w / 2 + 8), (c, bottom - 8), sw=LW); s.line((c - w / 2 + 8, 290), (c + w / 2 - 8, 290), sw=LW)
+    s.rect(c - w / 2 - 10, bottom, w + 20, 10, rx=2, sw=DW)
+    spots.add('window', c, bottom - 4, w - 20, top=top, x0=c - w / 2 + 10, x1=c + w / 2 - 10, name='window1')
+    for i, fx in enumerate((mx0 + 20, mx1 - 130)):
+        frame(s, fx, 130, 110, 150, motif='face')
+        small_shelf(s, t, spots, fx - 10, fx + 120, 360, f'wallshelf{i+1}')
+    # a wide old map: sea, a coast and a compass rose
+    mx, my, mw, mh = mx0 + 40, 450, mx1 - mx0 - 80, 120
+    s.rect(mx, my, mw, mh); s.texture(mx + 6, my + 6, mw - 12, mh - 12, 'waves', sw=DW)
+    s.path(f'M {f1(mx+6)} {f1(my+6)} H {f1(mx+mw*0.55)} Q {f1(mx+mw*0.45)} {f1(my+mh*0.5)} {f1(mx+mw*0.3)} {f1(my+mh*0.6)} '
+           f'Q {f1(mx+mw*0.15)} {f1(my+mh*0.7)} {f1(mx+6)} {f1(my+mh-6)} Z', sw=DW)
+    s.stroke(f'M {f1(mx+mw*0.08)} {f1(my+mh*0.35)} q 20 -18 40 0 t 40 0 M {f1(mx+mw*0.2)} {f1(my+mh*0.2)} l 10 -8 l 10 8', sw=TW)
+    cx_, cy_ = mx + mw * 0.8, my + mh * 0.45
+    s.circle(cx_, cy_, 26, sw=DW)
+    s.path(f'M {f1(cx_)} {f1(cy_-24)} L {f1(cx_+6)} {f1(cy_)} L {f1(cx_)} {f1(cy_+24)} L {f1(cx_-6)} {f1(cy_)} Z M {f1(cx_-24)} {f1(cy_)} L {f1(cx_)} {f1(cy_-6)} L {f1(cx_+24)} {f1(cy_)} L {f1(cx_)} {f1(cy_+6)} Z', sw=TW)
+
+
+def wall_attic(s, t, spots, mx0, mx1):
+    """A round window under the roof beams, a lamp hanging in front, a row of coat hooks and a shelf."""
+    c = (mx0 + mx1) / 2
+    s.line((mx0, 200), (c - 200, 96), sw=LW); s.line((mx1, 200), (c + 200, 96), sw=LW)
+    s.circle(c, 220, 100); s.circle(c, 220, 90, fill=f'url(#{t.get("window_view") or "hatch"})', sw=DW)
+    s.use_pattern(t.get('window_view') or 'hatch')
+    s.line((c - 90, 220), (c + 90, 220), sw=LW); s.line((c, 130), (c, 310), sw=LW)
+    s.rect(c - 80, 316, 160, 10, rx=2, sw=DW)
+    spots.add('window', c, 318, 140, top=150, x0=c - 70, x1=c + 70, name='window1')
+    s.line((mx0 + 80, 92), (mx0 + 80, 260), sw=TW); lantern(s, mx0 + 80, 300, 1.2)
+    s.rect(mx0 + 10, 380, mx1 - mx0 - 20, 10, sw=DW)
+    x = mx0 + 50
+    while x < mx1 - 60:
+        s.stroke(f'M {f1(x)} {f1(390)} v 14 q 0 6 6 6', sw=DW)
+        if s.rng.random() < 0.6:
+            pat = s.rng.choice(['checks', 'stripes', 'dots'])
+            s.texture_path(f'M {f1(x-22)} {f1(400)} L {f1(x+22)} {f1(400)} L {f1(x+30)} {f1(500)} L {f1(x-30)} {f1(500)} Z', pat, sw=DW)
+        x += s.rng.uniform(70, 100)
+    spots.add('hang', (mx0 + mx1) / 2 + s.rng.uniform(-120, 120), 380, mx1 - mx0, x0=mx0 + 16, x1=mx1 - 16, name='rail1')
+    small_shelf(s, t, spots, mx0 + 140, mx1 - 140, 550, 'wallshelf1')
+
+
+WALLS = {'classic': wall_classic, 'shop': wall_shop, 'kitchen': wall_kitchen, 'library': wall_library, 'attic': wall_attic}
 
 
 # ---- plan: a street, a harbour, a village: houses against the sky, things on the ground ----
@@ -282,7 +474,7 @@ def fg_things(s, t, spots, ground, rows=(810, 870, 930)):
             y = yy + s.rng.uniform(-8, 8)
             w = fn(s, x + 28, y, k)
             if fn in RIMS:
-                spots.add('edge', x + 28, y - RIMS[fn] * k, w + 20, name=f'in_{fn.__name__}{len(spots.all)}')
+                spots.add('edge', x + 28, y - RIMS[fn] * k, w, x0=x + 28 - w / 2, x1=x + 28 + w / 2, name=f'in_{fn.__name__}{len(spots.all)}')
             x += w + s.rng.uniform(10, 50)
         for i in range(6):
             spots.add('surface', 60 + i * 280 + row * 60, yy, 200, name=f'ground{row+1}_{i+1}')
@@ -322,7 +514,7 @@ def harbour_fg(s, t, spots, ground):
         k = s.rng.uniform(0.8, 1.05)
         w = fn(s, x + 28, ground + 40, k)
         if fn in RIMS:
-            spots.add('edge', x + 28, ground + 40 - RIMS[fn] * k, w + 20, name=f'quay_{fn.__name__}{len(spots.all)}')
+            spots.add('edge', x + 28, ground + 40 - RIMS[fn] * k, w, x0=x + 28 - w / 2, x1=x + 28 + w / 2, name=f'quay_{fn.__name__}{len(spots.all)}')
         x += w + s.rng.uniform(8, 30)
     for i in range(6):
         spots.add('surface', 120 + i * 260, ground + 40, 200, name=f'quay{i+1}')
@@ -354,6 +546,10 @@ def laundry_fg(s, t, spots, ground):
             else:
                 s.path(f'M {f1(x)} {f1(yy)} L {f1(x+110)} {f1(yy)} L {f1(x+114)} {f1(yy+110)} Q {f1(x+57)} {f1(yy+100)} {f1(x-4)} {f1(yy+110)} Z', fill=fill, sw=DW); w = 112
             s.rect(x + 4, yy - 6, 5, 12, sw=TW); s.rect(x + w - 12, yy - 6, 5, 12, sw=TW)
+            hung = (x - 20, yy - 6, x + w + 20, yy + 112)
+            for sp in spots.all:
+                if sp['kind'] == 'window' and sp['x0'] - 10 < hung[2] and hung[0] < sp['x1'] + 10 and sp['top'] < hung[3] and hung[1] < sp['y']:
+                    sp['taken'] = True  # behind the washing: a cat there would float on the sheet
             spots.add('hang', x + w / 2, yy - 2, 200, name=f'line{ly}_{int(x)}')
             x += w + s.rng.uniform(6, 24)
     fg_things(s, t, spots, ground)
@@ -365,14 +561,26 @@ def forest(s, t, spots):
         cloud(s, s.rng.uniform(80, 1520), s.rng.uniform(60, 160), s.rng.uniform(0.5, 0.8))
     birds(s, 10, 100, 1500, 60, 200)
     s.texture_path('M -10 420 L 200 180 L 330 300 L 520 120 L 760 360 L 960 160 L 1200 330 L 1380 150 L 1610 380 L 1610 600 L -10 600 Z', 'hatch')
+    pines = []
     for row, (y, h) in enumerate(((520, 240), (600, 260), (690, 280))):
         x = -20 + row * 30
         while x < W + 20:
-            pine(s, x, y, h * s.rng.uniform(0.8, 1.1), snow=t.get('snow', False))
-            if row == 2 and s.rng.random() < 0.4:
-                # no back view here: its shoulders would end in a straight cut across the boughs
-                spots.add('edge', x, y - h * 0.25, 100, name=f'pine{int(x)}', poses=['peeking', 'head'])
+            hh = h * s.rng.uniform(0.8, 1.1)
+            pines.append((row, x, y, hh, pine(s, x, y, hh, snow=t.get('snow', False))))
             x += h * s.rng.uniform(0.28, 0.4)
+    # a head peeking from behind a pine's side, at any height, from either side, in any row: cut along
+    # the pine's outline and the outlines of the pines in front of it
+    r2 = s.rng2
+    for i, (row, x, y, hh, outline) in enumerate(pines):
+        occ = [[outline]] + [[o[4]] for o in pines[i + 1:] if abs(o[1] - x) < hh * 0.9]
+        for side in (-1, 1):
+            if r2.random() > 0.85:
+                continue
+            yc = y - hh * r2.uniform(0.3, 0.62)
+            def edge(yy, outline=outline, side=side):
+                sp_ = span(outline, yy)
+                return None if sp_ is None else (sp_[0] if side < 0 else sp_[1])
+            spots.add('side', x, yc, 110, side=side, occ=occ, edge=edge, name=f'pine{int(x)}')
     ground = 700
     s.texture(-5, ground, W + 10, H - ground + 5, t['ground'], open_=True)
     fg_things(s, t, spots, ground, rows=(750,))
@@ -465,16 +673,22 @@ def sled(s, x, y, k=1.0):
 # ---- the twelve levels ----
 def garden_fg(s, t, spots, ground):
     # a fence in front of the houses, trees, flowerbeds, a pond
+    pickets = []
     for k in range(0, 54):
         x = 4 + k * 30
         s.path(f'M {x} {ground+10} L {x} {ground-90} L {x+11} {ground-104} L {x+22} {ground-90} L {x+22} {ground+10} Z', sw=DW)
+        pickets.append([(x, ground + 10), (x, ground - 90), (x + 11, ground - 104), (x + 22, ground - 90), (x + 22, ground + 10)])
     s.rect(-4, ground - 70, W + 8, 10, sw=DW); s.rect(-4, ground - 24, W + 8, 10, sw=DW)
     for i in range(8):
-        spots.add('edge', 100 + i * 200, ground - 92, 160, name=f'fence{i+1}')
+        # cut along the pickets themselves: between them the cat shows down to its paws
+        spots.add('edge', 100 + i * 200, ground - 92, 160, name=f'fence{i+1}', occ=pickets)
     for cx in (260, 820, 1340):
         s.texture(cx - 22, ground - 200, 44, 240, 'boards')
         canopy(s, cx, ground - 290, 170, 120)
-        spots.add('edge', cx + 60, ground - 190, 140, name=f'tree{cx}')
+        side = s.rng2.choice((-1, 1))
+        trunk = [(cx - 22, ground + 40), (cx - 22, ground - 200), (cx + 22, ground - 200), (cx + 22, ground + 40)]
+        spots.add('side', cx, ground - s.rng2.uniform(115, 140), 140, side=side, occ=[[trunk]], name=f'tree{cx}',
+                  edge=lambda yy, cx=cx, side=side: cx + 22 * side)
     fg_things(s, t, spots, ground)
 
 
@@ -486,10 +700,10 @@ THEMES = {
     'garden': dict(plan=street, chimney_sit=True, wall='brick', ground='grass', house_drop=120, ground_y=740,
                    shop_things=[pot_plant, vase, jar], ground_things=[flower, pot_plant, basket, flower, yarn],
                    foreground=garden_fg, front=front_hedge, poses=['sitting', 'loaf', 'curled', 'behind', 'walking', 'sleeping']),
-    'bakery': dict(plan=room, wall='sprigs', floor='checks', counter='planks', window_view='cobbles',
+    'bakery': dict(plan=room, layout='shop', wall='sprigs', floor='checks', counter='planks', window_view='cobbles',
                    shelf=[loaf_bread, bun, croissant, cake, bun, jar], counter_things=[cake, cupcake, bun, loaf_bread, croissant],
                    floor_things=[basket, crate_k, box], front=front_basket, poses=['loaf', 'curled', 'loaf', 'sitting', 'sleeping', 'behind'], bunting=True),
-    'kitchen': dict(plan=room, wall='tiles', floor='checks', counter='boards', window_view='leaves',
+    'kitchen': dict(plan=room, layout='kitchen', wall='tiles', floor='checks', counter='boards', window_view='leaves',
                     shelf=[jar, bottle, cup, teapot, jar, pot_plant], counter_things=[teapot, cup, jar, bottle, apple, pot_plant],
                     floor_things=[basket, box, crate_k, barrel], front=front_box, poses=['sitting', 'loaf', 'curled', 'behind', 'sleeping']),
     'toyshop': dict(plan=room, wall='stars', floor='planks', counter='diamonds', window_view='roof',
@@ -501,7 +715,7 @@ THEMES = {
     'market': dict(plan=street, wall='planks', ground='stone', shop_things=[apple, pear, jar, bottle],
                    ground_things=[crate_k, basket, barrel, apple, pear], foreground=market_fg, front=front_crate, house_drop=-20,
                    poses=['loaf', 'curled', 'sitting', 'behind', 'sleeping']),
-    'library': dict(plan=room, wall='diamonds', floor='planks', counter='boards', window_view='roof', rows=6,
+    'library': dict(plan=room, layout='library', wall='diamonds', floor='planks', counter='boards', window_view='roof', rows=6,
                     units=[(16, 520), (1080, 1584)],
                     shelf=[books, books, books, book_stack, vase, books], counter_things=[book_stack, lantern, cup, book_stack, pot_plant],
                     floor_things=[book_stack, basket, box, cushion], front=front_books, poses=['sitting', 'loaf', 'curled', 'behind', 'sleeping']),
@@ -518,37 +732,39 @@ THEMES = {
     'camp': dict(plan=forest, ground='grass',
                  ground_things=[lantern, basket, rope_coil, flower, cup, box, mushroom], front=front_hedge,
                  poses=['curled', 'loaf', 'sitting', 'behind', 'sleeping']),
-    'attic': dict(plan=room, wall='boards', floor='planks', counter='hatch', window_view='hatch', rows=4,
+    'attic': dict(plan=room, layout='attic', sink=(0.15, 0.4), wall='boards', floor='planks', counter='hatch', window_view='hatch', rows=4,
                   shelf=[box, vase, book_stack, lantern, teddy, yarn],
                   counter_things=[box, vase, lantern, book_stack, teddy], floor_things=[box, crate_k, barrel, basket, cushion],
                   front=front_box, poses=['curled', 'loaf', 'sitting', 'behind', 'sleeping', 'walking']),
 }
 
-# play order: (theme, level id, display name, cats, cat scale, share hidden behind things, share striped)
+# play order: (theme, level id, display name, cats, cat scale, share hidden behind things, share striped,
+# share wearing the texture behind them, found colour)
 LEVELS = [
-    ('garden', 1, 'garden', 15, 0.80, 0.10, 0.0, '#FFC759'),
-    ('bakery', 2, 'bakery', 16, 0.70, 0.20, 0.1, '#F4A259'),
-    ('kitchen', 3, 'kitchen', 18, 0.62, 0.25, 0.15, '#7BC8F6'),
-    ('toyshop', 4, 'toy shop', 19, 0.57, 0.30, 0.2, '#FF8FAB'),
-    ('street', 5, 'street', 18, 0.60, 0.25, 0.2, '#B5E48C'),
-    ('market', 6, 'market', 20, 0.52, 0.35, 0.3, '#FFB703'),
-    ('library', 7, 'library', 21, 0.48, 0.40, 0.35, '#CDB4DB'),
-    ('harbour', 8, 'harbour', 20, 0.50, 0.35, 0.35, '#8ECAE6'),
-    ('winter', 9, 'winter village', 22, 0.45, 0.50, 0.4, '#A2D2FF'),
-    ('laundry', 10, 'laundry day', 23, 0.42, 0.50, 0.45, '#FFAFCC'),
-    ('camp', 11, 'forest camp', 24, 0.44, 0.55, 0.45, '#95D5B2'),
-    ('attic', 12, 'attic', 30, 0.40, 0.60, 0.5, '#E9C46A'),
+    ('garden', 1, 'garden', 15, 0.80, 0.10, 0.0, 0.5, '#FFC759'),
+    ('bakery', 2, 'bakery', 16, 0.70, 0.20, 0.1, 0.55, '#F4A259'),
+    ('kitchen', 3, 'kitchen', 18, 0.62, 0.25, 0.15, 0.6, '#7BC8F6'),
+    ('toyshop', 4, 'toy shop', 19, 0.57, 0.30, 0.2, 0.65, '#FF8FAB'),
+    ('street', 5, 'street', 18, 0.60, 0.25, 0.2, 0.65, '#B5E48C'),
+    ('market', 6, 'market', 20, 0.52, 0.35, 0.3, 0.7, '#FFB703'),
+    ('library', 7, 'library', 21, 0.48, 0.40, 0.35, 0.75, '#CDB4DB'),
+    ('harbour', 8, 'harbour', 20, 0.50, 0.35, 0.35, 0.75, '#8ECAE6'),
+    ('winter', 9, 'winter village', 22, 0.43, 0.58, 0.4, 0.8, '#A2D2FF'),
+    ('laundry', 10, 'laundry day', 23, 0.42, 0.50, 0.45, 0.8, '#FFAFCC'),
+    ('camp', 11, 'forest camp', 24, 0.48, 0.55, 0.45, 0.7, '#95D5B2'),
+    ('attic', 12, 'attic', 30, 0.40, 0.80, 0.5, 0.9, '#E9C46A'),
 ]
 
 
 # spots whose cat the level report found a giveaway (the darkest or emptiest thing around)
-EXCLUDE = {'library': {'in_box'}, 'attic': {'wallshelf'}, 'camp': {'log'}}
+EXCLUDE = {'library': {'in_box'}, 'attic': {'wallshelf', 'rail'}, 'camp': {'log', 'tent1'}}
 
 
 def build(index):
-    theme, lid, name, n, base, p_hide, p_stripes, color = LEVELS[index]
-    t = dict(THEMES[theme], exclude=EXCLUDE.get(theme, set()), gentle=index == 0)
+    theme, lid, name, n, base, p_hide, p_stripes, p_coat, color = LEVELS[index]
+    t = dict(THEMES[theme], exclude=EXCLUDE.get(theme, set()), gentle=index == 0, p_coat=p_coat)
     s = Scene(1000 + lid * 7)
+    s.rng2 = random.Random(5000 + lid * 7)
     spots = Spots()
     t['plan'](s, t, spots)
     populate(s, spots, t, n, base, p_hide, p_stripes, theme)

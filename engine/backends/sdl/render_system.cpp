@@ -41,6 +41,17 @@ RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool so
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     UpdateTargetSize();
+    if (_software && SDL_GetRendererInfo(_renderer, &info) == 0 &&
+        (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0) {
+        _scaledCopies.reserve(kScaledCopySlots);
+        _targetFormat = static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGBA32);
+        SDL_Window* window = SDL_RenderGetWindow(_renderer);
+        SDL_Surface* target =
+            _surface != nullptr ? _surface : (window != nullptr ? SDL_GetWindowSurface(window) : nullptr);
+        if (target != nullptr && target->format->BytesPerPixel == 4) {
+            _targetFormat = target->format->format;
+        }
+    }
 }
 
 std::unique_ptr<RenderSystem> RenderSystem::ForWindow(SDL_Window* window, RendererKind kind) {
@@ -93,6 +104,11 @@ std::unique_ptr<RenderSystem> RenderSystem::ForSurface(int width, int height) {
 RenderSystem::~RenderSystem() {
     Uninstall();
     Texture::RemoveObserver(this);
+    for (ScaledCopyEntry& e : _scaledCopies) {
+        if (e.copy != nullptr) {
+            SDL_DestroyTexture(e.copy);
+        }
+    }
     for (auto& [id, gpu] : _textures) {
         if (!gpu.inAtlas) {
             SDL_DestroyTexture(gpu.texture);
@@ -165,6 +181,7 @@ std::string RenderSystem::RendererName() const {
 }
 
 void RenderSystem::OnTextureDestroyed(std::uint64_t id) {
+    DropScaledCopies(id);
     auto it = _textures.find(id);
     if (it != _textures.end()) {
         if (it->second.inAtlas) {
@@ -505,6 +522,21 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
             // Screen y is up here and down in SDL, and SDL turns clockwise: a counter-clockwise turn is
             // negated.
             double sdlAngle = std::fabs(angle) < 1e-4f ? 0.0 : -angle;
+            // An unturned, unmirrored copy is placed at whole pixels, truncated as SDL does.
+            const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+            if (sdlAngle == 0.0 && sdlFlip == 0 && texture != nullptr &&
+                texture->Filter() == TextureFilter::Linear && (dw != s.w || dh != s.h)) {
+                if (SDL_Texture* copy = ScaledCopy(*texture, *gpu, s.x, s.y, s.w, s.h, dw, dh, !blend)) {
+                    SDL_SetTextureBlendMode(copy, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                    SDL_SetTextureColorMod(copy, ToByte(color.r), ToByte(color.g), ToByte(color.b));
+                    SDL_SetTextureAlphaMod(copy, ToByte(color.a));
+                    SDL_FRect at{dst.x, dst.y, static_cast<float>(dw), static_cast<float>(dh)};
+                    SDL_RenderCopyF(_renderer, copy, nullptr, &at);
+                    ++_scaledCopyDraws;
+                    ++_drawCalls;
+                    return;
+                }
+            }
             SDL_RenderCopyExF(_renderer, gpu->texture, &s, &dst, sdlAngle, nullptr,
                               static_cast<SDL_RendererFlip>(sdlFlip));
             ++_drawCalls;
@@ -536,6 +568,110 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
     }
     if (_software) {
         Flush();
+    }
+}
+
+SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, int x, int y, int w, int h,
+                                      int dw, int dh, bool opaque) {
+    if (_scaledCopies.capacity() == 0 || dw <= 0 || dh <= 0 || w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    ScaledCopyEntry* entry = nullptr;
+    ScaledCopyEntry* free = nullptr;
+    for (ScaledCopyEntry& e : _scaledCopies) {
+        if (e.textureId == texture.Id() && e.x == x && e.y == y && e.w == w && e.h == h && e.dw == dw &&
+            e.dh == dh && e.opaque == opaque) {
+            entry = &e;
+            break;
+        }
+        if (free == nullptr && e.textureId == 0) {
+            free = &e;
+        }
+    }
+    const std::size_t bytes = static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4;
+    if (entry == nullptr) {
+        // First sight: drawn the usual way; a copy is made only if it comes again before it is swept
+        // out (a pan at one zoom brings a tile back at one of two whole-pixel sizes, frame after frame).
+        if (free == nullptr && _scaledCopies.size() < _scaledCopies.capacity()) {
+            free = &_scaledCopies.emplace_back();
+        }
+        if (free != nullptr) {
+            *free = ScaledCopyEntry{texture.Id(), gpu.version, x, y, w, h, dw, dh, opaque, _frame, nullptr};
+        }
+        return nullptr;
+    }
+    if (entry->version != gpu.version) {
+        // Its texels changed: start over as if first seen.
+        if (entry->copy != nullptr) {
+            SDL_DestroyTexture(entry->copy);
+            _scaledCopyBytes -= bytes;
+            entry->copy = nullptr;
+        }
+        entry->version = gpu.version;
+        entry->lastFrame = _frame;
+        return nullptr;
+    }
+    entry->lastFrame = _frame;
+    if (entry->copy == nullptr) {
+        const std::size_t limit =
+            static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4 * kScaledCopyScreens;
+        while (_scaledCopyBytes + bytes > limit) {
+            // Over the budget: the copy drawn longest ago goes, never one drawn in this frame.
+            ScaledCopyEntry* oldest = nullptr;
+            for (ScaledCopyEntry& e : _scaledCopies) {
+                if (e.copy != nullptr && e.lastFrame < _frame &&
+                    (oldest == nullptr || e.lastFrame < oldest->lastFrame)) {
+                    oldest = &e;
+                }
+            }
+            if (oldest == nullptr) {
+                return nullptr;
+            }
+            DropScaledCopy(*oldest);
+        }
+        // A copy drawn unblended is kept in the target's own format: it then goes onto the target as a
+        // plain copy of rows, with the values the conversion on the way would have given.
+        SDL_Texture* copy = SDL_CreateTexture(
+            _renderer, opaque ? _targetFormat : static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGBA32),
+            SDL_TEXTUREACCESS_TARGET, dw, dh);
+        if (copy == nullptr) {
+            return nullptr;
+        }
+        // The very stretch SDL makes for a scaled copy: from the same texture and region, to the same
+        // size, unblended and unmodulated (the draw applies its colour and blending to the result).
+        SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+        GpuTexture& owner = gpu.owner != nullptr ? *gpu.owner : gpu;
+        SetBlend(owner, false);
+        SDL_SetTextureColorMod(gpu.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(gpu.texture, 255);
+        SDL_Rect from{x, y, w, h};
+        if (SDL_SetRenderTarget(_renderer, copy) != 0 ||
+            SDL_RenderCopy(_renderer, gpu.texture, &from, nullptr) != 0) {
+            SDL_SetRenderTarget(_renderer, target);
+            SDL_DestroyTexture(copy);
+            return nullptr;
+        }
+        SDL_SetRenderTarget(_renderer, target);
+        entry->copy = copy;
+        _scaledCopyBytes += bytes;
+        ++_scaledCopiesMade;
+    }
+    return entry->copy;
+}
+
+void RenderSystem::DropScaledCopy(ScaledCopyEntry& e) {
+    if (e.copy != nullptr) {
+        SDL_DestroyTexture(e.copy);
+        _scaledCopyBytes -= static_cast<std::size_t>(e.dw) * static_cast<std::size_t>(e.dh) * 4;
+    }
+    e = ScaledCopyEntry{};
+}
+
+void RenderSystem::DropScaledCopies(std::uint64_t textureId) {
+    for (ScaledCopyEntry& e : _scaledCopies) {
+        if (e.textureId == textureId) {
+            DropScaledCopy(e);
+        }
     }
 }
 
@@ -621,6 +757,16 @@ class FrameFingerprint final : public IDrawContext {
 void RenderSystem::RenderFrame(Runtime& runtime) {
     UpdateTargetSize();
     Screen::SetSize(_width, _height);
+    ++_frame;
+    for (ScaledCopyEntry& e : _scaledCopies) {
+        // Copies not drawn for a while go; so do all of them when the target changes size.
+        if (e.textureId != 0 && (e.lastFrame + kScaledCopyKeepFrames < _frame || _width != _scaledCopyWidth ||
+                                 _height != _scaledCopyHeight)) {
+            DropScaledCopy(e);
+        }
+    }
+    _scaledCopyWidth = _width;
+    _scaledCopyHeight = _height;
     _drawCalls = 0;
     _culled = 0;
     // Glyph atlases judge idleness by frames drawn; idle ones go before this frame's uploads.

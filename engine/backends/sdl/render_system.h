@@ -110,6 +110,11 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
 
     bool UploadToAtlas(const Texture& texture, GpuTexture& gpu);
     SDL_Texture* UploadWrites(const Texture& texture, GpuTexture& gpu);
+    SDL_Texture* ScaledCopy(const Texture& texture, GpuTexture& gpu, int x, int y, int w, int h, int dw,
+                            int dh, bool opaque);
+    struct ScaledCopyEntry;
+    void DropScaledCopy(ScaledCopyEntry& entry);
+    void DropScaledCopies(std::uint64_t textureId);
 
     struct GpuTexture {
         SDL_Texture* texture = nullptr;
@@ -168,6 +173,41 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     std::size_t _bookedBytes[kTextureKinds] = {};  // handed back to the budget when the renderer goes
     std::uint64_t _fullUploads = 0;
     std::uint64_t _partialUploads = 0;
+    // Software renderer: a linear-filtered quad drawn at another size is stretched by SDL into a temporary
+    // surface and then blitted, every frame. A region drawn again at the same whole-pixel size within
+    // kScaledCopyKeepFrames (a still screen, a pan at one zoom) is stretched once into a texture of that
+    // size, by that same SDL stretch, and blitted unscaled after that: the same pixels for a fraction of
+    // the work.
+    struct ScaledCopyEntry {
+        std::uint64_t textureId = 0, version = 0;
+        int x = 0, y = 0, w = 0, h = 0;  // the region of the texture's copy
+        int dw = 0, dh = 0;              // the size it is drawn at
+        bool opaque = false;             // drawn unblended
+        std::uint64_t lastFrame = 0;
+        SDL_Texture* copy = nullptr;  // made when the region comes again in the next frame
+    };
+    static constexpr std::size_t kScaledCopySlots = 128;
+    static constexpr int kScaledCopyScreens = 4;  // the copies' bytes are at most this many targets'
+    static constexpr std::uint64_t kScaledCopyKeepFrames = 30;
+    std::vector<ScaledCopyEntry> _scaledCopies;  // capacity reserved once: no allocation a frame
+    std::size_t _scaledCopyBytes = 0;
+    std::uint64_t _frame = 0;
+    std::uint32_t _targetFormat = 0;  // of the software renderer's target
+    int _scaledCopyWidth = 0, _scaledCopyHeight = 0;
+    std::uint64_t _scaledCopiesMade = 0;
+    std::uint64_t _scaledCopyDraws = 0;
+
+  public:
+    // Software renderer: scaled copies made so far, and quads drawn from one.
+    std::uint64_t ScaledCopiesMade() const {
+        return _scaledCopiesMade;
+    }
+    std::uint64_t ScaledCopyDraws() const {
+        return _scaledCopyDraws;
+    }
+    std::size_t ScaledCopyBytes() const {
+        return _scaledCopyBytes;
+    }
 };
 
 }  // namespace engine

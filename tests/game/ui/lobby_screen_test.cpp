@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "engine/ui/image.h"
 #include "engine/ui/ui_input.h"
 #include "game/game_signals.h"
@@ -204,6 +208,65 @@ TEST_F(LobbyScreenTest, AnEmptyCatalogueShowsOnlyTheComingSoonRow) {
     LobbyScreen* lobby = Open();
     EXPECT_EQ(List(lobby).NumberOfCells(), 1);
     EXPECT_TRUE(Row(lobby, 0)->comingSoonText->Object().ActiveSelf());
+}
+
+// The level the game offers next (the current one while it is unfinished, else the first unfinished after
+// it, wrapping round) wears the next mark, and the list opens with it in sight; with every level done,
+// nothing is marked and the list opens at its first row.
+TEST_F(LobbyScreenTest, TheNextUnfinishedLevelIsMarkedAndScrolledIntoSight) {
+    WriteLevels(11);
+    Start();
+    struct Case {
+        const char* what;
+        std::vector<int> done;
+        int current;
+        std::optional<int> next;
+    };
+    const Case cases[] = {
+        {"a fresh start: the first level", {}, 1, 1},
+        {"the current level unfinished", {1, 2}, 4, 4},
+        {"the current level done: the next unfinished after it", {1, 2, 3, 4, 5, 6, 7, 8}, 3, 9},
+        {"wrapping round", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 10, 1},
+        {"every level done", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 5, std::nullopt},
+    };
+    auto& data = Get<IGamePlayDataService>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int id = 1; id <= 11; ++id) {
+            if (std::find(c.done.begin(), c.done.end(), id) != c.done.end()) {
+                Found(id, 5);
+            } else {
+                data.ResetLevelProgress(id);
+            }
+        }
+        data.SetLevelId(c.current);
+        LobbyScreen* lobby = Open();
+        EXPECT_EQ(lobby->NextLevelId(), c.next);
+        const int nextRow = c.next ? (*c.next - 1) / 2 : 0;
+        engine::RecyclingListView& list = List(lobby);
+        if (nextRow > 1) {
+            EXPECT_GT(list.ScrollOffset(), 0) << "scrolled towards it";
+        } else {
+            EXPECT_EQ(list.ScrollOffset(), 0) << "in sight from the first row";
+        }
+        int marked = 0;
+        for (int row : list.VisibleIndices()) {
+            for (int k = 0; k < 2; ++k) {
+                LevelListItem* item = Item(lobby, row, k);
+                if (item == nullptr || item->Level() == nullptr) {
+                    continue;
+                }
+                const bool isNext = c.next && item->Level()->id == *c.next;
+                EXPECT_EQ(Shown(item->nextMark), isNext) << "level " << item->Level()->id;
+                EXPECT_EQ(item->IsNext(), isNext) << "level " << item->Level()->id;
+                EXPECT_FALSE(Shown(item->nextMark) && Shown(item->doneMark)) << "never both marks";
+                marked += isNext ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(marked, c.next ? 1 : 0) << "the next level's row is in sight";
+        lobby->CloseDialog(true);
+        StepFrame();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "core/app.h"
 #include "core/host/host_fixture.h"
+#include "core/services/contracts/analytic_operations.h"
+#include "core/services/contracts/i_ads_service.h"
 #include "core/services/contracts/i_analytic_service.h"
 #include "core/ui/ui_fixture.h"
 #include "core/ui/ui_service.h"
@@ -39,30 +41,49 @@ class RecordingAnalyticService : public Service, public IAnalyticService {
     DefaultParamDelegate DefaultParam() const override { return {}; }
     void SetDefaultParam(DefaultParamDelegate) override {}
     void RunServiceManual() override {}
-#define MENUTEST_EVENT(Name)                                  \
-    void Name(ParameterMap& p, AnalyticSendType t) override { \
-        events.push_back({#Name, p, false, t});               \
+#define MENUTEST_EVENT(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    void Operation(ParameterMap& p, AnalyticSendType t) override {                  \
+        events.push_back({#Operation, p, false, t});                                \
     }
-    MENUTEST_EVENT(VideoAdsAvailable)
-    MENUTEST_EVENT(VideoAdsStarted)
-    MENUTEST_EVENT(VideoAdsWatch)
-    MENUTEST_EVENT(RateUs)
-    MENUTEST_EVENT(LevelStart)
-    MENUTEST_EVENT(LevelFinish)
-    MENUTEST_EVENT(StageStart)
-    MENUTEST_EVENT(StageFinish)
-    MENUTEST_EVENT(Tutorial)
-    MENUTEST_EVENT(Technical)
-    MENUTEST_EVENT(LevelUp)
-    MENUTEST_EVENT(Errors)
-    MENUTEST_EVENT(SkinUnlock)
-    MENUTEST_EVENT(AbGroup)
+    VANT_ANALYTIC_OPERATIONS(MENUTEST_EVENT)
 #undef MENUTEST_EVENT
     void CustomEvent(const std::string& name, ParameterMap& p, bool instant, AnalyticSendType t) override {
         events.push_back({name, p, instant, t});
     }
     // "name action=value ..." for each event, values as text.
     std::vector<std::string> Lines() const;
+};
+
+// Ads that are never ready: every show request is refused.
+class RefusingAds : public Service, public IAdsService {
+    VANT_INJECTION_ALIAS(Services::IAdsService);
+    VANT_INJECT(RefusingAds, Service);
+
+  public:
+    bool IsNeedToSkipInterstitial() const override { return false; }
+    void SetIsNeedToSkipInterstitial(bool) override {}
+    AdShowDelegate AdShowFunc() const override { return {}; }
+    void SetAdShowFunc(AdShowDelegate) override {}
+    void RunServiceManual() override {}
+    bool IsInterstitialVideoReady() override { return false; }
+    bool IsRewardVideoReady() override { return false; }
+    bool ShowRewarded(const std::string&, Callback, bool) override {
+        _notReady.Raise();
+        return false;
+    }
+    void ShowInterstitial(Callback, const std::string&, bool) override {}
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    void LoadInterstitial() override {}
+    void LoadRewardedAd() override {}
+    void CreteBanner() override {}
+    void ResetInterstitialTimer() override {}
+    engine::Event<>& OnAdNotReady() override { return _notReady; }
+    engine::Event<bool>& OnMuteGame() override { return _mute; }
+
+  private:
+    engine::Event<> _notReady;
+    engine::Event<bool> _mute;
 };
 
 class MenuTest : public hosttest::HostTest {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/services/contracts/i_ads_service.h"
 #include "core/services/internet_status/internet_status_service.h"
 #include "engine/scene/scene_object.h"
 #include "game/ui/menu_fixture.h"
@@ -12,38 +11,6 @@
 namespace {
 
 using namespace menutest;
-
-// Ads that are never ready: every show request is refused.
-class RefusingAds : public Service, public IAdsService {
-    VANT_INJECTION_ALIAS(Services::IAdsService);
-    VANT_INJECT(RefusingAds, Service);
-
-  public:
-    bool IsNeedToSkipInterstitial() const override { return false; }
-    void SetIsNeedToSkipInterstitial(bool) override {}
-    AdShowDelegate AdShowFunc() const override { return {}; }
-    void SetAdShowFunc(AdShowDelegate) override {}
-    void RunServiceManual() override {}
-    bool IsInterstitialVideoReady() override { return false; }
-    bool IsRewardVideoReady() override { return false; }
-    bool ShowRewarded(const std::string&, Callback, bool) override {
-        _notReady.Raise();
-        return false;
-    }
-    void ShowInterstitial(Callback, const std::string&, bool) override {}
-    void ShowBanner() override {}
-    void HideBanner() override {}
-    void LoadInterstitial() override {}
-    void LoadRewardedAd() override {}
-    void CreteBanner() override {}
-    void ResetInterstitialTimer() override {}
-    engine::Event<>& OnAdNotReady() override { return _notReady; }
-    engine::Event<bool>& OnMuteGame() override { return _mute; }
-
-  private:
-    engine::Event<> _notReady;
-    engine::Event<bool> _mute;
-};
 
 class MenuFlowTest : public MenuTest {
   protected:

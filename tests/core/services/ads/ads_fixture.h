@@ -10,6 +10,7 @@
 #include "core/host/host_fixture.h"
 #include "core/injection/inject.h"
 #include "core/services/ads/ads_service.h"
+#include "core/services/contracts/analytic_operations.h"
 #include "core/services/contracts/i_analytic_service.h"
 #include "core/services/contracts/i_internet_status_service.h"
 #include "core/time_utils.h"
@@ -78,24 +79,11 @@ class RecordingAnalyticService : public Vant::Games::Core::Service,
     Vant::Games::Core::Services::DefaultParamDelegate DefaultParam() const override { return {}; }
     void SetDefaultParam(Vant::Games::Core::Services::DefaultParamDelegate) override {}
     void RunServiceManual() override { ++manualStarts; }
-#define ADSTEST_RECORD(Op)                                  \
-    void Op(ParameterMap& p, AnalyticSendType t) override { \
-        sent.push_back({#Op, p, t});                        \
+#define ADSTEST_RECORD(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    void Operation(ParameterMap& p, AnalyticSendType t) override {                  \
+        sent.push_back({#Operation, p, t});                                         \
     }
-    ADSTEST_RECORD(VideoAdsAvailable)
-    ADSTEST_RECORD(VideoAdsStarted)
-    ADSTEST_RECORD(VideoAdsWatch)
-    ADSTEST_RECORD(RateUs)
-    ADSTEST_RECORD(LevelStart)
-    ADSTEST_RECORD(LevelFinish)
-    ADSTEST_RECORD(StageStart)
-    ADSTEST_RECORD(StageFinish)
-    ADSTEST_RECORD(Tutorial)
-    ADSTEST_RECORD(Technical)
-    ADSTEST_RECORD(LevelUp)
-    ADSTEST_RECORD(Errors)
-    ADSTEST_RECORD(SkinUnlock)
-    ADSTEST_RECORD(AbGroup)
+    VANT_ANALYTIC_OPERATIONS(ADSTEST_RECORD)
 #undef ADSTEST_RECORD
     void CustomEvent(const std::string& name, ParameterMap& p, bool, AnalyticSendType t) override {
         sent.push_back({name, p, t});

@@ -14,6 +14,7 @@
 #include "core/services/analytics/app_metrica_adapter.h"
 #include "core/services/analytics/app_metrica_ext.h"
 #include "core/services/analytics/apps_flyer_adapter.h"
+#include "core/services/contracts/analytic_operations.h"
 #include "engine/app/application.h"
 #include "engine/scene/scene_object.h"
 #include "sdk/analytics/analytics_queue.h"
@@ -61,24 +62,11 @@ class NotingAdapter final : public IAnalyticAdapter {
     NotingAdapter(Services::AnalyticSendType type, std::vector<std::string>& log) : _type(type), _log(log) {}
     Services::AnalyticSendType AnalyticSendType() const override { return _type; }
     void Initialize(const Settings::AnalyticSettings&) override { _log.push_back(Name() + ".Initialize"); }
-#define NOTE(Op)                        \
-    void Op(ParameterMap& p) override { \
-        Note(#Op, p);                   \
+#define NOTE(Operation, AdapterOperation, EventName, SentAtOnce, LogLine) \
+    void AdapterOperation(ParameterMap& p) override {                     \
+        Note(#AdapterOperation, p);                                       \
     }
-    NOTE(VideoAdsAvailable)
-    NOTE(VideoAdsStared)
-    NOTE(VideoAdsWatch)
-    NOTE(RateUs)
-    NOTE(LevelStart)
-    NOTE(LevelFinish)
-    NOTE(StageStart)
-    NOTE(StageFinish)
-    NOTE(Tutorial)
-    NOTE(Technical)
-    NOTE(LevelUp)
-    NOTE(Errors)
-    NOTE(SkinUnlock)
-    NOTE(AbGroup)
+    VANT_ANALYTIC_OPERATIONS(NOTE)
 #undef NOTE
     void CustomEvent(const std::string& name, ParameterMap& p, bool instant) override {
         Note("CustomEvent:" + name + (instant ? ":instant" : ""), p);

@@ -109,6 +109,46 @@ TEST_F(RenderSystemTest, ATextureThatNeedNotBeReadGivesUpItsPixelsOnceUploaded) 
     EXPECT_TRUE(ColorNear(Pixel(100, 200), Color::FromBytes(200, 100, 50), 3));
 }
 
+TEST_F(RenderSystemTest, ScaledQuadsDrawnAgainComeFromCopiesWithTheSamePixels) {
+    MakeCamera(200);
+    // A pattern every texel of which differs from its neighbours, so any shift or rounding shows.
+    std::vector<std::uint8_t> px(300 * 300 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 9));
+    }
+    for (std::size_t i = 3; i < px.size(); i += 4) {
+        px[i] = 255;
+    }
+    auto tex = Texture::FromPixels(300, 300, std::move(px));
+    FullScreen(tex);  // scaled, opaque
+    auto& over = FullScreen(tex);
+    over.SetSortingOrder(1);
+    over.SetColor({1, 0.5f, 1, 0.5f});  // scaled, blended and tinted
+    over.GetTransform().SetLocalScale({0.7f, 0.9f, 1});
+    over.GetTransform().SetPosition({-70, 30, 0});  // over the left edge
+    std::vector<std::vector<std::uint8_t>> frames(3);
+    int w = 0, h = 0;
+    for (auto& f : frames) {
+        StepFrame();
+        ASSERT_TRUE(Renderer().ReadFrame(f, w, h));
+    }
+    EXPECT_GT(Renderer().ScaledCopyDraws(), 0u);  // the third frame at least
+    EXPECT_EQ(frames[1], frames[0]);
+    EXPECT_EQ(frames[2], frames[0]);
+    // New texels reach the screen: the copies made of the old ones are not drawn again.
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            tex->SetPixel(x, y, {0, 1, 0, 1});
+        }
+    }
+    tex->MarkChanged();
+    StepFrame();
+    EXPECT_TRUE(ColorNear(Pixel(190, 200), {0, 1, 0, 1}, 3));
+    StepFrame();
+    StepFrame();
+    EXPECT_TRUE(ColorNear(Pixel(190, 200), {0, 1, 0, 1}, 3));
+}
+
 TEST_F(RenderSystemTest, SpritesOutOfViewAreNotDrawn) {
     MakeCamera(200);
     auto tex = Texture::Solid(8, 8, Color::White());

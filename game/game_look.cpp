@@ -1,0 +1,397 @@
+#include "game/game_look.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#include "core/services/game_options/dark_theme_controllers.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_shapes.h"
+
+namespace GameLook {
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Texture;
+using engine::Vector2;
+
+using engine::ui_shapes::Byte;
+using engine::ui_shapes::SegmentDistance;
+
+// White pixels whose alpha is coverage(x, y) for pixel centres.
+template <typename Coverage>
+std::shared_ptr<Texture> CoverageShape(int width, int height, Coverage coverage) {
+    return engine::ui_shapes::FromCoverage(width, height, coverage);
+}
+
+// A white picture whose alpha is the coverage of a signed distance (negative inside), one pixel of soft
+// edge.
+template <typename Distance>
+std::shared_ptr<engine::Sprite> DistanceSprite(int width, int height, Distance distance) {
+    return engine::Sprite::Create(engine::ui_shapes::FromDistance(width, height, distance));
+}
+
+// Five-pointed star: inside when the point is inside the polygon of its ten corners; the distance is the
+// distance to the nearest edge, signed.
+float StarDistance(float x, float y, float size) {
+    const float c = size / 2, outer = size / 2 - 2, inner = outer * 0.45f;
+    Vector2 corners[10];
+    for (int i = 0; i < 10; ++i) {
+        float r = i % 2 == 0 ? outer : inner;
+        float a = std::numbers::pi_v<float> / 2 + static_cast<float>(i) * std::numbers::pi_v<float> / 5;
+        corners[i] = {c + r * std::cos(a), c - r * std::sin(a)};
+    }
+    Vector2 p{x, y};
+    float best = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+        best = std::min(best, SegmentDistance(p, corners[j], corners[i]));
+        if ((corners[i].y > y) != (corners[j].y > y) &&
+            x < (corners[j].x - corners[i].x) * (y - corners[i].y) / (corners[j].y - corners[i].y) +
+                    corners[i].x) {
+            inside = !inside;
+        }
+    }
+    return inside ? -best : best;
+}
+
+// A green disc with a white check and a thin white rim: the mark on a found cat, readable on any picture.
+std::shared_ptr<engine::Sprite> CheckBadge(int size) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
+    const float c = static_cast<float>(size) / 2, k = static_cast<float>(size) / 96;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+            float r = (p - Vector2{c, c}).Length();
+            float disc = engine::Clamp01(c - 1 - r + 0.5f);
+            float inner = engine::Clamp01(c - 1 - 5 * k - r + 0.5f);
+            float d = std::min(SegmentDistance(p, Vector2{26, 50} * k, Vector2{42, 66} * k),
+                               SegmentDistance(p, Vector2{42, 66} * k, Vector2{72, 32} * k));
+            float check = engine::Clamp01(7 * k - d + 0.5f);
+            // White rim and check over the green inside.
+            float white = std::max(disc - inner, check * inner);
+            Color green = Go;
+            float rr = green.r * (1 - white) + white, gg = green.g * (1 - white) + white,
+                  bb = green.b * (1 - white) + white;
+            std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) *
+                4;
+            px[i] = Byte(rr);
+            px[i + 1] = Byte(gg);
+            px[i + 2] = Byte(bb);
+            px[i + 3] = Byte(disc);
+        }
+    }
+    return engine::Sprite::Create(engine::Texture::FromPixels(size, size, std::move(px)));
+}
+
+// The shapes of one runtime, each made on first use; they go with the runtime.
+struct Shapes {
+    explicit Shapes(engine::Runtime&) {}
+    std::shared_ptr<Texture> solid, circle, triangle, play, cross, spark, ring;
+    std::shared_ptr<engine::Sprite> circleSprite, star, badge, check;
+    std::map<const Texture*, std::shared_ptr<engine::Sprite>> rounded;
+};
+
+Shapes& Cache() {
+    return engine::Runtime::Current().Extension<Shapes>();
+}
+
+// Makes a shape once per runtime.
+template <typename T, typename Make>
+const std::shared_ptr<T>& Once(std::shared_ptr<T>& slot, Make make) {
+    if (!slot) {
+        slot = make();
+    }
+    return slot;
+}
+
+// The palette's roles, told apart by kind, for finding a light colour's dark twin.
+constexpr Color Palette::*kTextRoles[] = {&Palette::ink, &Palette::softInk, &Palette::playInk,
+                                          &Palette::playSoftInk};
+constexpr Color Palette::*kSurfaceRoles[] = {&Palette::screen,    &Palette::panel,  &Palette::header,
+                                             &Palette::cardShade, &Palette::line,   &Palette::paper,
+                                             &Palette::chip,      &Palette::chipRim};
+
+// One button: the picture of `colour` filling `container`, the pressed tint and a centred label.
+template <typename Picture_>
+std::pair<engine::Button*, engine::Text*> ColouredButton(SceneObject& container, const char* name,
+                                                         const std::shared_ptr<Picture_>& picture,
+                                                         Color colour, float textSize,
+                                                         const std::string& text) {
+    auto& o = container.CreateChild(name);
+    Stretched(o);
+    Picture(o, picture, colour);
+    auto& button = o.AddComponent<engine::Button>();
+    button.SetPressedTint(PressedTint);
+    auto& labelObject = o.CreateChild("Text");
+    Stretched(labelObject);
+    auto& label = Label(labelObject, textSize, true, OnColour, text);
+    return {&button, &label};
+}
+
+}  // namespace
+
+const Palette& Light() {
+    static const Palette p{
+        .screen = {0.99f, 0.95f, 0.89f, 1},
+        .panel = {1, 1, 1, 1},
+        .ink = {0.22f, 0.17f, 0.27f, 1},
+        .softInk = {0.45f, 0.40f, 0.48f, 1},
+        .header = {0.98f, 0.86f, 0.70f, 1},
+        .cardShade = {0.93f, 0.89f, 0.84f, 1},
+        .line = {0.88f, 0.84f, 0.80f, 1},
+        .playInk = {0.20f, 0.16f, 0.26f, 1},
+        .playSoftInk = {0.38f, 0.33f, 0.44f, 1},
+        .paper = {0.99f, 0.97f, 0.93f, 1},
+        .chip = {1.0f, 1.0f, 1.0f, 1},
+        .chipRim = {0.20f, 0.16f, 0.26f, 0.55f},
+    };
+    return p;
+}
+
+const Palette& Dark() {
+    // The play screen takes the menus' dark panel for its surfaces and their light ink for its text.
+    static const Palette p{
+        .screen = {0.10f, 0.10f, 0.14f, 1},
+        .panel = {0.18f, 0.18f, 0.24f, 1},
+        .ink = {0.94f, 0.93f, 0.96f, 1},
+        .softInk = {0.72f, 0.70f, 0.78f, 1},
+        .header = {0.16f, 0.15f, 0.22f, 1},
+        .cardShade = {0.22f, 0.22f, 0.28f, 1},
+        .line = {0.30f, 0.30f, 0.36f, 1},
+        .playInk = {0.94f, 0.93f, 0.96f, 1},
+        .playSoftInk = {0.72f, 0.70f, 0.78f, 1},
+        .paper = {0.18f, 0.18f, 0.24f, 1},
+        .chip = {0.18f, 0.18f, 0.24f, 1},
+        .chipRim = {0, 0, 0, 0.7f},
+    };
+    return p;
+}
+
+Color DarkOf(Color light, bool text) {
+    auto twin = [light](const auto& roles) -> const Color* {
+        for (auto role : roles) {
+            if (Light().*role == light) {
+                return &(Dark().*role);
+            }
+        }
+        return nullptr;
+    };
+    const Color* dark = text ? twin(kTextRoles) : twin(kSurfaceRoles);
+    return dark != nullptr ? *dark : light;
+}
+
+std::shared_ptr<Texture> RoundedRectTexture(Vector2 size, float radius) {
+    return engine::ui_shapes::RoundedRect(size, radius);
+}
+
+std::shared_ptr<Texture> SolidTexture() {
+    return Once(Cache().solid, [] { return CoverageShape(4, 4, [](float, float) { return 1.0f; }); });
+}
+
+std::shared_ptr<Texture> TriangleTexture() {
+    return Once(Cache().triangle, [] {
+        // Apex at the top centre (rows run from the top), base along the bottom.
+        return CoverageShape(128, 128, [](float x, float y) {
+            float halfWidth = 62.0f * (y - 4) / 120.0f;
+            float d = std::min({halfWidth - std::fabs(x - 64), 124.0f - y, y - 4});
+            return d + 0.5f;
+        });
+    });
+}
+
+std::shared_ptr<Texture> CircleTexture() {
+    return Once(Cache().circle, [] {
+        return CoverageShape(128, 128, [](float x, float y) {
+            return 63.5f - Vector2::Distance({x, y}, {64, 64}) + 0.5f;
+        });
+    });
+}
+
+std::shared_ptr<Texture> PlayTexture() {
+    return Once(Cache().play, [] {
+        // A right-pointing triangle with softened edges (rows run from the top).
+        const Vector2 a{34, 22}, b{34, 106}, c{108, 64};
+        return CoverageShape(128, 128, [=](float x, float y) {
+            auto edge = [](Vector2 p, Vector2 u, Vector2 v) {
+                Vector2 d = v - u;
+                float len = std::hypot(d.x, d.y);
+                return ((p.x - u.x) * d.y - (p.y - u.y) * d.x) / len;
+            };
+            Vector2 p{x, y};
+            // With rows running down, a, b, c go clockwise on screen: inside is where every edge distance is
+            // positive.
+            float inside = std::min({edge(p, a, b), edge(p, b, c), edge(p, c, a)});
+            return inside + 0.5f;
+        });
+    });
+}
+
+std::shared_ptr<Texture> CrossTexture() {
+    return Once(Cache().cross, [] {
+        return CoverageShape(128, 128, [](float x, float y) {
+            Vector2 p{x, y};
+            float d =
+                std::min(SegmentDistance(p, {24, 24}, {104, 104}), SegmentDistance(p, {104, 24}, {24, 104}));
+            return 11.0f - d + 0.5f;
+        });
+    });
+}
+
+std::shared_ptr<Texture> SparkTexture() {
+    return Once(Cache().spark, [] {
+        return CoverageShape(64, 64, [](float x, float y) {
+            float d = Vector2::Distance({x, y}, {32, 32}) / 31.5f;
+            return std::pow(engine::Clamp01(1 - d), 1.6f);
+        });
+    });
+}
+
+std::shared_ptr<Texture> RingTexture() {
+    return Once(Cache().ring, [] {
+        // A band 10 texels wide at radius 54, fading out over 6 texels either side.
+        return CoverageShape(128, 128, [](float x, float y) {
+            float d = std::fabs(Vector2::Distance({x, y}, {64, 64}) - 54.0f);
+            return engine::Clamp01(1 - std::max(0.0f, d - 5) / 6);
+        });
+    });
+}
+
+std::shared_ptr<engine::Sprite> RoundedSprite(Vector2 size, float radius) {
+    // The picture is the framework's rounded rectangle; one sprite over each.
+    auto texture = engine::ui_shapes::RoundedRect(size, radius);
+    return Once(Cache().rounded[texture.get()], [&texture] { return engine::Sprite::Create(texture); });
+}
+
+std::shared_ptr<engine::Sprite> PillSprite(Vector2 size) {
+    return RoundedSprite(size, std::min(size.x, size.y) / 2);
+}
+
+std::shared_ptr<engine::Sprite> CircleSprite() {
+    return Once(Cache().circleSprite, [] {
+        return DistanceSprite(
+            96, 96, [](float x, float y) { return engine::ui_shapes::RoundedBoxDistance(x, y, 96, 96, 47); });
+    });
+}
+
+std::shared_ptr<engine::Sprite> StarSprite() {
+    return Once(Cache().star, [] {
+        return DistanceSprite(128, 128, [](float x, float y) { return StarDistance(x, y, 128); });
+    });
+}
+
+std::shared_ptr<engine::Sprite> CheckBadgeSprite() {
+    return Once(Cache().badge, [] { return CheckBadge(128); });
+}
+
+std::shared_ptr<engine::Sprite> CheckSprite() {
+    return Once(Cache().check, [] {
+        return DistanceSprite(96, 96, [](float x, float y) {
+            Vector2 p{x, y};
+            float d =
+                std::min(SegmentDistance(p, {22, 50}, {40, 70}), SegmentDistance(p, {40, 70}, {74, 28}));
+            return d - 8;  // stroke 16 px wide
+        });
+    });
+}
+
+void Themed(engine::Graphic& graphic, Color normal, Color dark) {
+    graphic.SetColor(normal);
+    auto& c = graphic.Object().AddComponent<Vant::Games::Core::Services::DarkThemeColorController>();
+    c.graphic = &graphic;
+    c.normalColor = normal;
+    c.darkColor = dark;
+}
+
+namespace {
+void ThemedFromPalette(engine::Graphic& graphic, bool text) {
+    const Color light = graphic.GetColor();
+    const Color dark = DarkOf(light, text);
+    if (dark != light) {
+        Themed(graphic, light, dark);
+    }
+}
+}  // namespace
+
+engine::Text& Themed(engine::Text& text) {
+    ThemedFromPalette(text, true);
+    return text;
+}
+
+engine::Image& Themed(engine::Image& image) {
+    ThemedFromPalette(image, false);
+    return image;
+}
+
+std::pair<engine::Button*, engine::Text*> FilledButton(SceneObject& container, const char* name, Color colour,
+                                                       Vector2 size) {
+    return ColouredButton(container, name, RoundedRectTexture(size, std::min(size.y * 0.5f, 48.0f)), colour,
+                          LabelSize, "");
+}
+
+std::pair<engine::Button*, engine::Text*> PillButton(SceneObject& container, const char* name, Color colour,
+                                                     const std::string& text) {
+    return ColouredButton(container, name, PillSprite(container.GetComponent<engine::UIRect>()->Size()),
+                          colour, MenuButtonTextSize, text);
+}
+
+void PanelShadow(SceneObject& parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+    auto& shadow = parent.CreateChild("Shadow");
+    Placed(shadow, anchor, pos + Vector2{0, -12}, size + Vector2{24, 24});
+    Picture(shadow, RoundedRectTexture(size + Vector2{24, 24}, 60), Shadow).SetRaycastTarget(false);
+}
+
+void SwitchLook::Apply() {
+    engine::Toggle* t = toggle.Get();
+    if (t == nullptr) {
+        return;
+    }
+    const bool on = t->IsOn();
+    if (auto* image = track.Get()) {
+        image->SetColor(on ? onColour : offColour);
+    }
+    if (auto* rect = knob.Get()) {
+        Vector2 p = rect->AnchoredPosition();
+        float x = on ? knobTravel : -knobTravel;
+        if (p.x != x) {
+            rect->SetAnchoredPosition({x, p.y});
+        }
+    }
+}
+
+engine::Toggle& Switch(SceneObject& row) {
+    // The whole row takes the tap, so the target is as tall as the row, not just the small switch.
+    row.AddComponent<engine::Image>().SetColor({0, 0, 0, 0});
+    auto& toggle = row.AddComponent<engine::Toggle>();
+    auto& o = row.CreateChild("Switch");
+    Placed(o, {1, 0.5f}, {-110, 0}, {170, 100});
+    auto& track = Picture(o, PillSprite({170, 100}), Muted);
+    track.SetRaycastTarget(false);
+    auto& knobObject = o.CreateChild("Knob");
+    auto& knob = Placed(knobObject, {0.5f, 0.5f}, {-36, 0}, {82, 82});
+    Picture(knobObject, CircleSprite(), Color::White()).SetRaycastTarget(false);
+    auto& look = row.AddComponent<SwitchLook>();
+    look.toggle = &toggle;
+    look.knob = &knob;
+    look.track = &track;
+    look.knobTravel = 36;
+    look.onColour = Accent;
+    look.offColour = Muted;
+    return toggle;
+}
+
+}  // namespace GameLook
