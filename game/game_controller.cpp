@@ -177,12 +177,9 @@ void GameController::StartLevel() {
 
     SetGameState(GameStateEnum::Game);
     BuildPicture();
-    // The rest of its pictures, then the next level's, arrive while it is played.
-    const std::size_t levels = _gamePlayDataService->Levels().size();
-    const std::int32_t next =
-        GamePlaySettings::WrapLevelNumber(_gamePlayDataService->LevelNumber() + 1, levels);
-    const LevelConfig* nextConfig =
-        _gamePlaySettings->GetLevelConfigByLevelId(_gamePlaySettings->GetLevelConfigByLevelNumber(next).id);
+    // The rest of its pictures, then those of the level the finish offers next, arrive while it is played.
+    const auto next = _gamePlayDataService->NextUnfinishedLevelId(config->id, false);
+    const LevelConfig* nextConfig = next ? _gamePlaySettings->GetLevelConfigByLevelId(*next) : nullptr;
     _levelFiles.Stream(*this, config->itemsTemplate, nextConfig != nullptr ? nextConfig->itemsTemplate : "");
 
     _analytics->LevelStarted(_gamePlayDataService->CurrentLevelProgress().founded != 0 ? "continue"

@@ -42,13 +42,13 @@ expect-node WheelLoader
 wait 16
 expect-no-node WheelLoader
 expect-node GameScreen
-tap-item cat_kitchen_counter3
+tap-item cat_kitchen_counter1
 wait 1
 list-items
 quit
 )");
     ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("item cat_kitchen_counter3 found"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("item cat_kitchen_counter1 found"), std::string::npos) << r.out;
     const std::string log = r.out + r.err;
     EXPECT_NE(log.find("FileFetch: 'Levels/Level3/items.png' did not arrive: the connection dropped"),
               std::string::npos)
