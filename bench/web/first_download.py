@@ -29,7 +29,7 @@ def main():
     counts = [int(a) for a in sys.argv[1:]] or [1, 4, 12]
     with open(os.path.join(SITE, "st", "peekaboo.js"), encoding="utf-8") as f:
         script = f.read()
-    files = json.loads(re.search(r'"files":(\[.*?\])', script).group(1))
+    files = json.loads(re.search(r'"files":(\[\{"filename".*?\}\])', script).group(1))
     with open(os.path.join(SITE, "peekaboo.data"), "rb") as f:
         package = f.read()
     shell = sum(gz_file(p) for p in ["index.html", "loader.js", "style.css"])
@@ -43,7 +43,7 @@ def main():
         def kept(name):
             m = re.match(r"/assets/Levels/Level(\d+)/", name)
             return m is None or int(m.group(1)) <= n
-        data = b"".join(package[f["start"]:f["end"]] for f in files if kept(f["filename"]))
+        data = b"".join(package[int(f["start"]):int(f["end"])] for f in files if kept(f["filename"]))
         first = gz(data)
         for v in ["mt", "st"]:
             total = shell + code[v] + first + coarse_gz
