@@ -51,6 +51,18 @@ struct Close {
     void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
 };
 
+// The caller has checked that the bytes fit an int.
+std::unique_ptr<stb_vorbis, Close> OpenMemory(std::string_view bytes, std::string& error) {
+    int code = 0;
+    std::unique_ptr<stb_vorbis, Close> vorbis(
+        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()), &code, nullptr));
+    if (!vorbis) {
+        error = Format("not a readable Ogg Vorbis stream: {0}", Reason(code));
+    }
+    return vorbis;
+}
+
 }  // namespace
 
 bool LooksLikeOgg(std::string_view bytes) {
@@ -73,12 +85,8 @@ bool OggDecoder::Open(std::string_view bytes, std::string& error) {
         error = "the file is too large";
         return false;
     }
-    int code = 0;
-    std::unique_ptr<stb_vorbis, Close> vorbis(
-        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<int>(bytes.size()), &code, nullptr));
+    std::unique_ptr<stb_vorbis, Close> vorbis = OpenMemory(bytes, error);
     if (!vorbis) {
-        error = Format("not a readable Ogg Vorbis stream: {0}", Reason(code));
         return false;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
@@ -160,12 +168,8 @@ bool OggStream::Open(std::string_view bytes, std::string& error) {
     if (!probe.Open(bytes, error)) {
         return false;
     }
-    int code = 0;
-    std::unique_ptr<stb_vorbis, Close> vorbis(
-        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<int>(bytes.size()), &code, nullptr));
+    std::unique_ptr<stb_vorbis, Close> vorbis = OpenMemory(bytes, error);
     if (!vorbis) {
-        error = Format("not a readable Ogg Vorbis stream: {0}", Reason(code));
         return false;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
