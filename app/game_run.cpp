@@ -13,6 +13,7 @@
 #include "app/game_run.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/slow_files.h"
 #include "app/web_hooks.h"
 #include "core/app.h"
 #include "core/program.h"
@@ -22,6 +23,7 @@
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/loop/main_loop.h"
+#include "engine/resources/file_fetch.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/runtime.h"
 #include "game/game_signals.h"
@@ -222,6 +224,9 @@ int RunGame(const Options& options) {
     std::unique_ptr<Game> owned(game);
     if (!game->program.Open(programOptions)) {
         return 1;
+    }
+    if (options.slowFiles > 0) {
+        engine::FileFetch::SetFetcher(MakeSlowFiles(options.slowFiles));
     }
     Launch(*game);
     game->program.Run();

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include "engine/app/culture.h"
 
@@ -31,8 +32,8 @@ std::string LanguageNameFor(std::string text) {
 
 const char* UsageText() {
     // The common flags' usage, then the game's own (its --language also takes codes).
-    static const std::string text =
-        Vant::Games::Core::ProgramUsageText("peekaboo", "               [--script FILE] [--frame-stats]\n");
+    static const std::string text = Vant::Games::Core::ProgramUsageText(
+        "peekaboo", "               [--script FILE] [--frame-stats] [--slow-files SECONDS]\n");
     return text.c_str();
 }
 
@@ -46,6 +47,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.frameStats = true;
         } else if (flag == "--script") {
             next(o.script);
+        } else if (flag == "--slow-files") {
+            std::string v;
+            if (next(v)) {
+                char* end = nullptr;
+                o.slowFiles = std::strtod(v.c_str(), &end);
+                if (end == v.c_str() || *end != '\0' || !(o.slowFiles >= 0) || o.slowFiles > 3600) {
+                    flagError = "--slow-files needs seconds from 0 to 3600";
+                }
+            }
         } else if (flag == "--language") {
             std::string v;
             if (next(v)) {

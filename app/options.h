@@ -12,6 +12,8 @@ struct Options {
     Vant::Games::Core::ProgramOptions program;
     std::string script;       // a file of scripted play (see app/script.h)
     bool frameStats = false;  // print what the frames cost and how many log lines were errors, at exit
+    // Seconds each level but the first takes to "arrive", its first try failing (app/slow_files.h); 0: off.
+    double slowFiles = 0;
 };
 
 // Parses argv (the common flags through ParseProgramOptions); on a bad argument returns nothing and fills

@@ -153,6 +153,13 @@ void GameController::StartLevel() {
         LoadErrorView::Show(LoadErrorView::Kind::Settings);
         return;
     }
+    // A level whose pictures are still on their way (a browser fetches them when played) opens once here.
+    // Given up on, the player is back in the lobby.
+    if (_levelFiles.OpenWhenHere(
+            *this, config->itemsTemplate, [this] { StartLevel(); },
+            [this] { SetGameState(GameStateEnum::Lobby); })) {
+        return;
+    }
     if (const std::string problem =
             LevelTemplates::Problem(engine::Runtime::Current().GetTemplates(), config->itemsTemplate);
         !problem.empty()) {
@@ -170,6 +177,10 @@ void GameController::StartLevel() {
 
     SetGameState(GameStateEnum::Game);
     BuildPicture();
+    // The rest of its pictures, then those of the level the finish offers next, arrive while it is played.
+    const auto next = _gamePlayDataService->NextUnfinishedLevelId(config->id, false);
+    const LevelConfig* nextConfig = next ? _gamePlaySettings->GetLevelConfigByLevelId(*next) : nullptr;
+    _levelFiles.Stream(*this, config->itemsTemplate, nextConfig != nullptr ? nextConfig->itemsTemplate : "");
 
     _analytics->LevelStarted(_gamePlayDataService->CurrentLevelProgress().founded != 0 ? "continue"
                                                                                        : "new_level");

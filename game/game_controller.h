@@ -30,6 +30,7 @@
 #include "game/game_state.h"
 #include "game/i_game_play_data_service.h"
 #include "game/level_analytics.h"
+#include "game/level_files.h"
 #include "game/level_hints.h"
 #include "game/play_feedback.h"
 
@@ -142,6 +143,7 @@ class GameController : public Vant::Games::Core::DIBehaviour {
     std::unique_ptr<LevelAnalytics> _analytics;
     std::unique_ptr<PlayFeedback> _feedback;
     std::unique_ptr<LevelHints> _hints;
+    LevelFiles _levelFiles;
     Vant::Games::Core::Services::Callback _enableTouch;
     Vant::Games::Core::Services::Callback _showFinishDialog;
     bool _finishPending = false;

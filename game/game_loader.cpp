@@ -4,12 +4,16 @@
 #include "core/ui/ui_signals.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/resources/file_fetch.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
 #include "game/game_constants.h"
+#include "game/game_controller.h"
 #include "game/house_ad_texts.h"
+#include "game/level_files.h"
+#include "game/level_templates.h"
 #include "game/loading_logo.h"
 #include "game/views_container.h"
 
@@ -67,6 +71,12 @@ SceneObject* GameLoader::Load() {
             .SetLockerRoot(views->lockersLayer.Get());
     }
     Dispatch(UiBlockingOperationStart{});
+    // The first level's pictures are fetched from the start, while the logo and the consent show (a
+    // browser fetches each level's when it is played).
+    if (const LevelConfig* level = GameController::LevelToStart(*_gamePlayDataService, *_gamePlaySettings)) {
+        _firstLevel = level->itemsTemplate;
+        LevelTemplates::FetchFiles(_firstLevel, true, true);
+    }
     StartRoutine(Preloader());
     return &container;
 }
@@ -157,8 +167,28 @@ engine::Routine GameLoader::Startup() {
         co_await logo->WaitForProgress();
     }
     co_await engine::Seconds(BEFORE_SCENE_WAIT);
-    // In a browser the levels' pictures and the music arrive after the start (the consent asks meanwhile).
+    // In a browser the first level's pictures arrive after the start (the consent asks meanwhile), and
+    // the music is fetched once the consent is given.
+    engine::FileFetch::Request(MUSIC_FILE, false);
     co_await engine::Until([] { return engine::Resources::Arrived(); });
+    for (int failures = 0;;) {
+        const engine::FetchProgress level = LevelTemplates::FilesProgress(_firstLevel, true);
+        const engine::FetchProgress music = engine::FileFetch::Progress({MUSIC_FILE});
+        if (!LevelTemplates::FilesHeld(_firstLevel) && !engine::FileFetch::Held(MUSIC_FILE)) {
+            break;
+        }
+        if (level.failed || music.failed) {
+            const double delay = LevelFiles::RetryDelay(++failures);
+            Log::Warning(
+                Format("GameLoader: the first level's pictures or the music did not arrive; trying "
+                       "again in {0} s",
+                       delay));
+            co_await engine::RealSeconds(delay);
+            LevelTemplates::FetchFiles(_firstLevel, true, true);
+            engine::FileFetch::Request(MUSIC_FILE, false);
+        }
+        co_await engine::NextFrame();
+    }
     _startLoading =
         _sceneLoaderService->OnStartLoading().Connect(Callback::Bind<&GameLoader::OnStartLoading>(this));
     _endLoading =

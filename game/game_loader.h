@@ -40,6 +40,8 @@ class GameLoader : public Vant::Games::Core::DIBehaviour, public Vant::Games::Co
     static constexpr double BEFORE_SCENE_WAIT = 0.5;  // seconds
     static constexpr int CONSENT_SORTING_ORDER = 10;  // the UI over the logo while consent is asked
     static constexpr int UI_SORTING_ORDER = 1;
+    // The music loop, which a browser fetches after the consent (the game screen starts it).
+    static constexpr const char* MUSIC_FILE = "Sounds/main_music.ogg";
 
     // Configuration.
     std::string loadingLogoTemplate;
@@ -77,4 +79,5 @@ class GameLoader : public Vant::Games::Core::DIBehaviour, public Vant::Games::Co
     engine::Weak<ViewsContainer> _viewsContainer;
     engine::Subscription _startLoading;
     engine::Subscription _endLoading;
+    std::string _firstLevel;  // the items template of the level the game opens with
 };

@@ -43,3 +43,5 @@ struct ForceCheckInternetConnection {};
 struct OnLoadingImageProgress {
     float Progress = 0;  // 0..1
 };
+// The wheel loader's cancel button: the player gives up waiting for what it shows.
+struct LoadingCancelled {};

@@ -73,6 +73,49 @@ std::map<std::string, std::string>& ItemsFolders() {
     return folders;
 }
 
+// A level's tiles as the folder has them, a level of tiles the platform still holds back (a browser's
+// finer levels, fetched while the level is played) not available until it is here: the coarser ones
+// stand in meanwhile.
+class FetchedTileSource final : public engine::ITileSource {
+  public:
+    FetchedTileSource(std::shared_ptr<engine::TilePyramid> folder, std::string path)
+        : _folder(std::move(folder)), _path(std::move(path)) {}
+    bool Load(const engine::TileKey& key, engine::TileImage& out, std::string& error) const override {
+        return _folder->Source().Load(key, out, error);
+    }
+    bool Read(const engine::TileKey& key, std::vector<std::uint8_t>& bytes,
+              std::string& error) const override {
+        return _folder->Source().Read(key, bytes, error);
+    }
+    bool Decode(const engine::TileKey& key, std::vector<std::uint8_t>& bytes, engine::TileImage& out,
+                std::string& error) const override {
+        return _folder->Source().Decode(key, bytes, out, error);
+    }
+    bool Available(const engine::TileKey& key) const override {
+        if (key.level < 0 || key.level >= _folder->Layout().LevelCount()) {
+            return true;
+        }
+        const auto level = static_cast<std::size_t>(key.level);
+        if (_checkedAt.size() <= level) {
+            _checkedAt.resize(level + 1, 0);
+            _held.resize(level + 1, false);
+        }
+        // Looked at again only when something arrived.
+        const std::uint64_t now = engine::FileFetch::Version() + 1;
+        if (_checkedAt[level] != now) {
+            _checkedAt[level] = now;
+            _held[level] = engine::FileFetch::Held(_path + "/" + std::to_string(key.level));
+        }
+        return !_held[level];
+    }
+
+  private:
+    std::shared_ptr<engine::TilePyramid> _folder;
+    std::string _path;  // the pyramid's folder under the assets root
+    mutable std::vector<std::uint64_t> _checkedAt;
+    mutable std::vector<bool> _held;
+};
+
 void BuildBackground(engine::SceneObject& root, const CompiledLevel& level) {
     auto& picture = root.AddComponent<engine::TiledPicture>();
     picture.SetSortingOrder(LevelTemplates::BACKGROUND_ORDER);
@@ -84,7 +127,11 @@ void BuildBackground(engine::SceneObject& root, const CompiledLevel& level) {
         return;
     }
     if (auto pyramid = engine::TilePyramid::Open(file->parent_path())) {
-        picture.SetPyramid(std::move(pyramid), level.name);
+        engine::TilePyramidLayout layout = pyramid->Layout();
+        picture.SetPyramid(
+            std::make_shared<engine::TilePyramid>(
+                std::move(layout), std::make_unique<FetchedTileSource>(std::move(pyramid), level.background)),
+            level.name);
     }
 }
 
@@ -211,4 +258,59 @@ std::string LevelTemplates::Problem(const engine::Templates& templates, const st
         return Format("the items atlas '{0}' is damaged", level->atlas);
     }
     return {};
+}
+
+namespace {
+
+// What a level needs to open, under the assets root: its items atlas and its background's manifest.
+// Kept per template: a waiting loader asks every frame.
+const std::vector<std::string>& OpeningFiles(const std::string& itemsTemplate) {
+    static std::map<std::string, std::vector<std::string>> known;
+    static const std::vector<std::string> none;
+    if (auto k = known.find(itemsTemplate); k != known.end()) {
+        return k->second;
+    }
+    auto found = ItemsFolders().find(itemsTemplate);
+    if (found == ItemsFolders().end()) {
+        return none;
+    }
+    auto level = LoadLevel(found->second);
+    if (!level) {
+        return none;
+    }
+    return known[itemsTemplate] = {level->atlas,
+                                   level->background + "/" + engine::TilePyramid::kManifestName};
+}
+
+}  // namespace
+
+void LevelTemplates::FetchFiles(const std::string& itemsTemplate, bool urgent, bool opening) {
+    if (opening) {
+        for (const std::string& path : OpeningFiles(itemsTemplate)) {
+            engine::FileFetch::Request(path, urgent);
+        }
+        return;
+    }
+    auto found = ItemsFolders().find(itemsTemplate);
+    if (found != ItemsFolders().end()) {
+        engine::FileFetch::Request(found->second, urgent);
+    }
+}
+
+bool LevelTemplates::FilesHeld(const std::string& itemsTemplate) {
+    for (const std::string& path : OpeningFiles(itemsTemplate)) {
+        if (engine::FileFetch::Held(path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+engine::FetchProgress LevelTemplates::FilesProgress(const std::string& itemsTemplate, bool opening) {
+    if (opening) {
+        return engine::FileFetch::Progress(OpeningFiles(itemsTemplate));
+    }
+    auto found = ItemsFolders().find(itemsTemplate);
+    return found != ItemsFolders().end() ? engine::FileFetch::Progress({found->second})
+                                         : engine::FetchProgress{};
 }

@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/math.h"
+#include "engine/resources/file_fetch.h"
 
 namespace engine {
 class Templates;
@@ -42,4 +44,17 @@ class LevelTemplates {
     // damaged, or a template no one registered (its level.json could not be read at the start). Empty
     // when the level can be shown.
     static std::string Problem(const engine::Templates& templates, const std::string& itemsTemplate);
+
+    // A level's pictures where the platform hands them over when they are played (a browser fetches each
+    // level's part by part, coarse first; on the desktop they are all there). The level can open once its
+    // items atlas and its background's manifest are here (the first part brings them with the coarse
+    // levels of tiles); the finer levels arrive while it is played.
+    // Asks for the level's files: `urgent` before what was asked earlier (the level about to be played),
+    // else after it (the next level, while this one is played). Nothing for an unknown name.
+    // `opening`: only what it needs to open (the first of them, fetched while the consent is asked).
+    static void FetchFiles(const std::string& itemsTemplate, bool urgent, bool opening = false);
+    // True while what the level needs to open is still on its way.
+    static bool FilesHeld(const std::string& itemsTemplate);
+    // Of what the level needs to open (`opening`), or of all its files.
+    static engine::FetchProgress FilesProgress(const std::string& itemsTemplate, bool opening);
 };

@@ -62,24 +62,27 @@ if ! cmp -s build/web-st/peekaboo.data build/web-mt/peekaboo.data; then
   exit 1
 fi
 cp -p build/web-st/peekaboo.data "$SITE/peekaboo.data"
-# The later package: the levels' pictures and the music, fetched by the page while the game starts (the
-# first package holds what the game needs up to the consent dialog, whatever the number of levels).
-later=()
-for d in assets/Levels/*/background; do later+=("$d@/$d"); done
-for f in assets/Levels/*/items.png assets/Sounds/main_music.ogg; do [ -f "$f" ] && later+=("$f@/$f"); done
-python3 /usr/share/emscripten/tools/file_packager.py "$SITE/later.data" --preload "${later[@]}" \
-  --js-output="$SITE/later.js" >/dev/null
-# The loader learns the big files' sizes (a compressed download states only its compressed length).
-python3 - "$SITE" <<'PY'
+# The files fetched when the game needs them, in parts beside the site: each level's pictures (what it
+# needs to open, then its finer tiles) and the music. The page hands the game their list (web/loader.js).
+rm -f "$SITE/later.data" "$SITE/later.js"
+python3 scripts/web/pack_files.py assets "$SITE" >"$ROOT/build/web/parts.json"
+# The loader learns the big files' sizes (a compressed download states only its compressed length) and
+# the parts.
+python3 - "$SITE" "$ROOT/build/web/parts.json" <<'PY'
 import json, os, sys
-site = sys.argv[1]
-names = ["st/peekaboo.wasm", "mt/peekaboo.wasm", "peekaboo.data", "later.data"]
+site, parts_file = sys.argv[1], sys.argv[2]
+names = ["st/peekaboo.wasm", "mt/peekaboo.wasm", "peekaboo.data"]
 sizes = {n: os.path.getsize(os.path.join(site, n)) for n in names if os.path.isfile(os.path.join(site, n))}
+with open(parts_file, encoding="utf-8") as f:
+    parts = json.load(f)
 path = os.path.join(site, "loader.js")
 text = open(path, encoding="utf-8").read()
-if "var SIZES = {};" not in text:
-    sys.exit("build_web.sh: web/loader.js lost its 'var SIZES = {};' line")
-open(path, "w", encoding="utf-8").write(text.replace("var SIZES = {};", "var SIZES = " + json.dumps(sizes) + ";"))
+for line in ("var SIZES = {};", "var PARTS = [];"):
+    if line not in text:
+        sys.exit(f"build_web.sh: web/loader.js lost its '{line}' line")
+text = text.replace("var SIZES = {};", "var SIZES = " + json.dumps(sizes) + ";")
+text = text.replace("var PARTS = [];", "var PARTS = " + json.dumps(parts, separators=(",", ":")) + ";")
+open(path, "w", encoding="utf-8").write(text)
 PY
 if [ -f scripts/web/package_offline.sh ]; then
   bash scripts/web/package_offline.sh "$SITE"

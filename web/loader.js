@@ -40,6 +40,9 @@
   // The files' sizes, written in by scripts/build_web.sh: a compressed download states only its
   // compressed length, and the progress counts the file's own bytes.
   var SIZES = {};
+  // The files the game fetches when it needs them (each level's pictures, the music), in parts, also
+  // written in by scripts/build_web.sh: [{paths, url, size}] (engine/resources/resources.js fetches them).
+  var PARTS = [];
 
   // Progress over the two big downloads, the code and the asset package (one for both builds).
   var parts = { wasm: { loaded: 0, total: 0 }, data: { loaded: 0, total: 0 } };
@@ -130,51 +133,20 @@
       window.peekaboo.readyFlag = true;
       loading.classList.add('done');
       markReady(true);
-      fetchLater();
     },
-    // The later package (the levels' pictures and the music): the game waits for it before it opens a
-    // level, and asks through this count (engine/resources/resources.js).
-    engineAssetsPending: SIZES['later.data'] ? 1 : 0,
-    engineAssetsFailed: null
+    // What the game fetches when it needs it.
+    engineHeld: PARTS
   };
   window.Module = Module;
 
   var data = null;
-  var laterData = null;
-  Module.getPreloadedPackage = function (name) {
-    var later = /later\.data$/.test(name);
-    var bytes = later ? laterData : data;
-    // Handed over once; the game keeps its own copy in its file system.
-    if (later) laterData = null; else data = null;
+  Module.getPreloadedPackage = function () {
+    var bytes = data;
+    data = null;  // handed over once; the game keeps its own copy in its file system
     return bytes;
   };
-  // The asset packages sit beside the page, not in a build's folder.
+  // The asset package sits beside the page, not in a build's folder.
   Module.locateFile = function (path) { return /\.data$/.test(path) ? path : variant + '/' + path; };
-
-  // Started once the game draws: downloaded while the player reads the consent dialog, then unpacked
-  // into the game's file system by the packager's script.
-  function fetchLater() {
-    if (!Module.engineAssetsPending) return;
-    var started = performance.now();
-    download('later.data', { loaded: 0, total: 0 })
-      .then(function (bytes) {
-        laterData = bytes;
-        Module.monitorRunDependencies = function (left) {
-          if (left === 0 && Module.engineAssetsPending) {
-            Module.engineAssetsPending = 0;
-            window.peekaboo.laterMs = performance.now() - started;
-          }
-        };
-        var script = document.createElement('script');
-        script.src = 'later.js';
-        script.onerror = function () { Module.engineAssetsFailed = 'later.js could not be loaded'; };
-        document.body.appendChild(script);
-      })
-      .catch(function (error) {
-        Module.engineAssetsFailed = 'later.data: ' + error.message;
-        console.error('peekaboo: the levels could not be loaded: ' + error.message);
-      });
-  }
 
   window.peekaboo = {
     variant: variant,

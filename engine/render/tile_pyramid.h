@@ -85,6 +85,9 @@ class ITileSource {
     // `bytes` are what Read gave; they may be consumed.
     virtual bool Decode(const TileKey& key, std::vector<std::uint8_t>& bytes, TileImage& out,
                         std::string& error) const;
+    // False while the tile is on its way (its file not handed over yet, see engine/resources/file_fetch.h):
+    // it is not asked for, nor counted failed, and a coarser tile stands in. Main thread only.
+    virtual bool Available(const TileKey&) const { return true; }
 };
 
 // A pyramid: its layout and the source of its tiles.

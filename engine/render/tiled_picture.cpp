@@ -85,6 +85,11 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
         return;
     }
     const TilePyramidLayout& layout = _tiles->Pyramid().Layout();
+    const ITileSource& source = _tiles->Pyramid().Source();
+    // A tile to ask for: not failed, and handed over (a tile still on its way is asked for once it is).
+    auto wanted = [&](int index, const TileKey& key) {
+        return !_tiles->Failed(index) && source.Available(key);
+    };
     const float w = static_cast<float>(layout.Width()), h = static_cast<float>(layout.Height());
     // Full-resolution pixels (y down from the top-left) to local units, centred on the object.
     const float k = 1 / _pixelsPerUnit;
@@ -130,7 +135,7 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
                          y1);
                 continue;
             }
-            if (!_tiles->Failed(index)) {
+            if (wanted(index, key)) {
                 _tiles->Request(index);
             }
             // The nearest coarser tile on hand draws this tile's area.
@@ -141,7 +146,7 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
                 int upIndex = layout.IndexOf(up);
                 const Texture* t = _tiles->Use(upIndex, px, py);
                 if (t == nullptr) {
-                    if (steps == 1 && !_tiles->Failed(upIndex)) {
+                    if (steps == 1 && wanted(upIndex, up)) {
                         _tiles->Request(upIndex);  // the next step back to sharpness
                     }
                     continue;
@@ -168,8 +173,9 @@ void TiledPicture::Draw(IDrawContext& ctx, const Affine2D& worldToScreen) {
             if (r < 0 || c < 0 || r >= info.rows || c >= info.columns) {
                 continue;
             }
-            int index = layout.IndexOf({level, c, r});
-            if (!_tiles->Failed(index)) {
+            const TileKey ring{level, c, r};
+            int index = layout.IndexOf(ring);
+            if (wanted(index, ring)) {
                 _tiles->Request(index, true);
             }
         }

@@ -39,8 +39,9 @@ class Resources {
     // The file a path names, if any.
     std::optional<std::filesystem::path> Resolve(std::string_view path) const;
 
-    // False while assets the page fetches after the start (a browser's later packages: the levels'
-    // pictures, the music) are still arriving; a loader waits for this before it opens what needs them.
+    // False while whole packages the page promised after the start (Module.engineAssetsPending) are still
+    // arriving; a loader waits for this before it opens what needs them. (Files fetched when they are
+    // needed, part by part, go through FileFetch, engine/resources/file_fetch.h.)
     // A package that failed counts as arrived, with an error line: what it held is then missing, as a
     // missing file is. Always true on the desktop.
     static bool Arrived();

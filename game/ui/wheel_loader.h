@@ -19,7 +19,8 @@ class WheelLoader : public Vant::Games::Core::BaseViewController {
 
     static constexpr float kCancelDelay = 0.5f;  // seconds, real time
 
-    void OnCancelButtonClick() {}
+    // Tells whoever waits (a level whose pictures are on their way) that the player stopped waiting.
+    void OnCancelButtonClick() { Dispatch(LoadingCancelled{}); }
 
   protected:
     void OnAppInitialized() override;

@@ -237,3 +237,104 @@ test('idle: a minute with nothing moving costs the page under a fifth of one cor
   const cat = visibleHiddenCat(await hook.listItems(page), PHONE.viewport);
   await tapCat(page, cat);
 });
+
+test('levels fetched when played: the first one before the consent, another when chosen, both offline after', { timeout: 300000 }, async (t) => {
+  const server = await serve({ isolated: true });
+  const browser = await launch();
+  t.after(async () => { await browser.close(); await server.close(); });
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.goto(server.url);
+  await hook.ready(page);
+  await hook.node(page, 'AcceptButton');
+
+  // Before the consent: the program, the first package and the first level's coarse part, nothing of the
+  // other levels nor the first one's finer tiles.
+  const early = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname));
+  const served = (p) => server.log.find((e) => e.path === p && e.status === 200)?.bytes ?? 0;
+  const bytes = [...new Set(['/', ...early])].reduce((n, p) => n + served(p), 0);
+  assert.ok(bytes < 4 * 1024 * 1024, `${bytes} bytes before the consent (${early.join(', ')})`);
+  assert.ok(early.includes('/levels/Level1/coarse.data'), `the first level's coarse part came first: ${early.join(', ')}`);
+  const parts = early.filter((p) => p.startsWith('/levels/') || p.startsWith('/sounds/'));
+  assert.deepEqual(parts, ['/levels/Level1/coarse.data'], 'only the first level\'s coarse part before the consent');
+
+  await tapNode(page, 'AcceptButton');
+  const first = await hook.playable(page);
+  // While level 1 is played its finer tiles arrive, then the next level's behind them.
+  await until(page, 'level 1\'s finer tiles and level 2', () => {
+    const got = performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname);
+    return ['/levels/Level1/1.data', '/levels/Level1/0.data', '/levels/Level2/coarse.data'].every((p) => got.includes(p));
+  }, undefined, 60000);
+  assert.ok(!server.log.some((e) => e.path.startsWith('/levels/Level3/')), 'level 3 is not fetched before it is chosen');
+
+  // The lobby, then the third picture (second row, left card): its pictures are fetched now, coarse first.
+  await tapNode(page, 'BackButton');
+  await hook.node(page, 'LevelList');
+  const card = await hook.node(page, 'ContentRect');
+  const chosenAt = await page.evaluate(() => performance.now());
+  // The cards' rows are as tall as the first row's centre lies under the top of the screen minus the
+  // header's height (rows 520 high under a 240 high header, at the interface's scale).
+  const scale = card.y / 500;
+  await page.touchscreen.tap(card.x, card.y + 520 * scale);
+  const third = await until(page, 'level 3 to take taps', (names) => {
+    if (!window.peekaboo?.isInteractive?.()) return null;
+    const items = window.peekaboo.listItems();
+    return items.length && !items.some((i) => names.includes(i.name)) ? items : null;
+  }, first.map((i) => i.name), 60000);
+  const timing = await page.evaluate(() => performance.getEntriesByType('resource')
+    .filter((e) => e.name.includes('/levels/Level3/')).map((e) => ({ path: new URL(e.name).pathname, start: e.startTime })));
+  const coarse = timing.find((e) => e.path === '/levels/Level3/coarse.data');
+  assert.ok(coarse && coarse.start >= chosenAt, `level 3's coarse part fetched when chosen: ${JSON.stringify(timing)}`);
+  await screenshot(page, 'phone-level3.png');
+  // Its finer tiles follow; each part crossed the network once.
+  await until(page, 'level 3\'s finer tiles', () => {
+    const got = performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname);
+    return got.includes('/levels/Level3/1.data') && got.includes('/levels/Level3/0.data');
+  }, undefined, 60000);
+  for (const p of ['/levels/Level3/coarse.data', '/levels/Level3/1.data', '/levels/Level3/0.data']) {
+    assert.equal(server.log.filter((e) => e.path === p && e.status === 200).length, 1, `${p} downloaded once`);
+  }
+  const cat = visibleHiddenCat(third, PHONE.viewport);
+  assert.ok(cat, 'a hidden cat of level 3 on screen');
+  await tapCat(page, cat);
+  await until(page, 'the copy to storage', () => {
+    const s = globalThis.engineStorage;
+    return s && s.syncs > 0 && !s.inFlight && !s.queued;
+  }, undefined, 10000);
+  // The worker kept every part the page fetched.
+  const kept = await page.evaluate(async () => {
+    const names = [];
+    for (const key of await caches.keys()) {
+      for (const request of await (await caches.open(key)).keys()) names.push(new URL(request.url).pathname);
+    }
+    return names;
+  });
+  for (const p of ['/levels/Level1/coarse.data', '/levels/Level3/coarse.data', '/levels/Level3/0.data', '/sounds/main_music.data']) {
+    assert.ok(kept.includes(p), `${p} is kept for offline play`);
+  }
+
+  // Offline: the game opens on level 3 (the one being played), from what the worker kept, with its find.
+  await server.close();
+  await context.setOffline(true);
+  await page.reload();
+  await hook.ready(page);
+  const again = await hook.playable(page);
+  assert.ok(again.find((i) => i.name === cat.name)?.found, `${cat.name} is found after an offline reload`);
+  const next = visibleHiddenCat(again, PHONE.viewport);
+  assert.ok(next, 'level 3 is on screen offline');
+  await tapCat(page, next);
+  // Back to level 1 from the lobby, also offline.
+  await tapNode(page, 'BackButton');
+  await hook.node(page, 'LevelList');
+  const firstCard = await hook.node(page, 'ContentRect');
+  await page.touchscreen.tap(firstCard.x, firstCard.y);
+  await until(page, 'level 1 offline', (names) => {
+    if (!window.peekaboo?.isInteractive?.()) return null;
+    const items = window.peekaboo.listItems();
+    return items.length && items.every((i) => names.includes(i.name)) ? items : null;
+  }, first.map((i) => i.name), 60000);
+  assert.deepEqual(errors.filter((e) => !/ERR_INTERNET_DISCONNECTED|Failed to fetch|connectivity/.test(e)), []);
+});

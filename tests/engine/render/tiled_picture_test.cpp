@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -287,6 +288,59 @@ TEST_F(TiledPictureTest, ATileNotYetLoadedShowsItsCoarserLevel) {
     EXPECT_EQ(Logs().Lines(engine::LogLevel::Error).size(), 1u);
     EXPECT_TRUE(Logs().Contains(
         "TileCache: tile 0/0_1 of 'picture': refused by the test; a coarser level stands in"));
+}
+
+// Wraps a source: the levels of tiles in `onTheirWay` are not handed over yet (a browser still fetching
+// them); every load is counted.
+class ArrivingSource final : public engine::ITileSource {
+  public:
+    explicit ArrivingSource(const TilePyramid& inner) : _inner(inner) {}
+    bool Load(const TileKey& key, TileImage& out, std::string& error) const override {
+        ++loads[key.level];
+        return _inner.Source().Load(key, out, error);
+    }
+    bool Available(const TileKey& key) const override { return onTheirWay.count(key.level) == 0; }
+    std::set<int> onTheirWay;
+    mutable std::map<int, int> loads;
+
+  private:
+    const TilePyramid& _inner;
+};
+
+TEST_F(TiledPictureTest, ALevelOfTilesOnItsWayIsNotAskedForAndShowsOnceItArrives) {
+    // A one-pixel checkerboard: grey at every coarser level, so the full level shows only when drawn.
+    Image img{512, 512, std::vector<std::uint8_t>(512 * 512 * 4)};
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * 512 + x) * 4];
+            p[0] = p[1] = p[2] = (x + y) % 2 == 0 ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    auto inner = TilePyramid::FromImage(512, 512, img.rgba, 128);
+    auto source = std::make_unique<ArrivingSource>(*inner);
+    ArrivingSource& arriving = *source;
+    arriving.onTheirWay = {0};
+    auto& picture = MakePicture(std::make_shared<TilePyramid>(inner->Layout(), std::move(source)));
+    MakeCamera(200);  // 1:1: level 0 is the one to draw
+    auto checkerAt = [&](int sx, int sy) { return std::fabs(Pixel(sx, sy).r - Pixel(sx + 1, sy).r) > 0.9f; };
+    StepFrames(6);
+    // The coarser level stands in, nothing of level 0 was asked for, and nothing counts as failed.
+    EXPECT_EQ(picture.LastLevel(), 0);
+    EXPECT_EQ(arriving.loads[0], 0);
+    EXPECT_GT(arriving.loads[1], 0);
+    EXPECT_GT(picture.LastStandIns(), 0);
+    EXPECT_FALSE(checkerAt(50, 200));
+    EXPECT_TRUE(ColorNear(Pixel(50, 200), {0.5f, 0.5f, 0.5f, 1}, 3));
+    EXPECT_EQ(TileCache::Of(Rt()).Stats().failed, 0u);
+    EXPECT_TRUE(Logs().Lines(engine::LogLevel::Error).empty());
+
+    // It arrives: the next frames ask for its tiles and draw them sharp.
+    arriving.onTheirWay.clear();
+    StepFrames(3);
+    EXPECT_GT(arriving.loads[0], 0);
+    EXPECT_EQ(picture.LastStandIns(), 0);
+    EXPECT_TRUE(checkerAt(50, 200));
 }
 
 // The program's texture budget is shared: the cache takes only what the other textures leave of it, however
