@@ -6,6 +6,7 @@
 //
 // It needs the browser tests' tools: `cd tests/web && npm ci` (scripts/web/test_web.sh does it).
 import { serve, launch, PHONE, hook, until, visibleHiddenCat, tapNode } from '../../tests/web/support.mjs';
+import { panFrameTimes, pct } from './pan.mjs';
 
 const args = process.argv.slice(2);
 const runs = Number(args[args.indexOf('--runs') + 1]) || 5;
@@ -26,7 +27,6 @@ const RECORDER = () => {
 };
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
-const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 
 const server = await serve({ isolated });
 const browser = await launch();
@@ -63,24 +63,8 @@ try {
     }
 
     if (run === 0) {
-      // One finger across the picture and back for three seconds, frame times from the page's animation frames.
-      const cdp = await context.newCDPSession(page);
-      await page.evaluate(() => {
-        window.__frames = [];
-        let last = performance.now();
-        const tick = (now) => { window.__frames.push(now - last); last = now; if (!window.__stop) requestAnimationFrame(tick); };
-        requestAnimationFrame(tick);
-      });
-      const { width, height } = PHONE.viewport;
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: width * 0.8, y: height / 2 }] });
-      for (let i = 0; i < 180; i++) {
-        const phase = (i % 60) / 60;
-        const x = width * (phase < 0.5 ? 0.8 - phase * 1.2 : 0.2 + (phase - 0.5) * 1.2);
-        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: height / 2 + 40 * Math.sin(i / 9) }] });
-        await page.waitForTimeout(16);
-      }
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      const frames = await page.evaluate(() => { window.__stop = true; return window.__frames.slice(1); });
+      // One finger across the picture and back for three seconds.
+      const frames = await panFrameTimes(page, context, 1);
       pan = { frames: frames.length, p50: pct(frames, 0.5), p99: pct(frames, 0.99), max: Math.max(...frames) };
     }
     await context.close();

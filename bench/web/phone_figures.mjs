@@ -8,6 +8,7 @@
 //
 // It needs the browser tests' tools: `cd tests/web && npm ci` (scripts/web/test_web.sh does it).
 import { serve, launch, PHONE, hook, until, tapNode, screenshot } from '../../tests/web/support.mjs';
+import { mean, panFrameTimes, pct } from './pan.mjs';
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
@@ -42,28 +43,8 @@ const RECORDER = () => {
   }, 4);
 };
 
-const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
-const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
-
 async function pan(page, context) {
-  const cdp = await context.newCDPSession(page);
-  await page.evaluate(() => {
-    window.__frames = [];
-    let last = performance.now();
-    const tick = (now) => { window.__frames.push(now - last); last = now; if (!window.__stop) requestAnimationFrame(tick); };
-    requestAnimationFrame(tick);
-  });
-  const { width, height } = PHONE.viewport;
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: width * 0.8, y: height / 2 }] });
-  for (let i = 0; i < 180; i++) {
-    const phase = (i % 60) / 60;
-    const x = width * (phase < 0.5 ? 0.8 - phase * 1.2 : 0.2 + (phase - 0.5) * 1.2);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: height / 2 + 40 * Math.sin(i / 9) }] });
-    await page.waitForTimeout(16);
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  const frames = await page.evaluate(() => { window.__stop = true; return window.__frames.slice(5); });
-  await cdp.detach();
+  const frames = await panFrameTimes(page, context, 5);
   return { mean: mean(frames), p99: pct(frames, 0.99) };
 }
 
