@@ -161,11 +161,18 @@ void ScriptRunner::Fail(const ScriptCommand& c, std::string why) {
     _runtime.Loop().RequestQuit();
 }
 
-bool ScriptRunner::LookUpItem(const ScriptCommand& c, ScriptItem& found) {
-    std::vector<ScriptItem> items;
+bool ScriptRunner::LevelItems(const ScriptCommand& c, std::vector<ScriptItem>& items) {
     std::string why;
     if (!_items || !_items(items, why)) {
         Fail(c, why.empty() ? "no level is being played" : why);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptRunner::LookUpItem(const ScriptCommand& c, ScriptItem& found) {
+    std::vector<ScriptItem> items;
+    if (!LevelItems(c, items)) {
         return false;
     }
     for (ScriptItem& item : items) {
@@ -225,9 +232,7 @@ bool ScriptRunner::FocusItem(const ScriptCommand& c) {
 
 bool ScriptRunner::FindHiddenItem(const ScriptCommand& c, Vector2& screen) {
     std::vector<ScriptItem> items;
-    std::string why;
-    if (!_items || !_items(items, why)) {
-        Fail(c, why.empty() ? "no level is being played" : why);
+    if (!LevelItems(c, items)) {
         return false;
     }
     engine::Camera* camera = engine::Camera::Main();
@@ -259,9 +264,7 @@ bool ScriptRunner::FindHiddenItem(const ScriptCommand& c, Vector2& screen) {
 
 bool ScriptRunner::SeekNext(const ScriptCommand& c) {
     std::vector<ScriptItem> items;
-    std::string why;
-    if (!_items || !_items(items, why)) {
-        Fail(c, why.empty() ? "no level is being played" : why);
+    if (!LevelItems(c, items)) {
         return false;
     }
     engine::Camera* camera = engine::Camera::Main();
@@ -355,9 +358,7 @@ bool ScriptRunner::StepSeek(const ScriptCommand& c) {
 
 void ScriptRunner::ListItems(const ScriptCommand& c) {
     std::vector<ScriptItem> items;
-    std::string why;
-    if (!_items || !_items(items, why)) {
-        Fail(c, why.empty() ? "no level is being played" : why);
+    if (!LevelItems(c, items)) {
         return;
     }
     engine::Camera* camera = engine::Camera::Main();

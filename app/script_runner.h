@@ -80,6 +80,8 @@ class ScriptRunner {
     void PushDown(int finger, engine::Vector2 screen);
     void PushMove(int finger, engine::Vector2 screen);
     void PushUp(int finger, engine::Vector2 screen);
+    // The current level's items; fails the script when no level is being played.
+    bool LevelItems(const ScriptCommand& c, std::vector<ScriptItem>& items);
     // The current level's item named by the command; fails the script when there is none.
     bool LookUpItem(const ScriptCommand& c, ScriptItem& found);
     bool FindItem(const ScriptCommand& c, engine::Vector2& screen);
