@@ -170,6 +170,14 @@ bool ScriptRunner::LevelItems(const ScriptCommand& c, std::vector<ScriptItem>& i
     return true;
 }
 
+engine::Camera* ScriptRunner::MainCamera(const ScriptCommand& c) {
+    engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr) {
+        Fail(c, "there is no main camera");
+    }
+    return camera;
+}
+
 bool ScriptRunner::LookUpItem(const ScriptCommand& c, ScriptItem& found) {
     std::vector<ScriptItem> items;
     if (!LevelItems(c, items)) {
@@ -190,9 +198,8 @@ bool ScriptRunner::FindItem(const ScriptCommand& c, Vector2& screen) {
     if (!LookUpItem(c, item)) {
         return false;
     }
-    engine::Camera* camera = engine::Camera::Main();
+    engine::Camera* camera = MainCamera(c);
     if (camera == nullptr) {
-        Fail(c, "there is no main camera");
         return false;
     }
     screen = camera->WorldToScreen(item.world);
@@ -235,9 +242,8 @@ bool ScriptRunner::FindHiddenItem(const ScriptCommand& c, Vector2& screen) {
     if (!LevelItems(c, items)) {
         return false;
     }
-    engine::Camera* camera = engine::Camera::Main();
+    engine::Camera* camera = MainCamera(c);
     if (camera == nullptr) {
-        Fail(c, "there is no main camera");
         return false;
     }
     const Vector2 size = ScreenSize();
@@ -267,9 +273,8 @@ bool ScriptRunner::SeekNext(const ScriptCommand& c) {
     if (!LevelItems(c, items)) {
         return false;
     }
-    engine::Camera* camera = engine::Camera::Main();
+    engine::Camera* camera = MainCamera(c);
     if (camera == nullptr) {
-        Fail(c, "there is no main camera");
         return false;
     }
     const Vector2 size = ScreenSize();

@@ -20,6 +20,7 @@
 #include "game/program/game_scenes.h"
 
 namespace engine {
+class Camera;
 class Runtime;
 class RenderSystem;
 class SceneObject;
@@ -82,6 +83,8 @@ class ScriptRunner {
     void PushUp(int finger, engine::Vector2 screen);
     // The current level's items; fails the script when no level is being played.
     bool LevelItems(const ScriptCommand& c, std::vector<ScriptItem>& items);
+    // The main camera; fails the script when there is none.
+    engine::Camera* MainCamera(const ScriptCommand& c);
     // The current level's item named by the command; fails the script when there is none.
     bool LookUpItem(const ScriptCommand& c, ScriptItem& found);
     bool FindItem(const ScriptCommand& c, engine::Vector2& screen);
