@@ -1,5 +1,7 @@
 #include "engine/backends/sdl/render_system.h"
 
+#include "engine/backends/sdl/soft_blit.h"
+
 #include <SDL.h>
 #include <stb_image_write.h>
 
@@ -237,7 +239,7 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
             Book(gpu.kind, static_cast<std::size_t>(gpu.width) * gpu.height * 4, false);
             SDL_DestroyTexture(gpu.texture);
         }
-        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, TextureAccess(), w, h);
         if (gpu.texture == nullptr) {
             Log::Error(Format("RenderSystem: cannot create a {0}x{1} texture: {2}", w, h, SDL_GetError()));
             _textures.erase(texture->Id());
@@ -313,8 +315,8 @@ SDL_Texture* RenderSystem::UploadWrites(const Texture& texture, GpuTexture& gpu)
             _textures.erase(texture.Id());
             return nullptr;
         }
-        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                        texture.Width(), texture.Height());
+        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, TextureAccess(), texture.Width(),
+                                        texture.Height());
         if (gpu.texture == nullptr) {
             Log::Error(Format("RenderSystem: cannot create a {0}x{1} texture: {2}", texture.Width(),
                               texture.Height(), SDL_GetError()));
@@ -363,8 +365,8 @@ bool RenderSystem::UploadToAtlas(const Texture& texture, GpuTexture& gpu) {
             if (_atlasFull) {
                 return false;
             }
-            _atlas.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                               kAtlasSize, kAtlasSize);
+            _atlas.texture =
+                SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, TextureAccess(), kAtlasSize, kAtlasSize);
             if (_atlas.texture == nullptr) {
                 _atlasFull = true;
                 return false;
@@ -524,15 +526,41 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
             double sdlAngle = std::fabs(angle) < 1e-4f ? 0.0 : -angle;
             // An unturned, unmirrored copy is placed at whole pixels, truncated as SDL does.
             const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
-            if (sdlAngle == 0.0 && sdlFlip == 0 && texture != nullptr &&
-                texture->Filter() == TextureFilter::Linear && (dw != s.w || dh != s.h)) {
-                if (SDL_Texture* copy = ScaledCopy(*texture, *gpu, s.x, s.y, s.w, s.h, dw, dh, !blend)) {
+            const int ix = static_cast<int>(dst.x), iy = static_cast<int>(dst.y);
+            const std::uint8_t mod[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+            // SDL blends a tinted quad with its slowest loop; an untinted one with a fast one of its own.
+            const bool tinted = (mod[0] & mod[1] & mod[2] & mod[3]) != 255;
+            const bool plain = sdlAngle == 0.0 && sdlFlip == 0;
+            if (plain && blend && tinted && dw == s.w && dh == s.h &&
+                BlendModulatedDirect(gpu->texture, s.x, s.y, dw, dh, ix, iy, mod)) {
+                ++_drawCalls;
+                return;
+            }
+            if (plain && texture != nullptr && texture->Filter() == TextureFilter::Linear &&
+                (dw != s.w || dh != s.h)) {
+                bool resized = false;
+                if (SDL_Texture* copy =
+                        ScaledCopy(*texture, *gpu, s.x, s.y, s.w, s.h, dw, dh, !blend, resized)) {
+                    if (blend && tinted && BlendModulatedDirect(copy, 0, 0, dw, dh, ix, iy, mod)) {
+                        ++_scaledCopyDraws;
+                        ++_drawCalls;
+                        return;
+                    }
                     SDL_SetTextureBlendMode(copy, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
                     SDL_SetTextureColorMod(copy, ToByte(color.r), ToByte(color.g), ToByte(color.b));
                     SDL_SetTextureAlphaMod(copy, ToByte(color.a));
                     SDL_FRect at{dst.x, dst.y, static_cast<float>(dw), static_cast<float>(dh)};
                     SDL_RenderCopyF(_renderer, copy, nullptr, &at);
                     ++_scaledCopyDraws;
+                    ++_drawCalls;
+                    return;
+                }
+                // In a zoom each frame brings a new size, and a filtered stretch of every tile (whole, past
+                // the screen's edges too) each frame is most of such a frame. Nearest texels for an opaque
+                // quad in motion do not show; once its size holds for a frame it comes from its copy.
+                if (resized && !blend && !tinted &&
+                    StretchNearestDirect(gpu->texture, s.x, s.y, s.w, s.h, ix, iy, dw, dh)) {
+                    ++_nearestDraws;
                     ++_drawCalls;
                     return;
                 }
@@ -572,34 +600,50 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
 }
 
 SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, int x, int y, int w, int h,
-                                      int dw, int dh, bool opaque) {
+                                      int dw, int dh, bool opaque, bool& resized) {
+    resized = false;
     if (_scaledCopies.capacity() == 0 || dw <= 0 || dh <= 0 || w <= 0 || h <= 0) {
         return nullptr;
     }
     ScaledCopyEntry* entry = nullptr;
     ScaledCopyEntry* free = nullptr;
+    ScaledCopyEntry* stale = nullptr;  // a sighting with no copy, from before this frame
     for (ScaledCopyEntry& e : _scaledCopies) {
-        if (e.textureId == texture.Id() && e.x == x && e.y == y && e.w == w && e.h == h && e.dw == dw &&
-            e.dh == dh && e.opaque == opaque) {
+        const bool region =
+            e.textureId == texture.Id() && e.x == x && e.y == y && e.w == w && e.h == h && e.opaque == opaque;
+        if (region && e.dw == dw && e.dh == dh) {
             entry = &e;
             break;
         }
+        if (region && e.lastFrame + 1 >= _frame) {
+            resized = true;
+        }
         if (free == nullptr && e.textureId == 0) {
             free = &e;
+        }
+        if (e.textureId != 0 && e.copy == nullptr && e.lastFrame < _frame &&
+            (stale == nullptr || e.lastFrame < stale->lastFrame)) {
+            stale = &e;
         }
     }
     const std::size_t bytes = static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4;
     if (entry == nullptr) {
         // First sight: drawn the usual way; a copy is made only if it comes again before it is swept
         // out (a pan at one zoom brings a tile back at one of two whole-pixel sizes, frame after frame).
+        // With every slot taken (a zoom sights a new size of each tile every frame), the oldest sighting
+        // that never came again gives its slot up.
         if (free == nullptr && _scaledCopies.size() < _scaledCopies.capacity()) {
             free = &_scaledCopies.emplace_back();
+        }
+        if (free == nullptr) {
+            free = stale;
         }
         if (free != nullptr) {
             *free = ScaledCopyEntry{texture.Id(), gpu.version, x, y, w, h, dw, dh, opaque, _frame, nullptr};
         }
         return nullptr;
     }
+    resized = false;
     if (entry->version != gpu.version) {
         // Its texels changed: start over as if first seen.
         if (entry->copy != nullptr) {
@@ -629,29 +673,10 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
             }
             DropScaledCopy(*oldest);
         }
-        // A copy drawn unblended is kept in the target's own format: it then goes onto the target as a
-        // plain copy of rows, with the values the conversion on the way would have given.
-        SDL_Texture* copy = SDL_CreateTexture(
-            _renderer, opaque ? _targetFormat : static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGBA32),
-            SDL_TEXTUREACCESS_TARGET, dw, dh);
+        SDL_Texture* copy = MakeScaledCopy(gpu.texture, x, y, w, h, dw, dh, opaque);
         if (copy == nullptr) {
             return nullptr;
         }
-        // The very stretch SDL makes for a scaled copy: from the same texture and region, to the same
-        // size, unblended and unmodulated (the draw applies its colour and blending to the result).
-        SDL_Texture* target = SDL_GetRenderTarget(_renderer);
-        GpuTexture& owner = gpu.owner != nullptr ? *gpu.owner : gpu;
-        SetBlend(owner, false);
-        SDL_SetTextureColorMod(gpu.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(gpu.texture, 255);
-        SDL_Rect from{x, y, w, h};
-        if (SDL_SetRenderTarget(_renderer, copy) != 0 ||
-            SDL_RenderCopy(_renderer, gpu.texture, &from, nullptr) != 0) {
-            SDL_SetRenderTarget(_renderer, target);
-            SDL_DestroyTexture(copy);
-            return nullptr;
-        }
-        SDL_SetRenderTarget(_renderer, target);
         entry->copy = copy;
         _scaledCopyBytes += bytes;
         ++_scaledCopiesMade;
@@ -767,6 +792,7 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
     }
     _scaledCopyWidth = _width;
     _scaledCopyHeight = _height;
+    UpdateSoftTarget();
     _drawCalls = 0;
     _culled = 0;
     // Glyph atlases judge idleness by frames drawn; idle ones go before this frame's uploads.

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backends/sdl/soft_blit.h"
 #include "engine/base/delegate.h"
 #include "engine/render/draw_context.h"
 #include "engine/render/texture.h"
@@ -108,10 +109,24 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     void Flush();
     bool OffScreen(const Vector2* points, int count) const;
 
+    // The software renderer's textures can be locked: the render system reads their texels itself.
+    int TextureAccess() const;
     bool UploadToAtlas(const Texture& texture, GpuTexture& gpu);
     SDL_Texture* UploadWrites(const Texture& texture, GpuTexture& gpu);
+    // `resized`: the region was drawn in the last frame at another size (it is being zoomed).
     SDL_Texture* ScaledCopy(const Texture& texture, GpuTexture& gpu, int x, int y, int w, int h, int dw,
-                            int dh, bool opaque);
+                            int dh, bool opaque, bool& resized);
+    // Software renderer: draws straight into the target's pixels (soft_blit.h) where SDL's own loops
+    // are slow; false when the target or texture cannot be drawn that way (SDL draws it then).
+    void UpdateSoftTarget();
+    // Region (x, y, w, h) of `texture` stretched to dw x dh by SDL's own filtered stretch, into a new texture
+    // (in the target's format when `opaque`).
+    SDL_Texture* MakeScaledCopy(SDL_Texture* texture, int x, int y, int w, int h, int dw, int dh,
+                                bool opaque);
+    bool BlendModulatedDirect(SDL_Texture* texture, int sx, int sy, int w, int h, int x, int y,
+                              const std::uint8_t mod[4]);
+    bool StretchNearestDirect(SDL_Texture* texture, int sx, int sy, int sw, int sh, int x, int y, int w,
+                              int h);
     struct ScaledCopyEntry;
     void DropScaledCopy(ScaledCopyEntry& entry);
     void DropScaledCopies(std::uint64_t textureId);
@@ -196,6 +211,11 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     int _scaledCopyWidth = 0, _scaledCopyHeight = 0;
     std::uint64_t _scaledCopiesMade = 0;
     std::uint64_t _scaledCopyDraws = 0;
+    softblit::Target _softTarget;
+    bool _softDirect = false;       // _softTarget is this frame's target
+    std::vector<int> _softColumns;  // scratch of StretchNearest, grown once to the target's width
+    std::uint64_t _nearestDraws = 0;
+    std::uint64_t _directBlends = 0;
 
   public:
     // Software renderer: scaled copies made so far, and quads drawn from one.
@@ -207,6 +227,15 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     }
     std::size_t ScaledCopyBytes() const {
         return _scaledCopyBytes;
+    }
+    // Software renderer: opaque quads drawn by nearest texel while their size changes from frame to frame
+    // (a pinch, a zoom; a size held for a frame gets its filtered copy), and tinted blended quads blended
+    // by the render system's own loop.
+    std::uint64_t NearestDraws() const {
+        return _nearestDraws;
+    }
+    std::uint64_t DirectBlends() const {
+        return _directBlends;
     }
 };
 

@@ -1,0 +1,145 @@
+// The software renderer's own drawing: scaled copies made by SDL's stretch and read back by the render
+// system, and quads drawn straight into the target's pixels where SDL's loops are slow (soft_blit.h).
+#include <SDL.h>
+
+#include "engine/backends/sdl/render_system.h"
+
+namespace engine {
+
+int RenderSystem::TextureAccess() const {
+    // On the software renderer a texture is a surface in memory either way; a streaming one can be locked,
+    // which hands out its pixels as they are.
+    return _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
+void RenderSystem::UpdateSoftTarget() {
+    _softDirect = false;
+    if (!_software || SDL_GetRenderTarget(_renderer) != nullptr) {
+        return;
+    }
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    SDL_Surface* target =
+        _surface != nullptr ? _surface : (window != nullptr ? SDL_GetWindowSurface(window) : nullptr);
+    softblit::Order order = softblit::Order::Bgra;
+    bool alpha = true;
+    if (target == nullptr || SDL_MUSTLOCK(target) || target->pixels == nullptr ||
+        target->format->BytesPerPixel != 4 ||
+        !softblit::TargetOrderOf(target->format->format, order, alpha)) {
+        return;
+    }
+    SDL_Rect clip;
+    SDL_GetClipRect(target, &clip);
+    if (clip.x != 0 || clip.y != 0 || clip.w != target->w || clip.h != target->h) {
+        return;
+    }
+    _softTarget = softblit::Target{
+        static_cast<std::uint8_t*>(target->pixels), target->pitch, target->w, target->h, order, alpha};
+    _softDirect = true;
+    if (_softColumns.size() < static_cast<std::size_t>(target->w)) {
+        _softColumns.resize(static_cast<std::size_t>(target->w));
+    }
+}
+
+namespace {
+
+// The pixels of a lockable RGBA32 texture, or null.
+const std::uint8_t* LockedPixels(SDL_Texture* texture, int& pitch, int& width, int& height) {
+    Uint32 format = 0;
+    int access = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &width, &height) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || format != SDL_PIXELFORMAT_RGBA32) {
+        return nullptr;
+    }
+    void* pixels = nullptr;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return nullptr;
+    }
+    // Nothing is written through the lock: the texture is unlocked at once, its pixels stay where they are.
+    SDL_UnlockTexture(texture);
+    return static_cast<const std::uint8_t*>(pixels);
+}
+
+}  // namespace
+
+bool RenderSystem::BlendModulatedDirect(SDL_Texture* texture, int sx, int sy, int w, int h, int x, int y,
+                                        const std::uint8_t mod[4]) {
+    if (!_softDirect) {
+        return false;
+    }
+    int pitch = 0, tw = 0, th = 0;
+    const std::uint8_t* pixels = LockedPixels(texture, pitch, tw, th);
+    if (pixels == nullptr || sx < 0 || sy < 0 || sx + w > tw || sy + h > th) {
+        return false;
+    }
+    SDL_RenderFlush(_renderer);  // what SDL has queued lies under this quad
+    softblit::BlendModulated(pixels + static_cast<std::ptrdiff_t>(sy) * pitch + sx * 4, pitch, w, h,
+                             _softTarget, x, y, mod[0], mod[1], mod[2], mod[3]);
+    ++_directBlends;
+    return true;
+}
+
+bool RenderSystem::StretchNearestDirect(SDL_Texture* texture, int sx, int sy, int sw, int sh, int x, int y,
+                                        int w, int h) {
+    if (!_softDirect || w <= 0 || h <= 0) {
+        return false;
+    }
+    int pitch = 0, tw = 0, th = 0;
+    const std::uint8_t* pixels = LockedPixels(texture, pitch, tw, th);
+    if (pixels == nullptr || sx < 0 || sy < 0 || sx + sw > tw || sy + sh > th) {
+        return false;
+    }
+    SDL_RenderFlush(_renderer);
+    softblit::StretchNearest(pixels, pitch, sx, sy, sw, sh, _softTarget, x, y, w, h, _softColumns.data());
+    return true;
+}
+
+SDL_Texture* RenderSystem::MakeScaledCopy(SDL_Texture* texture, int x, int y, int w, int h, int dw, int dh,
+                                          bool opaque) {
+    int pitch = 0, tw = 0, th = 0;
+    const std::uint8_t* pixels = LockedPixels(texture, pitch, tw, th);
+    if (pixels == nullptr || x < 0 || y < 0 || x + w > tw || y + h > th) {
+        return nullptr;
+    }
+    // A copy drawn unblended is kept in the target's own format: it then goes onto the target as a plain
+    // copy of rows, with the values the conversion on the way would have given.
+    const Uint32 format = opaque ? _targetFormat : static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* copy = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, dw, dh);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    void* out = nullptr;
+    int outPitch = 0;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), tw, th, 32,
+                                                           pitch, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = nullptr;
+    SDL_Surface* stretched = nullptr;
+    bool ok = from != nullptr && SDL_LockTexture(copy, nullptr, &out, &outPitch) == 0;
+    if (ok) {
+        to = SDL_CreateRGBSurfaceWithFormatFrom(out, dw, dh, 32, outPitch, format);
+        ok = to != nullptr;
+    }
+    // The very stretch SDL makes when it draws a region scaled (SDL_RenderCopy: a filtered stretch of the
+    // texels as they are, then, for another format, an unblended conversion), made once.
+    SDL_Rect region{x, y, w, h};
+    if (ok && format == SDL_PIXELFORMAT_RGBA32) {
+        ok = SDL_SoftStretchLinear(from, &region, to, nullptr) == 0;
+    } else if (ok) {
+        stretched = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);
+        ok = stretched != nullptr && SDL_SoftStretchLinear(from, &region, stretched, nullptr) == 0 &&
+             SDL_SetSurfaceBlendMode(stretched, SDL_BLENDMODE_NONE) == 0 &&
+             SDL_BlitSurface(stretched, nullptr, to, nullptr) == 0;
+    }
+    if (out != nullptr) {
+        SDL_UnlockTexture(copy);
+    }
+    SDL_FreeSurface(stretched);
+    SDL_FreeSurface(to);
+    SDL_FreeSurface(from);
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+}  // namespace engine

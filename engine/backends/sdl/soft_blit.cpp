@@ -1,0 +1,203 @@
+#include "engine/backends/sdl/soft_blit.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::softblit {
+
+namespace {
+
+// x / 255 for 0 <= x <= 255 * 255, exactly, in 16 bits.
+inline std::uint32_t Div255(std::uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+inline void BlendPixel(const std::uint8_t* s, std::uint8_t* d, const std::uint8_t mod[4], Order order,
+                       bool alpha) {
+    const std::uint32_t sa = Div255(s[3] * static_cast<std::uint32_t>(mod[3]));
+    std::uint32_t sc[3];
+    for (int i = 0; i < 3; ++i) {
+        sc[i] = Div255(Div255(s[i] * static_cast<std::uint32_t>(mod[i])) * sa);
+    }
+    const int ri = order == Order::Rgba ? 0 : 2, bi = 2 - ri;
+    const std::uint32_t inv = 255 - sa;
+    const std::uint32_t dr = sc[0] + Div255(inv * d[ri]);
+    const std::uint32_t dg = sc[1] + Div255(inv * d[1]);
+    const std::uint32_t db = sc[2] + Div255(inv * d[bi]);
+    d[ri] = static_cast<std::uint8_t>(dr);
+    d[1] = static_cast<std::uint8_t>(dg);
+    d[bi] = static_cast<std::uint8_t>(db);
+    d[3] = alpha ? static_cast<std::uint8_t>(sa + Div255(inv * d[3])) : 0;
+}
+
+#if defined(__SSE2__)
+inline __m128i Div255x8(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels in 16-bit lanes, channels in RGBA order.
+template <Order kOrder>
+inline __m128i SwapToRgba(__m128i v) {
+    if constexpr (kOrder == Order::Bgra) {
+        v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+        v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+    }
+    return v;
+}
+
+template <Order kOrder>
+inline __m128i BlendTwo(__m128i s, __m128i d, __m128i mod, __m128i rgbMask, __m128i alphaLane255,
+                        __m128i keep) {
+    s = Div255x8(_mm_mullo_epi16(s, mod));
+    __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    // Colour channels times alpha; the alpha channel times 255 / 255, itself.
+    const __m128i premul = _mm_or_si128(_mm_and_si128(a, rgbMask), alphaLane255);
+    s = Div255x8(_mm_mullo_epi16(s, premul));
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    d = SwapToRgba<kOrder>(d);
+    __m128i out = _mm_add_epi16(s, Div255x8(_mm_mullo_epi16(inv, d)));
+    out = _mm_and_si128(out, keep);
+    return SwapToRgba<kOrder>(out);
+}
+
+template <Order kOrder>
+void BlendRows(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
+               const std::uint8_t mod[4], bool alpha) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_setr_epi16(mod[0], mod[1], mod[2], mod[3], mod[0], mod[1], mod[2], mod[3]);
+    const __m128i rgbMask = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaLane255 = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i keep = alpha ? _mm_set1_epi16(-1) : rgbMask;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+        std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x * 4));
+            const __m128i lo = BlendTwo<kOrder>(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), m,
+                                                rgbMask, alphaLane255, keep);
+            const __m128i hi = BlendTwo<kOrder>(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), m,
+                                                rgbMask, alphaLane255, keep);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4), _mm_packus_epi16(lo, hi));
+        }
+        for (; x < w; ++x) {
+            BlendPixel(s + x * 4, d + x * 4, mod, kOrder, alpha);
+        }
+    }
+}
+#else
+template <Order kOrder>
+void BlendRows(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
+               const std::uint8_t mod[4], bool alpha) {
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+        std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+        for (int x = 0; x < w; ++x) {
+            BlendPixel(s + x * 4, d + x * 4, mod, kOrder, alpha);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+bool TargetOrderOf(std::uint32_t sdlFormat, Order& order, bool& alpha) {
+    switch (sdlFormat) {
+        case SDL_PIXELFORMAT_ARGB8888:
+            order = Order::Bgra;
+            alpha = true;
+            return true;
+        case SDL_PIXELFORMAT_RGB888:
+            order = Order::Bgra;
+            alpha = false;
+            return true;
+        case SDL_PIXELFORMAT_ABGR8888:
+            order = Order::Rgba;
+            alpha = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void BlendModulated(const std::uint8_t* src, int srcPitch, int w, int h, const Target& target, int x, int y,
+                    std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    // Clipped the way SDL_BlitSurface clips a copy to its target.
+    int sx = 0, sy = 0;
+    if (x < 0) {
+        sx = -x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy = -y;
+        h += y;
+        y = 0;
+    }
+    w = std::min(w, target.width - x);
+    h = std::min(h, target.height - y);
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const std::uint8_t mod[4] = {r, g, b, a};
+    const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(sy) * srcPitch + sx * 4;
+    std::uint8_t* d = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x * 4;
+    if (target.order == Order::Rgba) {
+        BlendRows<Order::Rgba>(s, srcPitch, d, target.pitch, w, h, mod, target.alpha);
+    } else {
+        BlendRows<Order::Bgra>(s, srcPitch, d, target.pitch, w, h, mod, target.alpha);
+    }
+}
+
+void StretchNearest(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw, int sh,
+                    const Target& target, int dx, int dy, int dw, int dh, int* columns) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) {
+        return;
+    }
+    const int x0 = std::max(dx, 0), x1 = std::min(dx + dw, target.width);
+    const int y0 = std::max(dy, 0), y1 = std::min(dy + dh, target.height);
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    // 16.16 steps from pixel centre to texel.
+    const std::int64_t stepX = (static_cast<std::int64_t>(sw) << 16) / dw;
+    const std::int64_t stepY = (static_cast<std::int64_t>(sh) << 16) / dh;
+    for (int x = x0; x < x1; ++x) {
+        const std::int64_t pos = stepX / 2 + (x - dx) * stepX;
+        columns[x - x0] = sx + std::min(sw - 1, static_cast<int>(pos >> 16));
+    }
+    const int n = x1 - x0;
+    const std::uint32_t alphaMask = target.alpha ? 0xFF000000u : 0u;
+    for (int y = y0; y < y1; ++y) {
+        const std::int64_t pos = stepY / 2 + (y - dy) * stepY;
+        const int row = sy + std::min(sh - 1, static_cast<int>(pos >> 16));
+        const auto* s =
+            reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(row) * srcPitch);
+        auto* d =
+            reinterpret_cast<std::uint32_t*>(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch) +
+            x0;
+        if (target.order == Order::Rgba) {
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t p = s[columns[i]];
+                d[i] = (p & 0x00FFFFFFu) | (p & alphaMask);
+            }
+        } else {
+            // Little-endian words: RGBA bytes are 0xAABBGGRR, BGRA bytes 0xAARRGGBB.
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t p = s[columns[i]];
+                d[i] = ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | (p & alphaMask);
+            }
+        }
+    }
+}
+
+}  // namespace engine::softblit
