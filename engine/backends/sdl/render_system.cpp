@@ -613,7 +613,7 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
             e.textureId == texture.Id() && e.x == x && e.y == y && e.w == w && e.h == h && e.opaque == opaque;
         if (region && e.dw == dw && e.dh == dh) {
             entry = &e;
-            break;
+            continue;
         }
         if (region && e.lastFrame + 1 >= _frame) {
             resized = true;
@@ -643,7 +643,9 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
         }
         return nullptr;
     }
-    resized = false;
+    if (entry->copy != nullptr) {
+        resized = false;
+    }
     if (entry->version != gpu.version) {
         // Its texels changed: start over as if first seen.
         if (entry->copy != nullptr) {
@@ -655,7 +657,14 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
         entry->lastFrame = _frame;
         return nullptr;
     }
+    const bool held = entry->lastFrame + 1 >= _frame;
     entry->lastFrame = _frame;
+    if (entry->copy == nullptr && !held) {
+        // Seen at this size a while ago, not in the last frame: a zoom passing through it again. A copy
+        // made now would most likely never be drawn again.
+        return nullptr;
+    }
+    resized = false;
     if (entry->copy == nullptr) {
         const std::size_t limit =
             static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4 * kScaledCopyScreens;

@@ -212,7 +212,8 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     std::uint64_t _scaledCopiesMade = 0;
     std::uint64_t _scaledCopyDraws = 0;
     softblit::Target _softTarget;
-    bool _softDirect = false;       // _softTarget is this frame's target
+    bool _softDirect = false;  // _softTarget is this frame's target
+    bool _softDirectAllowed = true;
     std::vector<int> _softColumns;  // scratch of StretchNearest, grown once to the target's width
     std::uint64_t _nearestDraws = 0;
     std::uint64_t _directBlends = 0;
@@ -236,6 +237,10 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     }
     std::uint64_t DirectBlends() const {
         return _directBlends;
+    }
+    // Off: SDL draws every quad itself, as before these loops existed (tests compare the two).
+    void SetDirectSoftwareDrawing(bool on) {
+        _softDirectAllowed = on;
     }
 };
 

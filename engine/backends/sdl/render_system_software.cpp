@@ -14,7 +14,7 @@ int RenderSystem::TextureAccess() const {
 
 void RenderSystem::UpdateSoftTarget() {
     _softDirect = false;
-    if (!_software || SDL_GetRenderTarget(_renderer) != nullptr) {
+    if (!_software || !_softDirectAllowed || SDL_GetRenderTarget(_renderer) != nullptr) {
         return;
     }
     SDL_Window* window = SDL_RenderGetWindow(_renderer);
