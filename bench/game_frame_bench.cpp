@@ -237,7 +237,9 @@ int main(int argc, char** argv) {
     Samples game[kZooms], bound[kZooms];
     const std::uint64_t decodedBefore = tiles.Stats().decoded;
     const std::uint64_t copyDrawsBefore = renderer->ScaledCopyDraws(),
-                        copiesBefore = renderer->ScaledCopiesMade();
+                        copiesBefore = renderer->ScaledCopiesMade(), nearestBefore = renderer->NearestDraws(),
+                        blendsBefore = renderer->DirectBlends(), skippedBefore = renderer->ClearsSkipped(),
+                        redrawsBefore = renderer->ClearRedraws();
     int mostUploads = 0, overLimit = 0;
     long allocations = 0;
     long drawCalls = 0;
@@ -320,6 +322,14 @@ int main(int argc, char** argv) {
             static_cast<double>(renderer->ScaledCopyDraws() - copyDrawsBefore) / std::max(1, timed),
             static_cast<unsigned long long>(renderer->ScaledCopiesMade() - copiesBefore),
             renderer->ScaledCopyBytes() / 1048576.0);
+        std::printf(
+            "software: %.1f quads a game frame stretched by nearest texel (in a zoom), %.1f tinted quads "
+            "blended "
+            "by the render system; %llu frames left uncleared (covered), %llu drawn again over a clear\n",
+            static_cast<double>(renderer->NearestDraws() - nearestBefore) / std::max(1, timed),
+            static_cast<double>(renderer->DirectBlends() - blendsBefore) / std::max(1, timed),
+            static_cast<unsigned long long>(renderer->ClearsSkipped() - skippedBefore),
+            static_cast<unsigned long long>(renderer->ClearRedraws() - redrawsBefore));
     }
     std::printf("texture MB %.1f (tile pages %.1f); resident MB", renderer->TextureBytes() / 1048576.0,
                 tiles.Stats().residentBytes / 1048576.0);

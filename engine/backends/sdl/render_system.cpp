@@ -531,6 +531,9 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
             // SDL blends a tinted quad with its slowest loop; an untinted one with a fast one of its own.
             const bool tinted = (mod[0] & mod[1] & mod[2] & mod[3]) != 255;
             const bool plain = sdlAngle == 0.0 && sdlFlip == 0;
+            if (plain && !blend) {
+                NoteOpaque(ix, iy, dw, dh);  // each way below writes every pixel of it
+            }
             if (plain && blend && tinted && dw == s.w && dh == s.h &&
                 BlendModulatedDirect(gpu->texture, s.x, s.y, dw, dh, ix, iy, mod)) {
                 ++_drawCalls;
@@ -847,11 +850,34 @@ void RenderSystem::RenderFrame(Runtime& runtime) {
     } else {
         _haveFingerprint = false;
     }
+    // Software renderer: when opaque quads covered the whole target in the last frame, they most likely do
+    // again (a picture filling the screen), and the clear would be drawn over: it is left out. If they turn
+    // out not to cover it, the frame is drawn again over a clear.
+    const bool skipClear = _software && _skipClearWhenCovered && _lastFrameCovered;
+    _opaqueRects.clear();
+    _opaqueOverflow = false;
     SDL_SetRenderDrawColor(_renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), ToByte(bg.a));
-    SDL_RenderClear(_renderer);
+    if (!skipClear) {
+        SDL_RenderClear(_renderer);
+    }
     drawInto(*this);
-
     Flush();
+    if (_software) {
+        const bool covered = OpaqueRectsCoverTarget();
+        if (skipClear && !covered) {
+            ++_clearRedraws;
+            _drawCalls = 0;
+            _culled = 0;
+            _opaqueRects.clear();
+            _opaqueOverflow = false;
+            SDL_RenderClear(_renderer);
+            drawInto(*this);
+            Flush();
+        } else if (skipClear) {
+            ++_clearsSkipped;
+        }
+        _lastFrameCovered = covered;
+    }
     if (_captureRequested && _surface == nullptr) {
         _captureRequested = false;
         _captured.resize(static_cast<std::size_t>(_width) * _height * 4);

@@ -215,6 +215,18 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     bool _softDirect = false;  // _softTarget is this frame's target
     bool _softDirectAllowed = true;
     std::vector<int> _softColumns;  // scratch of StretchNearest, grown once to the target's width
+    // Opaque unturned quads drawn in this frame, clipped to the target, to know whether they covered it.
+    void NoteOpaque(int x, int y, int w, int h);
+    bool OpaqueRectsCoverTarget() const;
+    static constexpr std::size_t kOpaqueRects = 64;
+    struct PixelRect {
+        int x0, y0, x1, y1;
+    };
+    std::vector<PixelRect> _opaqueRects;  // capacity reserved once
+    bool _opaqueOverflow = false;
+    bool _lastFrameCovered = false;
+    bool _skipClearWhenCovered = true;
+    std::uint64_t _clearsSkipped = 0, _clearRedraws = 0;
     std::uint64_t _nearestDraws = 0;
     std::uint64_t _directBlends = 0;
 
@@ -238,9 +250,18 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     std::uint64_t DirectBlends() const {
         return _directBlends;
     }
+    // Software renderer: frames whose opaque quads covered the target, left uncleared, and frames drawn
+    // again over a clear because they turned out not to be covered.
+    std::uint64_t ClearsSkipped() const {
+        return _clearsSkipped;
+    }
+    std::uint64_t ClearRedraws() const {
+        return _clearRedraws;
+    }
     // Off: SDL draws every quad itself, as before these loops existed (tests compare the two).
     void SetDirectSoftwareDrawing(bool on) {
         _softDirectAllowed = on;
+        _skipClearWhenCovered = on;
     }
 };
 

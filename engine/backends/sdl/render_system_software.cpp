@@ -2,6 +2,8 @@
 // system, and quads drawn straight into the target's pixels where SDL's loops are slow (soft_blit.h).
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/backends/sdl/render_system.h"
 
 namespace engine {
@@ -14,6 +16,9 @@ int RenderSystem::TextureAccess() const {
 
 void RenderSystem::UpdateSoftTarget() {
     _softDirect = false;
+    if (_software && _opaqueRects.capacity() < kOpaqueRects) {
+        _opaqueRects.reserve(kOpaqueRects);
+    }
     if (!_software || !_softDirectAllowed || SDL_GetRenderTarget(_renderer) != nullptr) {
         return;
     }
@@ -140,6 +145,55 @@ SDL_Texture* RenderSystem::MakeScaledCopy(SDL_Texture* texture, int x, int y, in
         return nullptr;
     }
     return copy;
+}
+
+void RenderSystem::NoteOpaque(int x, int y, int w, int h) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, _width), y1 = std::min(y + h, _height);
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    if (_opaqueRects.size() == _opaqueRects.capacity()) {
+        _opaqueOverflow = true;  // too many to tell: taken as not covering
+        return;
+    }
+    _opaqueRects.push_back({x0, y0, x1, y1});
+}
+
+bool RenderSystem::OpaqueRectsCoverTarget() const {
+    if (_opaqueOverflow || _opaqueRects.empty()) {
+        return false;
+    }
+    // Across each strip between two rectangle edges, the rectangles spanning it must cover every row.
+    int xs[2 * kOpaqueRects + 2];
+    std::size_t n = 0;
+    xs[n++] = 0;
+    xs[n++] = _width;
+    for (const PixelRect& r : _opaqueRects) {
+        xs[n++] = r.x0;
+        xs[n++] = r.x1;
+    }
+    std::sort(xs, xs + n);
+    n = static_cast<std::size_t>(std::unique(xs, xs + n) - xs);
+    std::pair<int, int> spans[kOpaqueRects];
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const int xa = xs[i], xb = xs[i + 1];
+        std::size_t m = 0;
+        for (const PixelRect& r : _opaqueRects) {
+            if (r.x0 <= xa && r.x1 >= xb) {
+                spans[m++] = {r.y0, r.y1};
+            }
+        }
+        std::sort(spans, spans + m);
+        int reach = 0;
+        for (std::size_t k = 0; k < m && spans[k].first <= reach; ++k) {
+            reach = std::max(reach, spans[k].second);
+        }
+        if (reach < _height) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -76,12 +76,22 @@ void BlendRows(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dst
     const __m128i rgbMask = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     const __m128i alphaLane255 = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
     const __m128i keep = alpha ? _mm_set1_epi16(-1) : rgbMask;
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
         std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
         int x = 0;
         for (; x + 4 <= w; x += 4) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
+            // Four clear texels (a shape's margins) leave the target as it is, but for the byte a target
+            // without alpha carries, which SDL writes 0.
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(sv, alphaBytes), zero)) & 0x8888) == 0x8888) {
+                if (!alpha) {
+                    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x * 4));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4), _mm_andnot_si128(alphaBytes, dv));
+                }
+                continue;
+            }
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x * 4));
             const __m128i lo = BlendTwo<kOrder>(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), m,
                                                 rgbMask, alphaLane255, keep);

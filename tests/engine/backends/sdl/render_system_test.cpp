@@ -206,6 +206,44 @@ TEST_F(RenderSystemTest, AZoomIsDrawnByNearestTexelsAndTheScreenItComesToRestOnI
     EXPECT_GT(Renderer().ScaledCopyDraws(), 0u);
 }
 
+TEST_F(RenderSystemTest, AScreenCoveredByOpaqueQuadsIsNotClearedAndOneThatIsNotIsDrawnOverAClear) {
+    MakeCamera(200, Color::FromBytes(10, 20, 30));
+    std::vector<std::uint8_t> px(200 * 400 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        px[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(i * 7);
+    }
+    auto& picture = FullScreen(Texture::FromPixels(200, 400, std::move(px)));  // unscaled, opaque
+    auto& over = FullScreen(Texture::Solid(8, 8, Color::White()));
+    over.SetSortingOrder(1);
+    over.SetColor({1, 0.3f, 0.2f, 0.4f});  // blended on top: drawn twice over, it would show
+    auto sdlOnly = engine::RenderSystem::ForSurface(kWidth, kHeight);
+    sdlOnly->SetDirectSoftwareDrawing(false);
+    std::vector<std::uint8_t> ours, theirs;
+    int w = 0, h = 0;
+    auto frame = [&] {
+        StepFrame();
+        sdlOnly->RenderFrame(Rt());
+        ASSERT_TRUE(Renderer().ReadFrame(ours, w, h));
+        ASSERT_TRUE(sdlOnly->ReadFrame(theirs, w, h));
+        EXPECT_EQ(ours, theirs);
+    };
+    frame();
+    frame();
+    frame();
+    EXPECT_EQ(Renderer().ClearsSkipped(), 2u);
+    EXPECT_EQ(Renderer().ClearRedraws(), 0u);
+    // The picture moves off the left edge: the strip it leaves must show the background again.
+    picture.GetTransform().SetPosition({50, 0, 0});
+    frame();
+    EXPECT_EQ(Renderer().ClearRedraws(), 1u);
+    EXPECT_TRUE(ColorNear(Pixel(20, 200),
+                          Color::Lerp(Color::FromBytes(10, 20, 30), Color::FromBytes(255, 77, 51), 0.4f), 3));
+    frame();  // not covered in the last frame: cleared first, nothing drawn twice
+    EXPECT_EQ(Renderer().ClearRedraws(), 1u);
+    EXPECT_EQ(Renderer().ClearsSkipped(), 2u);
+    EXPECT_EQ(sdlOnly->ClearsSkipped(), 0u);
+}
+
 TEST_F(RenderSystemTest, SpritesOutOfViewAreNotDrawn) {
     MakeCamera(200);
     auto tex = Texture::Solid(8, 8, Color::White());

@@ -54,9 +54,15 @@ TEST(SoftBlitTest, ATintedBlendGivesSdlsOwnPixelsOnEveryTargetFormat) {
         for (const Mod& m : mods) {
             for (const SDL_Point& at : places) {
                 SDL_Surface* src = RandomSurface(37, 23, SDL_PIXELFORMAT_RGBA32, rng);
-                // Clear and opaque texels too, as shapes have them.
+                // Clear and opaque texels too, as shapes have them, and clear rows (a shape's margins).
+                auto* texels = static_cast<std::uint8_t*>(src->pixels);
                 for (int i = 0; i < 37 * 23; i += 5) {
-                    static_cast<std::uint8_t*>(src->pixels)[i * 4 + 3] = (i % 2) ? 0 : 255;
+                    texels[i * 4 + 3] = (i % 2) ? 0 : 255;
+                }
+                for (int y = 0; y < 23; y += 3) {
+                    for (int x = y % 5; x < 37; ++x) {
+                        texels[static_cast<std::ptrdiff_t>(y) * src->pitch + x * 4 + 3] = 0;
+                    }
                 }
                 SDL_Surface* bySdl = RandomSurface(48, 32, format, rng);
                 SDL_Surface* byUs = SDL_CreateRGBSurfaceWithFormat(0, 48, 32, 32, format);
