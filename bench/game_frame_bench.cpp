@@ -237,7 +237,8 @@ int main(int argc, char** argv) {
     Samples game[kZooms], bound[kZooms];
     const std::uint64_t decodedBefore = tiles.Stats().decoded;
     const std::uint64_t copyDrawsBefore = renderer->ScaledCopyDraws(),
-                        copiesBefore = renderer->ScaledCopiesMade(), nearestBefore = renderer->NearestDraws(),
+                        copiesBefore = renderer->ScaledCopiesMade(),
+                        stretchesBefore = renderer->DirectStretches(),
                         blendsBefore = renderer->DirectBlends(), skippedBefore = renderer->ClearsSkipped(),
                         redrawsBefore = renderer->ClearRedraws();
     int mostUploads = 0, overLimit = 0;
@@ -323,10 +324,9 @@ int main(int argc, char** argv) {
             static_cast<unsigned long long>(renderer->ScaledCopiesMade() - copiesBefore),
             renderer->ScaledCopyBytes() / 1048576.0);
         std::printf(
-            "software: %.1f quads a game frame stretched by nearest texel (in a zoom), %.1f tinted quads "
-            "blended "
-            "by the render system; %llu frames left uncleared (covered), %llu drawn again over a clear\n",
-            static_cast<double>(renderer->NearestDraws() - nearestBefore) / std::max(1, timed),
+            "software: %.1f quads a game frame stretched and %.1f tinted quads blended by the render system; "
+            "%llu frames left uncleared (covered), %llu drawn again over a clear\n",
+            static_cast<double>(renderer->DirectStretches() - stretchesBefore) / std::max(1, timed),
             static_cast<double>(renderer->DirectBlends() - blendsBefore) / std::max(1, timed),
             static_cast<unsigned long long>(renderer->ClearsSkipped() - skippedBefore),
             static_cast<unsigned long long>(renderer->ClearRedraws() - redrawsBefore));

@@ -541,9 +541,7 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
             }
             if (plain && texture != nullptr && texture->Filter() == TextureFilter::Linear &&
                 (dw != s.w || dh != s.h)) {
-                bool resized = false;
-                if (SDL_Texture* copy =
-                        ScaledCopy(*texture, *gpu, s.x, s.y, s.w, s.h, dw, dh, !blend, resized)) {
+                if (SDL_Texture* copy = ScaledCopy(*texture, *gpu, s.x, s.y, s.w, s.h, dw, dh, !blend)) {
                     if (blend && tinted && BlendModulatedDirect(copy, 0, 0, dw, dh, ix, iy, mod)) {
                         ++_scaledCopyDraws;
                         ++_drawCalls;
@@ -558,15 +556,15 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
                     ++_drawCalls;
                     return;
                 }
-                // In a zoom each frame brings a new size, and a filtered stretch of every tile (whole, past
-                // the screen's edges too) each frame is most of such a frame. Nearest texels for an opaque
-                // quad in motion do not show; once its size holds for a frame it comes from its copy.
-                if (resized && !blend && !tinted &&
-                    StretchNearestDirect(gpu->texture, s.x, s.y, s.w, s.h, ix, iy, dw, dh)) {
-                    ++_nearestDraws;
-                    ++_drawCalls;
-                    return;
-                }
+            }
+            // Opaque and untinted, not from a copy (a zoom brings a new size every frame, a pan new tiles):
+            // stretched by our own loop, SDL's pixels exactly, but only the part on screen (SDL stretches a
+            // tile reaching past the screen's edge whole) and straight into the target's format.
+            if (plain && !blend && !tinted && texture != nullptr &&
+                texture->Filter() == TextureFilter::Linear && (dw != s.w || dh != s.h) &&
+                StretchLinearDirect(gpu->texture, s.x, s.y, s.w, s.h, ix, iy, dw, dh)) {
+                ++_drawCalls;
+                return;
             }
             SDL_RenderCopyExF(_renderer, gpu->texture, &s, &dst, sdlAngle, nullptr,
                               static_cast<SDL_RendererFlip>(sdlFlip));
@@ -603,8 +601,7 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
 }
 
 SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, int x, int y, int w, int h,
-                                      int dw, int dh, bool opaque, bool& resized) {
-    resized = false;
+                                      int dw, int dh, bool opaque) {
     if (_scaledCopies.capacity() == 0 || dw <= 0 || dh <= 0 || w <= 0 || h <= 0) {
         return nullptr;
     }
@@ -617,9 +614,6 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
         if (region && e.dw == dw && e.dh == dh) {
             entry = &e;
             continue;
-        }
-        if (region && e.lastFrame + 1 >= _frame) {
-            resized = true;
         }
         if (free == nullptr && e.textureId == 0) {
             free = &e;
@@ -646,9 +640,6 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
         }
         return nullptr;
     }
-    if (entry->copy != nullptr) {
-        resized = false;
-    }
     if (entry->version != gpu.version) {
         // Its texels changed: start over as if first seen.
         if (entry->copy != nullptr) {
@@ -667,7 +658,6 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
         // made now would most likely never be drawn again.
         return nullptr;
     }
-    resized = false;
     if (entry->copy == nullptr) {
         const std::size_t limit =
             static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4 * kScaledCopyScreens;

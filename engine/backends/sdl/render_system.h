@@ -113,9 +113,8 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     int TextureAccess() const;
     bool UploadToAtlas(const Texture& texture, GpuTexture& gpu);
     SDL_Texture* UploadWrites(const Texture& texture, GpuTexture& gpu);
-    // `resized`: the region was drawn in the last frame at another size (it is being zoomed).
     SDL_Texture* ScaledCopy(const Texture& texture, GpuTexture& gpu, int x, int y, int w, int h, int dw,
-                            int dh, bool opaque, bool& resized);
+                            int dh, bool opaque);
     // Software renderer: draws straight into the target's pixels (soft_blit.h) where SDL's own loops
     // are slow; false when the target or texture cannot be drawn that way (SDL draws it then).
     void UpdateSoftTarget();
@@ -125,8 +124,8 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
                                 bool opaque);
     bool BlendModulatedDirect(SDL_Texture* texture, int sx, int sy, int w, int h, int x, int y,
                               const std::uint8_t mod[4]);
-    bool StretchNearestDirect(SDL_Texture* texture, int sx, int sy, int sw, int sh, int x, int y, int w,
-                              int h);
+    bool StretchLinearDirect(SDL_Texture* texture, int sx, int sy, int sw, int sh, int x, int y, int w,
+                             int h);
     struct ScaledCopyEntry;
     void DropScaledCopy(ScaledCopyEntry& entry);
     void DropScaledCopies(std::uint64_t textureId);
@@ -214,7 +213,7 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     softblit::Target _softTarget;
     bool _softDirect = false;  // _softTarget is this frame's target
     bool _softDirectAllowed = true;
-    std::vector<int> _softColumns;  // scratch of StretchNearest, grown once to the target's width
+    softblit::StretchScratch _stretchScratch;
     // Opaque unturned quads drawn in this frame, clipped to the target, to know whether they covered it.
     void NoteOpaque(int x, int y, int w, int h);
     bool OpaqueRectsCoverTarget() const;
@@ -227,7 +226,7 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     bool _lastFrameCovered = false;
     bool _skipClearWhenCovered = true;
     std::uint64_t _clearsSkipped = 0, _clearRedraws = 0;
-    std::uint64_t _nearestDraws = 0;
+    std::uint64_t _directStretches = 0;
     std::uint64_t _directBlends = 0;
 
   public:
@@ -241,11 +240,10 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     std::size_t ScaledCopyBytes() const {
         return _scaledCopyBytes;
     }
-    // Software renderer: opaque quads drawn by nearest texel while their size changes from frame to frame
-    // (a pinch, a zoom; a size held for a frame gets its filtered copy), and tinted blended quads blended
-    // by the render system's own loop.
-    std::uint64_t NearestDraws() const {
-        return _nearestDraws;
+    // Software renderer: opaque quads not from a copy stretched by the render system's own loop (the part on
+    // screen only), and tinted blended quads blended by its own loop; both give SDL's pixels.
+    std::uint64_t DirectStretches() const {
+        return _directStretches;
     }
     std::uint64_t DirectBlends() const {
         return _directBlends;

@@ -40,9 +40,6 @@ void RenderSystem::UpdateSoftTarget() {
     _softTarget = softblit::Target{
         static_cast<std::uint8_t*>(target->pixels), target->pitch, target->w, target->h, order, alpha};
     _softDirect = true;
-    if (_softColumns.size() < static_cast<std::size_t>(target->w)) {
-        _softColumns.resize(static_cast<std::size_t>(target->w));
-    }
 }
 
 namespace {
@@ -83,18 +80,21 @@ bool RenderSystem::BlendModulatedDirect(SDL_Texture* texture, int sx, int sy, in
     return true;
 }
 
-bool RenderSystem::StretchNearestDirect(SDL_Texture* texture, int sx, int sy, int sw, int sh, int x, int y,
-                                        int w, int h) {
+bool RenderSystem::StretchLinearDirect(SDL_Texture* texture, int sx, int sy, int sw, int sh, int x, int y,
+                                       int w, int h) {
     if (!_softDirect || w <= 0 || h <= 0) {
         return false;
     }
     int pitch = 0, tw = 0, th = 0;
     const std::uint8_t* pixels = LockedPixels(texture, pitch, tw, th);
-    if (pixels == nullptr || sx < 0 || sy < 0 || sx + sw > tw || sy + sh > th) {
+    if (pixels == nullptr || sx < 0 || sy < 0 || sx + sw > tw || sy + sh > th || sw < 2 || sh < 2) {
         return false;
     }
     SDL_RenderFlush(_renderer);
-    softblit::StretchNearest(pixels, pitch, sx, sy, sw, sh, _softTarget, x, y, w, h, _softColumns.data());
+    if (!softblit::StretchLinear(pixels, pitch, sx, sy, sw, sh, _softTarget, x, y, w, h, _stretchScratch)) {
+        return false;
+    }
+    ++_directStretches;
     return true;
 }
 
@@ -124,9 +124,14 @@ SDL_Texture* RenderSystem::MakeScaledCopy(SDL_Texture* texture, int x, int y, in
         ok = to != nullptr;
     }
     // The very stretch SDL makes when it draws a region scaled (SDL_RenderCopy: a filtered stretch of the
-    // texels as they are, then, for another format, an unblended conversion), made once.
+    // texels as they are, then, for another format, an unblended conversion), made once: by our own loop,
+    // which makes the same pixels in one pass, or by SDL's.
     SDL_Rect region{x, y, w, h};
-    if (ok && format == SDL_PIXELFORMAT_RGBA32) {
+    softblit::Target into{static_cast<std::uint8_t*>(out), outPitch, dw, dh, softblit::Order::Rgba, true};
+    if (ok && softblit::TargetOrderOf(format, into.order, into.alpha) &&
+        softblit::StretchLinear(pixels, pitch, x, y, w, h, into, 0, 0, dw, dh, _stretchScratch)) {
+        // made
+    } else if (ok && format == SDL_PIXELFORMAT_RGBA32) {
         ok = SDL_SoftStretchLinear(from, &region, to, nullptr) == 0;
     } else if (ok) {
         stretched = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);

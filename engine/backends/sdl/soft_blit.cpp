@@ -168,46 +168,133 @@ void BlendModulated(const std::uint8_t* src, int srcPitch, int w, int h, const T
     }
 }
 
-void StretchNearest(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw, int sh,
-                    const Target& target, int dx, int dy, int dw, int dh, int* columns) {
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) {
-        return;
+namespace {
+
+// SDL's stretch along one axis: the texel pair and weight (of the second, in 128ths) of pixel `i` of `dst`.
+struct Axis {
+    int step = 0, start = 0, last = 0;
+    Axis(int src, int dst) {
+        step = static_cast<int>((static_cast<std::uint32_t>(src) << 16) / static_cast<std::uint32_t>(dst));
+        start = static_cast<int>((static_cast<std::int64_t>(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
+        last = src - 2;
+    }
+    void At(int i, int& index, int& weight) const {
+        const int fp = start + i * step;
+        if (fp < 0) {
+            index = 0;
+            weight = 0;
+            return;
+        }
+        index = static_cast<int>(static_cast<std::uint32_t>(fp) >> 16);
+        if (index > last) {
+            index = last;
+            weight = 128;
+            return;
+        }
+        weight = static_cast<int>((static_cast<std::uint32_t>(fp) >> 9) & 127);
+    }
+};
+
+}  // namespace
+
+bool StretchLinear(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw, int sh,
+                   const Target& target, int dx, int dy, int dw, int dh, StretchScratch& scratch) {
+#if defined(__SSE2__)
+    if (sw < 2 || sh < 2 || dw <= 0 || dh <= 0) {
+        return false;
     }
     const int x0 = std::max(dx, 0), x1 = std::min(dx + dw, target.width);
     const int y0 = std::max(dy, 0), y1 = std::min(dy + dh, target.height);
     if (x0 >= x1 || y0 >= y1) {
-        return;
-    }
-    // 16.16 steps from pixel centre to texel.
-    const std::int64_t stepX = (static_cast<std::int64_t>(sw) << 16) / dw;
-    const std::int64_t stepY = (static_cast<std::int64_t>(sh) << 16) / dh;
-    for (int x = x0; x < x1; ++x) {
-        const std::int64_t pos = stepX / 2 + (x - dx) * stepX;
-        columns[x - x0] = sx + std::min(sw - 1, static_cast<int>(pos >> 16));
+        return true;
     }
     const int n = x1 - x0;
-    const std::uint32_t alphaMask = target.alpha ? 0xFF000000u : 0u;
+    const Axis across(sw, dw), down(sh, dh);
+    if (scratch.columns.size() < static_cast<std::size_t>(n)) {
+        scratch.columns.resize(static_cast<std::size_t>(n));
+        scratch.weights.resize(static_cast<std::size_t>(n) * 8);
+    }
+    int first = 0, lastColumn = 0;
+    for (int j = 0; j < n; ++j) {
+        int index = 0, weight = 0;
+        across.At(x0 - dx + j, index, weight);
+        scratch.columns[static_cast<std::size_t>(j)] = index;
+        std::uint16_t* w = &scratch.weights[static_cast<std::size_t>(j) * 8];
+        for (int k = 0; k < 8; k += 2) {
+            w[k] = static_cast<std::uint16_t>(128 - weight);
+            w[k + 1] = static_cast<std::uint16_t>(weight);
+        }
+        if (j == 0) {
+            first = index;
+        }
+        lastColumn = index;
+    }
+    // Texels first .. lastColumn + 1 are filtered down each row; one more pair of lanes for the loads.
+    const int texels = lastColumn + 2 - first;
+    if (scratch.row.size() < static_cast<std::size_t>(texels + 2) * 4) {
+        scratch.row.resize(static_cast<std::size_t>(texels + 2) * 4);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = target.alpha ? _mm_set1_epi32(-1) : _mm_setr_epi32(-1, -1, -1, 0);
+    const bool bgra = target.order == Order::Bgra;
+    std::uint16_t* row = scratch.row.data();
     for (int y = y0; y < y1; ++y) {
-        const std::int64_t pos = stepY / 2 + (y - dy) * stepY;
-        const int row = sy + std::min(sh - 1, static_cast<int>(pos >> 16));
-        const auto* s =
-            reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(row) * srcPitch);
+        int index = 0, weight = 0;
+        down.At(y - dy, index, weight);
+        const std::uint8_t* r0 = src + static_cast<std::ptrdiff_t>(sy + index) * srcPitch + (sx + first) * 4;
+        const std::uint8_t* r1 = r0 + srcPitch;
+        const __m128i w0 = _mm_set1_epi16(static_cast<short>(128 - weight));
+        const __m128i w1 = _mm_set1_epi16(static_cast<short>(weight));
+        int c = 0;
+        for (; c + 2 <= texels; c += 2) {
+            const __m128i a =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c * 4)), zero);
+            const __m128i b =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c * 4)), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c * 4),
+                             _mm_add_epi16(_mm_mullo_epi16(a, w0), _mm_mullo_epi16(b, w1)));
+        }
+        for (; c < texels; ++c) {
+            for (int k = 0; k < 4; ++k) {
+                row[c * 4 + k] =
+                    static_cast<std::uint16_t>(r0[c * 4 + k] * (128 - weight) + r1[c * 4 + k] * weight);
+            }
+        }
         auto* d =
             reinterpret_cast<std::uint32_t*>(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch) +
             x0;
-        if (target.order == Order::Rgba) {
-            for (int i = 0; i < n; ++i) {
-                const std::uint32_t p = s[columns[i]];
-                d[i] = (p & 0x00FFFFFFu) | (p & alphaMask);
+        const int* columns = scratch.columns.data();
+        const std::uint16_t* weights = scratch.weights.data();
+        auto pixel = [&](int j) {
+            // Texels index and index + 1 of the row, lane by lane: (t0 * (128 - w) + t1 * w) >> 14.
+            const __m128i pair =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (columns[j] - first) * 4));
+            const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+            __m128i v = _mm_srli_epi32(
+                _mm_madd_epi16(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + j * 8))),
+                14);
+            if (bgra) {
+                v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 0, 1, 2));
             }
-        } else {
-            // Little-endian words: RGBA bytes are 0xAABBGGRR, BGRA bytes 0xAARRGGBB.
-            for (int i = 0; i < n; ++i) {
-                const std::uint32_t p = s[columns[i]];
-                d[i] = ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | (p & alphaMask);
-            }
+            return _mm_and_si128(v, keep);
+        };
+        int j = 0;
+        for (; j + 4 <= n; j += 4) {
+            const __m128i lo = _mm_packs_epi32(pixel(j), pixel(j + 1));
+            const __m128i hi = _mm_packs_epi32(pixel(j + 2), pixel(j + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_packus_epi16(lo, hi));
+        }
+        for (; j < n; ++j) {
+            const __m128i p = _mm_packs_epi32(pixel(j), zero);
+            d[j] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
         }
     }
+    return true;
+#else
+    (void)src, (void)srcPitch, (void)sx, (void)sy, (void)sw, (void)sh, (void)target, (void)dx, (void)dy;
+    (void)dw, (void)dh, (void)scratch;
+    return false;
+#endif
 }
 
 }  // namespace engine::softblit

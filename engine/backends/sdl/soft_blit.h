@@ -1,12 +1,13 @@
 #pragma once
-// Pixel loops the render system runs itself on SDL's software renderer, where SDL's own are slow: a
-// colour-modulated blended copy (SDL does it one channel at a time with divisions; here with the very
-// same arithmetic, so the same pixels, eight channels at a time) and a nearest-neighbour stretch of an
-// opaque region clipped to the target (for frames in motion, where SDL would stretch the whole region
-// bilinearly into a temporary surface first).
+// Pixel loops the render system runs itself on SDL's software renderer, where SDL's own are slow, each
+// giving SDL's pixels to the bit: a colour-modulated blended copy (SDL does it one channel at a time with
+// divisions; here the same arithmetic eight channels at a time) and SDL's filtered stretch, of only the
+// part inside the target and straight into its format (SDL stretches a region reaching past the target's
+// edge whole into a temporary surface, then converts it).
 // Sources are always RGBA32 (bytes R, G, B, A); targets are 32-bit surfaces of one of two byte orders.
 
 #include <cstdint>
+#include <vector>
 
 namespace engine::softblit {
 
@@ -33,10 +34,18 @@ bool TargetOrderOf(std::uint32_t sdlFormat, Order& order, bool& alpha);
 void BlendModulated(const std::uint8_t* src, int srcPitch, int w, int h, const Target& target, int x, int y,
                     std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 
-// Region (sx, sy, sw, sh) of `src` stretched to (dx, dy, dw, dh) of the target by nearest texel (pixel
-// centres), only the part inside the target written; alpha is copied (0 on a target without alpha).
-// `columns` is scratch space of at least dw ints.
-void StretchNearest(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw, int sh,
-                    const Target& target, int dx, int dy, int dw, int dh, int* columns);
+// Scratch space of StretchLinear; it grows to the largest stretch seen and stays.
+struct StretchScratch {
+    std::vector<int> columns;            // texel index of each pixel column
+    std::vector<std::uint16_t> weights;  // its two texels' weights, as eight 16-bit lanes
+    std::vector<std::uint16_t> row;      // one row of vertically filtered texels, four lanes each
+};
+
+// SDL's own filtered stretch (SDL_SoftStretchLinear, to the bit, in its SSE2 form) of region (sx, sy, sw,
+// sh) of `src` to a dw x dh picture at (dx, dy) of the target, of which only the part inside the target
+// is computed and written; alpha is written as stretched (0 on a target without alpha). False (nothing
+// written) where it cannot be made the same: without SSE2, or from a region under 2 texels a side.
+bool StretchLinear(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw, int sh,
+                   const Target& target, int dx, int dy, int dw, int dh, StretchScratch& scratch);
 
 }  // namespace engine::softblit

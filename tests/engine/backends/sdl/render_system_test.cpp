@@ -149,21 +149,17 @@ TEST_F(RenderSystemTest, ScaledQuadsDrawnAgainComeFromCopiesWithTheSamePixels) {
     EXPECT_TRUE(ColorNear(Pixel(190, 200), {0, 1, 0, 1}, 3));
 }
 
-TEST_F(RenderSystemTest, AZoomIsDrawnByNearestTexelsAndTheScreenItComesToRestOnIsSdlsOwn) {
+TEST_F(RenderSystemTest, AZoomAndTheScreenItComesToRestOnAreDrawnWithSdlsOwnPixels) {
     MakeCamera(200);
-    // Smooth with sharp steps: nearest and filtered texels differ a little, and only at the steps.
     std::vector<std::uint8_t> px(300 * 300 * 4);
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 300; ++x) {
-            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 300 + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 255 / 299);
-            p[1] = static_cast<std::uint8_t>(y * 255 / 299);
-            p[2] = static_cast<std::uint8_t>(((x / 10 + y / 10) % 2) * 60 + 100);
-            p[3] = 255;
-        }
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 9));
+    }
+    for (std::size_t i = 3; i < px.size(); i += 4) {
+        px[i] = 255;
     }
     auto tex = Texture::FromPixels(300, 300, std::move(px));
-    auto& picture = FullScreen(tex);  // opaque, scaled
+    auto& picture = FullScreen(tex);  // opaque, scaled, reaching past the edges as it grows
     auto& tint = FullScreen(tex);     // blended and tinted on top, as a HUD's shapes are
     tint.SetSortingOrder(1);
     tint.SetColor({0.2f, 0.16f, 0.26f, 0.55f});
@@ -175,35 +171,23 @@ TEST_F(RenderSystemTest, AZoomIsDrawnByNearestTexelsAndTheScreenItComesToRestOnI
     std::vector<std::uint8_t> ours, theirs;
     int w = 0, h = 0;
     auto frame = [&](float scale) {
-        picture.GetTransform().SetLocalScale({scale, scale * kHeight / kWidth * 300 / 300, 1});
+        picture.GetTransform().SetLocalScale({scale, scale * kHeight / kWidth, 1});
         StepFrame();
         sdlOnly->RenderFrame(Rt());
         ASSERT_TRUE(Renderer().ReadFrame(ours, w, h));
         ASSERT_TRUE(sdlOnly->ReadFrame(theirs, w, h));
+        EXPECT_EQ(ours, theirs) << "at scale " << scale;
     };
     frame(1.0f);
-    EXPECT_EQ(ours, theirs) << "a first frame is SDL's own";
-    // A pinch: every frame a new size.
-    for (float scale : {1.04f, 1.09f, 1.15f, 1.22f, 1.3f}) {
+    // A pinch: every frame a new size, a size coming back after a while, then the screen at rest.
+    for (float scale : {1.04f, 1.09f, 1.15f, 1.22f, 1.09f, 1.3f, 1.3f, 1.3f, 1.3f}) {
         frame(scale);
-        long diff = 0;
-        for (std::size_t i = 0; i < ours.size(); ++i) {
-            diff += std::abs(int(ours[i]) - int(theirs[i]));
-        }
-        EXPECT_LT(static_cast<double>(diff) / static_cast<double>(ours.size()), 6.0) << "at scale " << scale;
     }
-    EXPECT_GE(Renderer().NearestDraws(), 4u);
-    EXPECT_EQ(sdlOnly->NearestDraws(), 0u);
+    EXPECT_GE(Renderer().DirectStretches(), 6u);
     EXPECT_GT(Renderer().DirectBlends(), 0u);
-    EXPECT_EQ(sdlOnly->DirectBlends(), 0u);
-    // At rest: from the second frame at one size on, the very pixels SDL draws.
-    const auto nearest = Renderer().NearestDraws();
-    for (int still = 0; still < 3; ++still) {
-        frame(1.3f);
-        EXPECT_EQ(ours, theirs) << "still frame " << still;
-    }
-    EXPECT_EQ(Renderer().NearestDraws(), nearest);
     EXPECT_GT(Renderer().ScaledCopyDraws(), 0u);
+    EXPECT_EQ(sdlOnly->DirectStretches(), 0u);
+    EXPECT_EQ(sdlOnly->DirectBlends(), 0u);
 }
 
 TEST_F(RenderSystemTest, AScreenCoveredByOpaqueQuadsIsNotClearedAndOneThatIsNotIsDrawnOverAClear) {

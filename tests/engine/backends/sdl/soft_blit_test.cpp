@@ -91,48 +91,53 @@ TEST(SoftBlitTest, ATintedBlendGivesSdlsOwnPixelsOnEveryTargetFormat) {
     }
 }
 
-TEST(SoftBlitTest, ANearestStretchTakesTheTexelUnderEachPixelCentreAndWritesOnlyInsideTheTarget) {
-    // 4 x 2 texels, each a distinct colour; stretched twice as wide and twice as tall, half off the left.
-    std::vector<std::uint32_t> texels(8);
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        texels[i] =
-            0xFF000000u | (i * 0x10u) | ((i * 0x10u + 1) << 8) | ((i * 0x10u + 2) << 16);  // RGBA bytes
-    }
-    const std::uint32_t fence = 0x5A5A5A5Au;
+// Copies and zoomed tiles are made by this stretch instead of SDL's: it must give SDL's pixels to the bit,
+// whole or only the part of the picture inside the target.
+TEST(SoftBlitTest, AFilteredStretchGivesSdlsOwnPixelsWholeOrClipped) {
+    std::mt19937 rng(11);
+    SDL_Surface* texture = RandomSurface(300, 200, SDL_PIXELFORMAT_RGBA32, rng);
     struct Case {
-        Order order;
-        bool alpha;
+        SDL_Rect region;
+        int dw, dh;
     };
-    for (Case c : {Case{Order::Rgba, true}, Case{Order::Bgra, true}, Case{Order::Bgra, false}}) {
-        // A 6 x 4 target inside a larger buffer whose fence must stay untouched.
-        std::vector<std::uint32_t> buffer(8 * 6, fence);
-        Target t{reinterpret_cast<std::uint8_t*>(buffer.data() + 8 + 1), 8 * 4, 6, 4, c.order, c.alpha};
-        std::vector<int> columns(8);
-        engine::softblit::StretchNearest(reinterpret_cast<const std::uint8_t*>(texels.data()), 4 * 4, 0, 0, 4,
-                                         2, t, -2, 1, 8, 4, columns.data());
-        for (int y = -1; y < 5; ++y) {
-            for (int x = -1; x < 7; ++x) {
-                const std::uint32_t got = buffer[static_cast<std::size_t>((y + 1) * 8 + x + 1)];
-                if (x < 0 || x >= 6 || y < 0 || y >= 4) {
-                    EXPECT_EQ(got, fence) << x << "," << y;
-                    continue;
+    const Case cases[] = {{{0, 0, 300, 200}, 331, 219}, {{5, 7, 120, 90}, 97, 61},    {{1, 2, 2, 2}, 40, 9},
+                          {{10, 10, 64, 64}, 64, 91},   {{0, 0, 257, 199}, 514, 398}, {{3, 1, 50, 3}, 7, 2},
+                          {{20, 30, 101, 77}, 143, 76}};
+    engine::softblit::StretchScratch scratch;
+    for (const Case& c : cases) {
+        SDL_Surface* filtered = SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Rect region = c.region;
+        ASSERT_EQ(SDL_SoftStretchLinear(texture, &region, filtered, nullptr), 0);
+        SDL_SetSurfaceBlendMode(filtered, SDL_BLENDMODE_NONE);
+        for (Uint32 format : {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+            SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, 32, format);
+            SDL_BlitSurface(filtered, nullptr, bySdl, nullptr);
+            // Whole, and through a window smaller than the picture, placed past its edges.
+            const SDL_Rect windows[] = {{0, 0, c.dw, c.dh}, {c.dw / 3, c.dh / 4, c.dw / 2 + 1, c.dh / 2 + 1}};
+            for (const SDL_Rect& window : windows) {
+                SDL_Surface* byUs = SDL_CreateRGBSurfaceWithFormat(0, window.w, window.h, 32, format);
+                ASSERT_TRUE(engine::softblit::StretchLinear(
+                    static_cast<const std::uint8_t*>(texture->pixels), texture->pitch, c.region.x, c.region.y,
+                    c.region.w, c.region.h, TargetOf(byUs), -window.x, -window.y, c.dw, c.dh, scratch));
+                bool same = true;
+                for (int y = 0; y < window.h && same; ++y) {
+                    same = std::memcmp(static_cast<std::uint8_t*>(byUs->pixels) +
+                                           static_cast<std::ptrdiff_t>(y) * byUs->pitch,
+                                       static_cast<std::uint8_t*>(bySdl->pixels) +
+                                           static_cast<std::ptrdiff_t>(y + window.y) * bySdl->pitch +
+                                           window.x * 4,
+                                       static_cast<std::size_t>(window.w) * 4) == 0;
                 }
-                if (y < 1) {
-                    EXPECT_EQ(got, fence) << "above the quad " << x << "," << y;
-                    continue;
-                }
-                const std::uint32_t texel = texels[static_cast<std::size_t>(((y - 1) / 2) * 4 + (x + 2) / 2)];
-                std::uint32_t want = texel;
-                if (c.order == Order::Bgra) {
-                    want = (texel & 0xFF00FF00u) | ((texel & 0xFFu) << 16) | ((texel >> 16) & 0xFFu);
-                }
-                if (!c.alpha) {
-                    want &= 0x00FFFFFFu;
-                }
-                EXPECT_EQ(got, want) << x << "," << y;
+                EXPECT_TRUE(same) << SDL_GetPixelFormatName(format) << " " << c.region.w << "x" << c.region.h
+                                  << " to " << c.dw << "x" << c.dh << " window at " << window.x << ","
+                                  << window.y;
+                SDL_FreeSurface(byUs);
             }
+            SDL_FreeSurface(bySdl);
         }
+        SDL_FreeSurface(filtered);
     }
+    SDL_FreeSurface(texture);
 }
 
 }  // namespace
