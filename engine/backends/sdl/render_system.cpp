@@ -541,7 +541,8 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
             }
             if (plain && texture != nullptr && texture->Filter() == TextureFilter::Linear &&
                 (dw != s.w || dh != s.h)) {
-                if (SDL_Texture* copy = ScaledCopy(*texture, *gpu, s.x, s.y, s.w, s.h, dw, dh, !blend)) {
+                if (SDL_Texture* copy =
+                        ScaledCopy(*texture, *gpu, s.x, s.y, s.w, s.h, dw, dh, !blend, ix, iy)) {
                     if (blend && tinted && BlendModulatedDirect(copy, 0, 0, dw, dh, ix, iy, mod)) {
                         ++_scaledCopyDraws;
                         ++_drawCalls;
@@ -601,7 +602,7 @@ void RenderSystem::DrawQuad(const Texture* texture, Rect src, const Vector2 c[4]
 }
 
 SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, int x, int y, int w, int h,
-                                      int dw, int dh, bool opaque) {
+                                      int dw, int dh, bool opaque, int px, int py) {
     if (_scaledCopies.capacity() == 0 || dw <= 0 || dh <= 0 || w <= 0 || h <= 0) {
         return nullptr;
     }
@@ -624,6 +625,9 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
         }
     }
     const std::size_t bytes = static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4;
+    // The part of the copy the target shows now.
+    const CopyRect visible{std::max(0, -px), std::max(0, -py), std::min(dw, _width - px),
+                           std::min(dh, _height - py)};
     if (entry == nullptr) {
         // First sight: drawn the usual way; a copy is made only if it comes again before it is swept
         // out (a pan at one zoom brings a tile back at one of two whole-pixel sizes, frame after frame).
@@ -636,7 +640,8 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
             free = stale;
         }
         if (free != nullptr) {
-            *free = ScaledCopyEntry{texture.Id(), gpu.version, x, y, w, h, dw, dh, opaque, _frame, nullptr};
+            *free =
+                ScaledCopyEntry{texture.Id(), gpu.version, x, y, w, h, dw, dh, opaque, _frame, nullptr, {}};
         }
         return nullptr;
     }
@@ -675,13 +680,17 @@ SDL_Texture* RenderSystem::ScaledCopy(const Texture& texture, GpuTexture& gpu, i
             }
             DropScaledCopy(*oldest);
         }
-        SDL_Texture* copy = MakeScaledCopy(gpu.texture, x, y, w, h, dw, dh, opaque);
+        entry->valid = visible;
+        SDL_Texture* copy = MakeScaledCopy(gpu.texture, x, y, w, h, dw, dh, opaque, entry->valid);
         if (copy == nullptr) {
             return nullptr;
         }
         entry->copy = copy;
         _scaledCopyBytes += bytes;
         ++_scaledCopiesMade;
+    } else if (!ExtendScaledCopy(*entry, gpu.texture, visible)) {
+        DropScaledCopy(*entry);
+        return nullptr;
     }
     return entry->copy;
 }

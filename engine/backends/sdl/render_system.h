@@ -113,20 +113,28 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     int TextureAccess() const;
     bool UploadToAtlas(const Texture& texture, GpuTexture& gpu);
     SDL_Texture* UploadWrites(const Texture& texture, GpuTexture& gpu);
+    // (px, py): where the copy would be drawn on the target.
     SDL_Texture* ScaledCopy(const Texture& texture, GpuTexture& gpu, int x, int y, int w, int h, int dw,
-                            int dh, bool opaque);
+                            int dh, bool opaque, int px, int py);
     // Software renderer: draws straight into the target's pixels (soft_blit.h) where SDL's own loops
     // are slow; false when the target or texture cannot be drawn that way (SDL draws it then).
     void UpdateSoftTarget();
+    struct CopyRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
     // Region (x, y, w, h) of `texture` stretched to dw x dh by SDL's own filtered stretch, into a new texture
-    // (in the target's format when `opaque`).
-    SDL_Texture* MakeScaledCopy(SDL_Texture* texture, int x, int y, int w, int h, int dw, int dh,
-                                bool opaque);
+    // (in the target's format when `opaque`): only the part `valid` where it can, all of it (and `valid` says
+    // so) where it cannot.
+    SDL_Texture* MakeScaledCopy(SDL_Texture* texture, int x, int y, int w, int h, int dw, int dh, bool opaque,
+                                CopyRect& valid);
+    bool FillScaledCopy(SDL_Texture* copy, SDL_Texture* texture, int x, int y, int w, int h, int dw, int dh,
+                        const CopyRect& part);
     bool BlendModulatedDirect(SDL_Texture* texture, int sx, int sy, int w, int h, int x, int y,
                               const std::uint8_t mod[4]);
     bool StretchLinearDirect(SDL_Texture* texture, int sx, int sy, int sw, int sh, int x, int y, int w,
                              int h);
     struct ScaledCopyEntry;
+    bool ExtendScaledCopy(ScaledCopyEntry& entry, SDL_Texture* texture, const CopyRect& visible);
     void DropScaledCopy(ScaledCopyEntry& entry);
     void DropScaledCopies(std::uint64_t textureId);
 
@@ -199,6 +207,7 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
         bool opaque = false;             // drawn unblended
         std::uint64_t lastFrame = 0;
         SDL_Texture* copy = nullptr;  // made when the region comes again in the next frame
+        CopyRect valid;               // the part of `copy` made so far
     };
     static constexpr std::size_t kScaledCopySlots = 128;
     static constexpr int kScaledCopyScreens = 4;  // the copies' bytes are at most this many targets'
@@ -256,7 +265,8 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     std::uint64_t ClearRedraws() const {
         return _clearRedraws;
     }
-    // Off: SDL draws every quad itself, as before these loops existed (tests compare the two).
+    // Off: SDL draws every quad and makes every scaled copy itself, as before these loops existed (tests
+    // compare the two).
     void SetDirectSoftwareDrawing(bool on) {
         _softDirectAllowed = on;
         _skipClearWhenCovered = on;

@@ -98,8 +98,36 @@ bool RenderSystem::StretchLinearDirect(SDL_Texture* texture, int sx, int sy, int
     return true;
 }
 
+bool RenderSystem::FillScaledCopy(SDL_Texture* copy, SDL_Texture* texture, int x, int y, int w, int h, int dw,
+                                  int dh, const CopyRect& part) {
+    if (part.x0 >= part.x1 || part.y0 >= part.y1) {
+        return true;
+    }
+    int pitch = 0, tw = 0, th = 0;
+    const std::uint8_t* pixels = LockedPixels(texture, pitch, tw, th);
+    Uint32 format = 0;
+    softblit::Target into;
+    if (pixels == nullptr || x < 0 || y < 0 || x + w > tw || y + h > th ||
+        SDL_QueryTexture(copy, &format, nullptr, nullptr, nullptr) != 0 ||
+        !softblit::TargetOrderOf(format, into.order, into.alpha)) {
+        return false;
+    }
+    void* out = nullptr;
+    if (SDL_LockTexture(copy, nullptr, &out, &into.pitch) != 0) {
+        return false;
+    }
+    into.pixels =
+        static_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(part.y0) * into.pitch + part.x0 * 4;
+    into.width = part.x1 - part.x0;
+    into.height = part.y1 - part.y0;
+    const bool ok =
+        softblit::StretchLinear(pixels, pitch, x, y, w, h, into, -part.x0, -part.y0, dw, dh, _stretchScratch);
+    SDL_UnlockTexture(copy);
+    return ok;
+}
+
 SDL_Texture* RenderSystem::MakeScaledCopy(SDL_Texture* texture, int x, int y, int w, int h, int dw, int dh,
-                                          bool opaque) {
+                                          bool opaque, CopyRect& valid) {
     int pitch = 0, tw = 0, th = 0;
     const std::uint8_t* pixels = LockedPixels(texture, pitch, tw, th);
     if (pixels == nullptr || x < 0 || y < 0 || x + w > tw || y + h > th) {
@@ -112,6 +140,13 @@ SDL_Texture* RenderSystem::MakeScaledCopy(SDL_Texture* texture, int x, int y, in
     if (copy == nullptr) {
         return nullptr;
     }
+    // The very stretch SDL makes when it draws a region scaled (SDL_RenderCopy: a filtered stretch of the
+    // texels as they are, then, for another format, an unblended conversion). Our own loop makes the same
+    // pixels in one pass, and only of the part asked for (on screen); the rest when it comes on screen.
+    if (_softDirectAllowed && FillScaledCopy(copy, texture, x, y, w, h, dw, dh, valid)) {
+        return copy;
+    }
+    valid = CopyRect{0, 0, dw, dh};
     void* out = nullptr;
     int outPitch = 0;
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), tw, th, 32,
@@ -123,15 +158,8 @@ SDL_Texture* RenderSystem::MakeScaledCopy(SDL_Texture* texture, int x, int y, in
         to = SDL_CreateRGBSurfaceWithFormatFrom(out, dw, dh, 32, outPitch, format);
         ok = to != nullptr;
     }
-    // The very stretch SDL makes when it draws a region scaled (SDL_RenderCopy: a filtered stretch of the
-    // texels as they are, then, for another format, an unblended conversion), made once: by our own loop,
-    // which makes the same pixels in one pass, or by SDL's.
     SDL_Rect region{x, y, w, h};
-    softblit::Target into{static_cast<std::uint8_t*>(out), outPitch, dw, dh, softblit::Order::Rgba, true};
-    if (ok && softblit::TargetOrderOf(format, into.order, into.alpha) &&
-        softblit::StretchLinear(pixels, pitch, x, y, w, h, into, 0, 0, dw, dh, _stretchScratch)) {
-        // made
-    } else if (ok && format == SDL_PIXELFORMAT_RGBA32) {
+    if (ok && format == SDL_PIXELFORMAT_RGBA32) {
         ok = SDL_SoftStretchLinear(from, &region, to, nullptr) == 0;
     } else if (ok) {
         stretched = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);
@@ -150,6 +178,29 @@ SDL_Texture* RenderSystem::MakeScaledCopy(SDL_Texture* texture, int x, int y, in
         return nullptr;
     }
     return copy;
+}
+
+bool RenderSystem::ExtendScaledCopy(ScaledCopyEntry& e, SDL_Texture* texture, const CopyRect& visible) {
+    CopyRect& v = e.valid;
+    if (visible.x0 >= visible.x1 || visible.y0 >= visible.y1 ||
+        (visible.x0 >= v.x0 && visible.y0 >= v.y0 && visible.x1 <= v.x1 && visible.y1 <= v.y1)) {
+        return true;
+    }
+    // The copy's made part grows to the box around it and the part now on screen: the strips around the
+    // old box are made.
+    const CopyRect grown{std::min(v.x0, visible.x0), std::min(v.y0, visible.y0), std::max(v.x1, visible.x1),
+                         std::max(v.y1, visible.y1)};
+    const CopyRect strips[4] = {{grown.x0, grown.y0, grown.x1, v.y0},
+                                {grown.x0, v.y1, grown.x1, grown.y1},
+                                {grown.x0, v.y0, v.x0, v.y1},
+                                {v.x1, v.y0, grown.x1, v.y1}};
+    for (const CopyRect& strip : strips) {
+        if (!FillScaledCopy(e.copy, texture, e.x, e.y, e.w, e.h, e.dw, e.dh, strip)) {
+            return false;
+        }
+    }
+    v = grown;
+    return true;
 }
 
 void RenderSystem::NoteOpaque(int x, int y, int w, int h) {

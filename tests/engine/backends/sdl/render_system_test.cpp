@@ -183,6 +183,13 @@ TEST_F(RenderSystemTest, AZoomAndTheScreenItComesToRestOnAreDrawnWithSdlsOwnPixe
     for (float scale : {1.04f, 1.09f, 1.15f, 1.22f, 1.09f, 1.3f, 1.3f, 1.3f, 1.3f}) {
         frame(scale);
     }
+    // A pan at that size: the copies made of the parts on screen grow as other parts come on.
+    const auto copies = Renderer().ScaledCopiesMade();
+    for (float x : {-13.0f, -27.0f, -40.0f, -20.0f, 5.0f, 31.0f}) {
+        picture.GetTransform().SetPosition({x, x * 0.5f, 0});
+        frame(1.3f);
+    }
+    EXPECT_EQ(Renderer().ScaledCopiesMade(), copies) << "the pan draws from the copies it had";
     EXPECT_GE(Renderer().DirectStretches(), 6u);
     EXPECT_GT(Renderer().DirectBlends(), 0u);
     EXPECT_GT(Renderer().ScaledCopyDraws(), 0u);
