@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace engine::softblit {
 
@@ -68,9 +71,75 @@ inline __m128i BlendTwo(__m128i s, __m128i d, __m128i mod, __m128i rgbMask, __m1
     return SwapToRgba<kOrder>(out);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SOFT_BLIT_AVX2 1
+__attribute__((target("avx2"), always_inline)) inline __m256i Div255x16(__m256i x) {
+    const __m256i one = _mm256_set1_epi16(1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+}
+
+template <Order kOrder>
+__attribute__((target("avx2"), always_inline)) inline __m256i SwapToRgba16(__m256i v) {
+    if constexpr (kOrder == Order::Bgra) {
+        v = _mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+        v = _mm256_shufflehi_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+    }
+    return v;
+}
+
+// BlendTwo's arithmetic on four pixels.
+template <Order kOrder>
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendFour(__m256i s, __m256i d, __m256i mod,
+                                                                        __m256i rgbMask, __m256i alphaLane255,
+                                                                        __m256i keep) {
+    s = Div255x16(_mm256_mullo_epi16(s, mod));
+    __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    s = Div255x16(_mm256_mullo_epi16(s, _mm256_or_si256(_mm256_and_si256(a, rgbMask), alphaLane255)));
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i out = _mm256_add_epi16(s, Div255x16(_mm256_mullo_epi16(inv, SwapToRgba16<kOrder>(d))));
+    return SwapToRgba16<kOrder>(_mm256_and_si256(out, keep));
+}
+
+// Eight pixels at a time where the processor has AVX2 (the same arithmetic in twice the lanes); returns
+// how many pixels of the row it did.
+template <Order kOrder>
+__attribute__((target("avx2"))) int BlendSpanAvx2(const std::uint8_t* s, std::uint8_t* d, int w,
+                                                  const std::uint8_t mod[4], bool alpha) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i m = _mm256_setr_epi16(mod[0], mod[1], mod[2], mod[3], mod[0], mod[1], mod[2], mod[3],
+                                        mod[0], mod[1], mod[2], mod[3], mod[0], mod[1], mod[2], mod[3]);
+    const __m256i rgbMask = _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0);
+    const __m256i alphaLane255 = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    const __m256i keep = alpha ? _mm256_set1_epi16(-1) : rgbMask;
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x * 4));
+        if (_mm256_testz_si256(sv, alphaBytes)) {
+            if (!alpha) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x * 4),
+                                    _mm256_andnot_si256(alphaBytes, dv));
+            }
+            continue;
+        }
+        const __m256i lo = BlendFour<kOrder>(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero),
+                                             m, rgbMask, alphaLane255, keep);
+        const __m256i hi = BlendFour<kOrder>(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero),
+                                             m, rgbMask, alphaLane255, keep);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x * 4), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
 template <Order kOrder>
 void BlendRows(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
                const std::uint8_t mod[4], bool alpha) {
+#if defined(SOFT_BLIT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_setr_epi16(mod[0], mod[1], mod[2], mod[3], mod[0], mod[1], mod[2], mod[3]);
     const __m128i rgbMask = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
@@ -81,6 +150,11 @@ void BlendRows(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dst
         const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
         std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
         int x = 0;
+#if defined(SOFT_BLIT_AVX2)
+        if (avx2) {
+            x = BlendSpanAvx2<kOrder>(s, d, w, mod, alpha);
+        }
+#endif
         for (; x + 4 <= w; x += 4) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
             // Four clear texels (a shape's margins) leave the target as it is, but for the byte a target
