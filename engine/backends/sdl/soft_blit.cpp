@@ -271,6 +271,60 @@ struct Axis {
 
 }  // namespace
 
+#if defined(SOFT_BLIT_AVX2)
+// StretchLinear's two passes over a row, four texels or eight pixels at a time; each returns how far it got.
+__attribute__((target("avx2"))) int FilterDownAvx2(const std::uint8_t* r0, const std::uint8_t* r1, int texels,
+                                                   int weight, std::uint16_t* row) {
+    const __m256i w0 = _mm256_set1_epi16(static_cast<short>(128 - weight));
+    const __m256i w1 = _mm256_set1_epi16(static_cast<short>(weight));
+    int c = 0;
+    for (; c + 4 <= texels; c += 4) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c * 4)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c * 4)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + c * 4),
+                            _mm256_add_epi16(_mm256_mullo_epi16(a, w0), _mm256_mullo_epi16(b, w1)));
+    }
+    return c;
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i FilterAcrossTwo(const std::uint16_t* row,
+                                                                              const int* columns,
+                                                                              const std::uint16_t* weights,
+                                                                              int first, int j, __m256i keep,
+                                                                              bool bgra) {
+    const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (columns[j] - first) * 4));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (columns[j + 1] - first) * 4));
+    const __m256i pairs = _mm256_set_m128i(p1, p0);
+    const __m256i lanes = _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8));
+    __m256i v = _mm256_srli_epi32(
+        _mm256_madd_epi16(lanes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + j * 8))), 14);
+    if (bgra) {
+        v = _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 0, 1, 2));
+    }
+    return _mm256_and_si256(v, keep);
+}
+
+__attribute__((target("avx2"))) int FilterAcrossAvx2(const std::uint16_t* row, const int* columns,
+                                                     const std::uint16_t* weights, int first, int n,
+                                                     std::uint32_t* d, bool bgra, bool alpha) {
+    const __m256i keep = alpha ? _mm256_set1_epi32(-1) : _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    // Lanes hold pixels j, j+2, j+4, j+6 and j+1, j+3, j+5, j+7 once packed: put back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i a =
+            _mm256_packs_epi32(FilterAcrossTwo(row, columns, weights, first, j, keep, bgra),
+                               FilterAcrossTwo(row, columns, weights, first, j + 2, keep, bgra));
+        const __m256i b =
+            _mm256_packs_epi32(FilterAcrossTwo(row, columns, weights, first, j + 4, keep, bgra),
+                               FilterAcrossTwo(row, columns, weights, first, j + 6, keep, bgra));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order));
+    }
+    return j;
+}
+#endif
+
 bool StretchLinear(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw, int sh,
                    const Target& target, int dx, int dy, int dw, int dh, StretchScratch& scratch) {
 #if defined(__SSE2__)
@@ -312,6 +366,9 @@ bool StretchLinear(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw
     const __m128i keep = target.alpha ? _mm_set1_epi32(-1) : _mm_setr_epi32(-1, -1, -1, 0);
     const bool bgra = target.order == Order::Bgra;
     std::uint16_t* row = scratch.row.data();
+#if defined(SOFT_BLIT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     for (int y = y0; y < y1; ++y) {
         int index = 0, weight = 0;
         down.At(y - dy, index, weight);
@@ -320,6 +377,11 @@ bool StretchLinear(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw
         const __m128i w0 = _mm_set1_epi16(static_cast<short>(128 - weight));
         const __m128i w1 = _mm_set1_epi16(static_cast<short>(weight));
         int c = 0;
+#if defined(SOFT_BLIT_AVX2)
+        if (avx2) {
+            c = FilterDownAvx2(r0, r1, texels, weight, row);
+        }
+#endif
         for (; c + 2 <= texels; c += 2) {
             const __m128i a =
                 _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c * 4)), zero);
@@ -353,6 +415,11 @@ bool StretchLinear(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw
             return _mm_and_si128(v, keep);
         };
         int j = 0;
+#if defined(SOFT_BLIT_AVX2)
+        if (avx2) {
+            j = FilterAcrossAvx2(row, columns, weights, first, n, d, bgra, target.alpha);
+        }
+#endif
         for (; j + 4 <= n; j += 4) {
             const __m128i lo = _mm_packs_epi32(pixel(j), pixel(j + 1));
             const __m128i hi = _mm_packs_epi32(pixel(j + 2), pixel(j + 3));
