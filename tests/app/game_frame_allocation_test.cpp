@@ -35,7 +35,7 @@ namespace {
 
 // The first allocations of the frame being run, kept for the report when the frame is one that must not
 // allocate.
-constexpr int kTraces = 40;
+constexpr int kTraces = 4;
 constexpr int kDepth = 24;
 thread_local void* t_frameTraces[kTraces][kDepth];
 thread_local int t_frameDepth[kTraces];
@@ -170,6 +170,12 @@ class GameFrameAllocationTest : public ::testing::Test {
         return trace;
     }
 
+    bool BannerShown() {
+        return ScriptRunner::FindVisibleNode(_program->GetRuntime(), "HouseBanner",
+                                             {static_cast<float>(kWidth), static_cast<float>(kHeight)}) !=
+               nullptr;
+    }
+
     int FoundCount() {
         std::string why;
         if (!GameScenes::ListItems(_items, why)) {
@@ -275,6 +281,14 @@ TEST_F(GameFrameAllocationTest, PanningPinchingAndFindingACatAllocateNothingInAF
          false);
     const int foundAtStart = FoundCount();
     ASSERT_GE(foundAtStart, 1) << "the warm-up's tap found no cat";
+    // The banner comes up once, some seconds into the level (its view is built then, its text drawn for
+    // the first time, a line logged): not a frame of steady play. Wait for it, then play a round with it
+    // on screen, so that the touch layer's hit tests have met it.
+    for (int waited = 0; waited < 30 && !BannerShown(); ++waited) {
+        Play("wait 1\n", false);
+    }
+    ASSERT_TRUE(BannerShown()) << "the banner did not come up";
+    Play(kRound, false);
     const std::uint64_t decodedBefore = engine::TileCache::Of(_program->GetRuntime()).Stats().decoded;
 
     constexpr int kRounds = 3;
@@ -305,14 +319,13 @@ TEST_F(GameFrameAllocationTest, PanningPinchingAndFindingACatAllocateNothingInAF
     std::vector<std::string> places;
     for (const Offence& o : _offences) {
         report << "frame " << o.frame << " (" << o.command << "): " << o.allocations << " allocation(s)\n";
-        for (const std::string& t : o.traces) { report << "   @ " << t.substr(t.find('\n') + 1, 300) << "\n"; }
         for (const std::string& t : o.traces) {
             if (std::find(places.begin(), places.end(), t) == places.end()) {
                 places.push_back(t);
             }
         }
     }
-    for (std::size_t p = 0; p < places.size() && p < 200; ++p) {
+    for (std::size_t p = 0; p < places.size() && p < 12; ++p) {
         report << "allocated from:\n" << places[p];
     }
     EXPECT_TRUE(_offences.empty()) << _offences.size() << " frame(s) of play allocated on the main thread:\n"
