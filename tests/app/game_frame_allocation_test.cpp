@@ -84,11 +84,14 @@ class GameFrameAllocationTest : public ::testing::Test {
         std::vector<std::string> traces;
     };
 
-    void SetUp() override {
+    // The real program on a fresh data folder, drawn by GL (Mesa's software GL, headless) or by SDL's
+    // software renderer.
+    void Open(bool softwareRenderer) {
         _folder = testsupport::MakeTempDir("game_frame_allocation");
         _program = std::make_unique<Vant::Games::Core::Program>(GameProgramInfo());
         Vant::Games::Core::ProgramOptions options;
         options.headless = true;
+        options.softwareRenderer = softwareRenderer;
         options.width = kWidth;
         options.height = kHeight;
         options.dataDir = (_folder / "data").string();
@@ -98,6 +101,9 @@ class GameFrameAllocationTest : public ::testing::Test {
         GameScenes::RegisterScenes(runtime);
         _program->Start(GameServiceRegistry());
     }
+
+    // Launches the game, warms it up, then plays counted rounds (see the tests below).
+    void PlayAndCount(bool softwareRenderer);
 
     void TearDown() override {
         _program.reset();  // saves the store and the analytics export
@@ -266,12 +272,19 @@ const char* const kRound =
     "pinch 540 960 650 300 0.5\n"
     "wait 0.3\n";
 
-TEST_F(GameFrameAllocationTest, PanningPinchingAndFindingACatAllocateNothingInAFrame) {
+void GameFrameAllocationTest::PlayAndCount(bool softwareRenderer) {
+    Open(softwareRenderer);
+    if (HasFatalFailure()) {
+        return;
+    }
     Play(std::string(
              "wait 4.5\nexpect-node GDPRDialog\ntap-node AcceptButton\nwait 3.5\nexpect-node GameScreen\n"
              "wait 1\n") +
              kRound,
          false);
+    if (HasFatalFailure()) {
+        return;  // the launch failed: its reason is reported
+    }
     // The first find: its effect's template, the HUD's counter text and the store's statements exist from
     // now on.
     engine::Vector2 cat;
@@ -283,17 +296,18 @@ TEST_F(GameFrameAllocationTest, PanningPinchingAndFindingACatAllocateNothingInAF
     ASSERT_GE(foundAtStart, 1) << "the warm-up's tap found no cat";
     // The banner comes up once, some seconds into the level (its view is built then, its text drawn for
     // the first time, a line logged): not a frame of steady play. Wait for it, then play a round with it
-    // on screen, so that the touch layer's hit tests have met it.
-    for (int waited = 0; waited < 30 && !BannerShown(); ++waited) {
+    // on screen, so that the touch layer's hit tests have met it. (A second program in one test process
+    // gets no banner: the ads stand-in is the process's, and the first program had it.)
+    for (int waited = 0; waited < 30 && !BannerShown() && !HasFatalFailure(); ++waited) {
         Play("wait 1\n", false);
     }
-    ASSERT_TRUE(BannerShown()) << "the banner did not come up";
     Play(kRound, false);
     const std::uint64_t decodedBefore = engine::TileCache::Of(_program->GetRuntime()).Stats().decoded;
 
     constexpr int kRounds = 3;
     for (int r = 0; r < kRounds; ++r) {
         Play(kRound, true);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(HiddenCatInReach(cat, true));
         // The tap's frames and the find's effect, sound and HUD update after it are counted too; only the
         // frame that applies the finger's lift (the find: its store write and its "find_item" event) may
@@ -336,6 +350,14 @@ TEST_F(GameFrameAllocationTest, PanningPinchingAndFindingACatAllocateNothingInAF
     const std::vector<std::string> events = EventNames();
     EXPECT_EQ(std::count(events.begin(), events.end(), "missclick"), 0);
     EXPECT_EQ(std::count(events.begin(), events.end(), "find_item"), kRounds + 1);
+}
+
+TEST_F(GameFrameAllocationTest, PanningPinchingAndFindingACatAllocateNothingInAFrameOnGl) {
+    PlayAndCount(false);
+}
+
+TEST_F(GameFrameAllocationTest, PanningPinchingAndFindingACatAllocateNothingInAFrameOnTheSoftwareRenderer) {
+    PlayAndCount(true);
 }
 
 }  // namespace
