@@ -2,7 +2,9 @@
 // HUD, banner, controller, cameras and touch layer) on the first compiled level, played headless through
 // the script runner's drags and pinches and a tap on a hidden cat. Counting replaces the program's
 // operator new (tests/support/counting_allocator.h); only the main thread's allocations inside a frame are
-// counted, so the decoding threads and the test's own bookkeeping between frames are not.
+// counted, so the decoding threads and the test's own bookkeeping between frames are not. Two kinds of
+// frame may allocate, each a one-off event and not steady play: the frame of a find (its store write and
+// analytics event) and a frame in which the game asks for the banner (a log line).
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +20,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "core/program.h"
+#include "engine/base/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/tile_cache.h"
 #include "engine/scene/runtime.h"
@@ -63,6 +68,20 @@ std::string Demangled(const char* symbol) {
     return out;
 }
 
+// Counts the ads service's "show the banner" lines. The game asks for the banner once, when it is due by
+// the wall clock (some seconds after the first launch), and the ads service also shows it a fixed time
+// after it loaded: the frame of such a call logs a line and may build the banner's view, and is not a
+// frame of steady play.
+class BannerShowCounter final : public engine::ILogSink {
+  public:
+    void Write(engine::LogLevel, std::string_view message) override {
+        if (message.find("[ADS] -> Show Banner") != std::string_view::npos) {
+            shows.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    std::atomic<int> shows{0};
+};
+
 // Script pixels (1080x1920, top left) clear of the HUD: below the top row, above the banner's room, off
 // the hint button (as the whole-game tests plan their taps).
 bool ClearOfHud(engine::Vector2 p) {
@@ -87,6 +106,7 @@ class GameFrameAllocationTest : public ::testing::Test {
     // The real program on a fresh data folder, drawn by GL (Mesa's software GL, headless) or by SDL's
     // software renderer.
     void Open(bool softwareRenderer) {
+        engine::Log::AddSink(_bannerShows);
         _folder = testsupport::MakeTempDir("game_frame_allocation");
         _program = std::make_unique<Vant::Games::Core::Program>(GameProgramInfo());
         Vant::Games::Core::ProgramOptions options;
@@ -107,6 +127,7 @@ class GameFrameAllocationTest : public ::testing::Test {
 
     void TearDown() override {
         _program.reset();  // saves the store and the analytics export
+        engine::Log::RemoveSink(_bannerShows);
         std::error_code ec;
         std::filesystem::remove_all(_folder, ec);
     }
@@ -123,6 +144,7 @@ class GameFrameAllocationTest : public ::testing::Test {
         _runner->SetItemsSource(&GameScenes::ListItems);
         _runner->Start();
         int foundBefore = FoundCount();
+        int bannerShowsBefore = _bannerShows->shows.load();
         for (int i = 0; i < maxFrames && !_runner->Finished(); ++i) {
             // The command whose touches this frame applies: the one running when the last frame ended.
             const int line = _runner->CurrentLine();
@@ -139,9 +161,13 @@ class GameFrameAllocationTest : public ::testing::Test {
             ++_countedFrames;
             TrackCamera();
             const int found = FoundCount();
+            const int bannerShows = _bannerShows->shows.load();
             if (found != foundBefore) {
                 _findFrames.push_back(_frame);
                 foundBefore = found;
+            } else if (bannerShows != bannerShowsBefore) {
+                ++_bannerFrames;
+                bannerShowsBefore = bannerShows;
             } else if (n > 0) {
                 Offence o{_frame, "", n, {}};
                 for (const ScriptCommand& c : lines) {
@@ -252,6 +278,8 @@ class GameFrameAllocationTest : public ::testing::Test {
     std::vector<GameItemSpot> _items;
     int _frame = 0, _countedFrames = 0;
     std::vector<int> _findFrames;
+    int _bannerFrames = 0;  // counted frames that showed the banner (see BannerShowCounter)
+    std::shared_ptr<BannerShowCounter> _bannerShows = std::make_shared<BannerShowCounter>();
     std::vector<Offence> _offences;
     float _smallestSize = 1e9f, _largestSize = 0;
     float _leftmost = 1e9f, _rightmost = -1e9f, _lowest = 1e9f, _highest = -1e9f;
@@ -322,6 +350,7 @@ void GameFrameAllocationTest::PlayAndCount(bool softwareRenderer) {
     EXPECT_EQ(FoundCount() - foundAtStart, kRounds) << "every round's tap finds one cat";
     EXPECT_EQ(_findFrames.size(), static_cast<std::size_t>(kRounds)) << "one frame per find";
     EXPECT_GT(_countedFrames, kRounds * 200);
+    EXPECT_LE(_bannerFrames, 1) << "the game asks for the banner once";
     EXPECT_GT(_largestSize, _smallestSize * 1.5f) << "the pinches zoomed";
     EXPECT_GT(_rightmost - _leftmost, 0.1f * _largestSize) << "the pans moved the camera across";
     EXPECT_GT(_highest - _lowest, 0.1f * _largestSize) << "the pans moved the camera up and down";
