@@ -201,10 +201,10 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     std::uint64_t _fullUploads = 0;
     std::uint64_t _partialUploads = 0;
     // Software renderer: a linear-filtered quad drawn at another size is stretched by SDL into a temporary
-    // surface and then blitted, every frame. A region drawn again at the same whole-pixel size within
-    // kScaledCopyKeepFrames (a still screen, a pan at one zoom) is stretched once into a texture of that
-    // size, by that same SDL stretch, and blitted unscaled after that: the same pixels for a fraction of
-    // the work.
+    // surface and then blitted, every frame. A region drawn at the same whole-pixel size in two frames in a
+    // row (a still screen, a pan at one zoom) is stretched into a texture of that size, by SDL's stretch or
+    // our loop that makes its very pixels (only the part on screen, the rest as it comes on), and blitted
+    // unscaled after that: the same pixels for a fraction of the work.
     struct ScaledCopyEntry {
         std::uint64_t textureId = 0, version = 0;
         int x = 0, y = 0, w = 0, h = 0;  // the region of the texture's copy
