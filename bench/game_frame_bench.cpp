@@ -44,6 +44,7 @@
 #include "app/script_runner.h"
 #include "bench/frame_samples.h"
 #include "bench/process_memory.h"
+#include "bench/ui_overdraw.h"
 #include "core/program.h"
 #include "engine/backends/sdl/render_system.h"
 #include "engine/backends/sdl/sdl_app.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
     bool withLimit = true;
     double tileBudgetMb = 0;
     bool filteredLimit = false;
+    bool noUi = false;
+    bool atlasBlends = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
@@ -158,10 +161,14 @@ int main(int argc, char** argv) {
             filteredLimit = true;
         } else if (a == "--level-frames-only") {
             withLimit = false;
+        } else if (a == "--no-ui") {
+            noUi = true;
+        } else if (a == "--atlas-blends") {
+            atlasBlends = true;
         } else {
             std::fprintf(stderr,
                          "usage: %s [--frames N] [--software] [--tile-budget MB] [--filtered-limit] "
-                         "[--level-frames-only]\n",
+                         "[--level-frames-only] [--no-ui] [--atlas-blends]\n",
                          argv[0]);
             return 2;
         }
@@ -225,6 +232,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const float wholeSize = camera->OrthographicSize();
+    const engine::Vector2 screenSize{static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    const auto uiCover = benchsupport::MeasureCanvases(runtime, screenSize, atlasBlends);
+    if (noUi) {
+        // What the UI costs: the frame without it (the backdrop stays, the picture takes its gradient).
+        runtime.ForEachComponent<engine::Canvas>([](engine::Canvas& canvas) { canvas.SetEnabled(false); });
+    }
     const long launchRss = StatusKb("VmRSS:"), launchPeak = StatusKb("VmHWM:");
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on is the pan/zoom run's
     Limit limit;
@@ -312,6 +325,13 @@ int main(int argc, char** argv) {
         static_cast<double>(testsupport::OtherThreadsAllocations()) / std::max(1, timed),
         static_cast<double>(testsupport::OtherThreadsAllocations()) /
             std::max<double>(1.0, static_cast<double>(decoded)));
+    std::printf("UI after the launch:\n");
+    benchsupport::PrintCanvases(uiCover, screenSize);
+    if (!noUi) {
+        std::printf("UI at the end:\n");
+        benchsupport::PrintCanvases(benchsupport::MeasureCanvases(runtime, screenSize, atlasBlends),
+                                    screenSize);
+    }
     std::printf("draw calls per game frame: %.1f\n", static_cast<double>(drawCalls) / std::max(1, timed));
     if (renderer->IsSoftware()) {
         std::printf(
