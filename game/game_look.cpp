@@ -162,20 +162,20 @@ struct ChipFrame {
     int width, height;
     Vector2 centre;  // texels, rows from the top
 };
-ChipFrame FullFrame(const ChipSpec& spec) {
+ChipFrame FullFrame(const ChipSpec& spec, float scale) {
     const float top = std::max(ChipRimGrowth / 2, ChipShadowGrowth / 2 + ChipShadowOffset.y);
     const float bottom = std::max(ChipRimGrowth / 2, ChipShadowGrowth / 2 - ChipShadowOffset.y);
     const float side = std::max(ChipRimGrowth, ChipShadowGrowth) / 2 + std::fabs(ChipShadowOffset.x);
-    const int w = static_cast<int>(std::ceil(spec.size.x + 2 * side)) + 4;
-    const int h = static_cast<int>(std::ceil(spec.size.y + top + bottom)) + 4;
-    return {w, h, {static_cast<float>(w) / 2, 2 + spec.size.y / 2 + top}};
+    const int w = static_cast<int>(std::ceil((spec.size.x + 2 * side) * scale)) + 4;
+    const int h = static_cast<int>(std::ceil((spec.size.y + top + bottom) * scale)) + 4;
+    return {w, h, {static_cast<float>(w) / 2, 2 + (spec.size.y / 2 + top) * scale}};
 }
 
 // The chip's three layers drawn over one another on a clear target, as the renderer blends them (straight
 // alpha; clear texels black, the shadow's colour), over the texels [x0, x1) x [y0, y1) of its full frame.
-std::vector<std::uint8_t> ChipPixels(const ChipSpec& spec, int x0, int y0, int x1, int y1) {
+std::vector<std::uint8_t> ChipPixels(const ChipSpec& spec, float scale, int x0, int y0, int x1, int y1) {
     const CoverageGrid shape = ChipShape(spec);
-    const ChipFrame frame = FullFrame(spec);
+    const ChipFrame frame = FullFrame(spec, scale);
     struct Layer {
         Vector2 centre, size;  // units from the chip's centre, y up
         Color color;
@@ -192,8 +192,8 @@ std::vector<std::uint8_t> ChipPixels(const ChipSpec& spec, int x0, int y0, int x
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            const Vector2 p{static_cast<float>(x) + 0.5f - frame.centre.x,
-                            frame.centre.y - static_cast<float>(y) - 0.5f};
+            const Vector2 p{(static_cast<float>(x) + 0.5f - frame.centre.x) / scale,
+                            (frame.centre.y - static_cast<float>(y) - 0.5f) / scale};
             float r = 0, g = 0, b = 0, a = 0;  // premultiplied
             for (const Layer& layer : layers) {
                 const float u = (p.x - (layer.centre.x - layer.size.x / 2)) / layer.size.x;
@@ -327,9 +327,9 @@ std::vector<BakedChip::Part> ChipParts(const std::vector<std::uint8_t>& px, int 
 
 // A baked chip: the layers drawn once, cropped to the texels that are not clear and one clear texel round
 // them.
-std::shared_ptr<BakedChip> BakeChip(const ChipSpec& spec) {
-    const ChipFrame frame = FullFrame(spec);
-    const std::vector<std::uint8_t> full = ChipPixels(spec, 0, 0, frame.width, frame.height);
+std::shared_ptr<BakedChip> BakeChip(const ChipSpec& spec, float scale) {
+    const ChipFrame frame = FullFrame(spec, scale);
+    const std::vector<std::uint8_t> full = ChipPixels(spec, scale, 0, 0, frame.width, frame.height);
     int x0 = frame.width, y0 = frame.height, x1 = 0, y1 = 0;
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
@@ -353,15 +353,17 @@ std::shared_ptr<BakedChip> BakeChip(const ChipSpec& spec) {
     x1 = std::min(frame.width, x1 + 1);
     y1 = std::min(frame.height, y1 + 1);
     auto chip = std::make_shared<BakedChip>();
-    std::vector<std::uint8_t> px = ChipPixels(spec, x0, y0, x1, y1);
+    std::vector<std::uint8_t> px = ChipPixels(spec, scale, x0, y0, x1, y1);
     chip->parts = ChipParts(px, x1 - x0, y1 - y0, spec.face);
     chip->texture = Texture::FromPixels(x1 - x0, y1 - y0, std::move(px));
     if (chip->texture) {
         // Drawn again when another renderer needs it; no CPU copy is kept once uploaded.
-        chip->texture->SetRemake([spec, x0, y0, x1, y1] { return ChipPixels(spec, x0, y0, x1, y1); });
+        chip->texture->SetRemake(
+            [spec, scale, x0, y0, x1, y1] { return ChipPixels(spec, scale, x0, y0, x1, y1); });
     }
     chip->centre = frame.centre - Vector2{static_cast<float>(x0), static_cast<float>(y0)};
     chip->face = spec.face;
+    chip->scale = scale;
     return chip;
 }
 
@@ -369,7 +371,8 @@ std::shared_ptr<BakedChip> BakeChip(const ChipSpec& spec) {
 struct Shapes {
     explicit Shapes(engine::Runtime&) {}
     std::shared_ptr<Texture> solid, circle, triangle, play, cross, spark, ring, opaque;
-    std::map<std::vector<float>, std::shared_ptr<BakedChip>> chips;
+    // Held by the images that draw them: a picture made for a scale no longer drawn goes.
+    std::map<std::vector<float>, std::weak_ptr<const BakedChip>> chips;
     std::shared_ptr<engine::Sprite> circleSprite, star, badge, check;
     std::map<const Texture*, std::shared_ptr<engine::Sprite>> rounded;
 };
@@ -467,14 +470,18 @@ std::shared_ptr<Texture> RoundedRectTexture(Vector2 size, float radius) {
     return engine::ui_shapes::RoundedRect(size, radius);
 }
 
-std::shared_ptr<const BakedChip> Chip(const ChipSpec& spec) {
+std::shared_ptr<const BakedChip> Chip(const ChipSpec& spec, float scale) {
+    // Steps of 1/256: a scale a layout computes a little differently each time finds the same picture.
+    scale = std::clamp(std::round(scale * 256) / 256, 1.0f / 64, 8.0f);
     const std::vector<float> key{spec.size.x, spec.size.y, spec.radius, spec.face.r, spec.face.g, spec.face.b,
-                                 spec.face.a, spec.rim.r,  spec.rim.g,  spec.rim.b,  spec.rim.a};
+                                 spec.face.a, spec.rim.r,  spec.rim.g,  spec.rim.b,  spec.rim.a,  scale};
     auto& slot = Cache().chips[key];
-    if (!slot) {
-        slot = BakeChip(spec);
+    std::shared_ptr<const BakedChip> chip = slot.lock();
+    if (!chip) {
+        chip = BakeChip(spec, scale);
+        slot = chip;
     }
-    return slot;
+    return chip;
 }
 
 std::shared_ptr<Texture> OpaqueTexture() {

@@ -106,8 +106,9 @@ std::shared_ptr<engine::Sprite> CheckSprite();
 std::shared_ptr<engine::Sprite> CheckBadgeSprite();
 
 // A HUD chip over the picture: a soft drop shadow, a rim that reads on white art and a face, drawn as one
-// picture (one texel per unit, made once per runtime for each shape, size and pair of colours) instead of
-// three layers on top of each other. `radius` < 0 makes a round chip of `size`.
+// picture instead of three layers on top of each other, made once per runtime for each shape, size, pair of
+// colours and scale (texels a unit: the screen pixels a unit, so that it is drawn one texel a pixel, as
+// sharp as the layers were). `radius` < 0 makes a round chip of `size`.
 struct ChipSpec {
     engine::Vector2 size;
     float radius = -1;
@@ -132,8 +133,9 @@ struct BakedChip {
     };
     std::vector<Part> parts;
     engine::Color face;
+    float scale = 1;  // texels a unit
 };
-std::shared_ptr<const BakedChip> Chip(const ChipSpec& spec);
+std::shared_ptr<const BakedChip> Chip(const ChipSpec& spec, float scale = 1);
 // White, opaque and filtered by nearest texel, so that it is never packed with the blended small images: a
 // flat opaque surface of any colour, drawn without blending.
 std::shared_ptr<engine::Texture> OpaqueTexture();

@@ -8,23 +8,39 @@ using engine::Color;
 using engine::Vector2;
 
 void ChipImage::SetChips(const GameLook::ChipSpec& light, const GameLook::ChipSpec& dark) {
+    _lightSpec = light;
+    _darkSpec = dark;
     _light = GameLook::Chip(light);
     _dark = GameLook::Chip(dark);
     _opaque = GameLook::OpaqueTexture();
     _size = light.size;
+    _scale = 1;
+}
+
+void ChipImage::UseScale(float scale) {
+    if (!_light || std::fabs(scale - _scale) < 1e-4f || scale <= 0) {
+        return;
+    }
+    _light = GameLook::Chip(_lightSpec, scale);
+    _dark = GameLook::Chip(_darkSpec, scale);
+    _scale = scale;
 }
 
 void ChipImage::Draw(engine::IDrawContext& ctx, const engine::Affine2D& m, engine::Rect r, float opacity) {
-    const GameLook::BakedChip* chip = Current();
     const Color color = DrawColor(opacity);
-    if (chip == nullptr || !chip->texture || color.a <= 0 || r.width == 0 || r.height == 0) {
+    if (color.a <= 0 || r.width == 0 || r.height == 0) {
+        return;
+    }
+    UseScale(std::sqrt(std::fabs(m.Determinant())) * std::fabs(r.width) / _size.x);
+    const GameLook::BakedChip* chip = Current();
+    if (chip == nullptr || !chip->texture) {
         return;
     }
     const engine::Texture* texture = chip->texture.get();
-    // Texels to the rectangle's local units: the chip's centre on the rectangle's, one texel a unit at the
-    // size the picture was made for.
+    // Texels to the rectangle's local units: the chip's centre on the rectangle's, `scale` texels a unit of
+    // the chip.
     const Vector2 centre = r.Center();
-    const float kx = r.width / _size.x, ky = r.height / _size.y;
+    const float kx = r.width / _size.x / chip->scale, ky = r.height / _size.y / chip->scale;
     auto localX = [&](int tx) { return centre.x + (static_cast<float>(tx) - chip->centre.x) * kx; };
     auto localY = [&](int ty) { return centre.y - (static_cast<float>(ty) - chip->centre.y) * ky; };
     if (!m.IsAxisAligned()) {
