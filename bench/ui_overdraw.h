@@ -29,8 +29,8 @@ struct CanvasCover {
 
 class CoverCounter final : public engine::IDrawContext {
   public:
-    // `atlasBlends`: the render system draws its shared atlas of small images (and the white texel) blended
-    // whatever they hold, as it did before atlas entries kept their own opacity.
+    // `atlasBlends`: count the render system's shared atlas of small images (and its white texel) as
+    // blended whatever they hold, as it drew them before its entries kept their own opacity.
     CoverCounter(engine::Vector2 size, bool atlasBlends) : _size(size), _atlasBlends(atlasBlends) {}
     CanvasCover* into = nullptr;
 
