@@ -480,7 +480,9 @@ void TileCache::WorkerLoop() {
         Done work;
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [&] { return _stopping || _jobHead < _jobs.size(); });
+            _wake.wait(lock, [&] {
+                return _stopping || (_jobHead < _jobs.size() && _done.size() + _held < MaxHeldDecoded());
+            });
             if (_stopping) {
                 return;
             }
@@ -501,6 +503,11 @@ void TileCache::WorkerLoop() {
         std::lock_guard lock(_mutex);
         _done.push_back(std::move(work));
     }
+}
+
+std::size_t TileCache::MaxHeldDecoded() const {
+    // Enough for every worker to finish its tile while two frames' uploads wait.
+    return static_cast<std::size_t>(std::max(4, 2 * _settings.uploadsPerFrame + _settings.workerThreads));
 }
 
 void TileCache::Decode(Done& done) {
@@ -701,7 +708,20 @@ void TileCache::Update() {
         }
     }
     std::erase_if(_ready, [](const Done& d) { return !d.picture; });
+    if (_settings.workerThreads > 0) {
+        bool room = false;
+        {
+            std::lock_guard lock(_mutex);
+            _held = _ready.size();
+            room = _jobHead < _jobs.size() && _done.size() + _held < MaxHeldDecoded();
+        }
+        if (room) {
+            _wake.notify_all();  // a worker may have waited for the uploads to catch up
+        }
+    }
     _stats.uploadsLastFrame = uploads;
+    _stats.heldDecoded = static_cast<int>(_ready.size());
+    _stats.mostHeldDecoded = std::max(_stats.mostHeldDecoded, _stats.heldDecoded);
     EvictOver(Budget());
 }
 
