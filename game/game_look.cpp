@@ -141,15 +141,15 @@ struct CoverageGrid {
     }
 };
 
-CoverageGrid ChipShape(const ChipSpec& spec) {
-    if (spec.radius < 0) {
+CoverageGrid ChipShape(const ChipLook& look) {
+    if (look.radius < 0) {
         return CoverageGrid(128, 128, CircleCoverage);
     }
     // As engine::ui_shapes::RoundedRect draws it (RoundedRectTexture): half resolution. Worked out here,
     // not read from that texture, so a remake needs no runtime.
-    const int w = std::max(4, static_cast<int>(std::lround(spec.size.x / 2)));
-    const int h = std::max(4, static_cast<int>(std::lround(spec.size.y / 2)));
-    const int r = std::clamp(static_cast<int>(std::lround(spec.radius / 2)), 1, std::min(w, h) / 2);
+    const int w = std::max(4, static_cast<int>(std::lround(look.size.x / 2)));
+    const int h = std::max(4, static_cast<int>(std::lround(look.size.y / 2)));
+    const int r = std::clamp(static_cast<int>(std::lround(look.radius / 2)), 1, std::min(w, h) / 2);
     const auto fw = static_cast<float>(w), fh = static_cast<float>(h), fr = static_cast<float>(r);
     return CoverageGrid(w, h, [=](float x, float y) {
         return 0.5f - engine::ui_shapes::RoundedBoxDistance(x, y, fw, fh, fr);
@@ -162,20 +162,20 @@ struct ChipFrame {
     int width, height;
     Vector2 centre;  // texels, rows from the top
 };
-ChipFrame FullFrame(const ChipSpec& spec, float scale) {
+ChipFrame FullFrame(const ChipLook& look, float scale) {
     const float top = std::max(ChipRimGrowth / 2, ChipShadowGrowth / 2 + ChipShadowOffset.y);
     const float bottom = std::max(ChipRimGrowth / 2, ChipShadowGrowth / 2 - ChipShadowOffset.y);
     const float side = std::max(ChipRimGrowth, ChipShadowGrowth) / 2 + std::fabs(ChipShadowOffset.x);
-    const int w = static_cast<int>(std::ceil((spec.size.x + 2 * side) * scale)) + 4;
-    const int h = static_cast<int>(std::ceil((spec.size.y + top + bottom) * scale)) + 4;
-    return {w, h, {static_cast<float>(w) / 2, 2 + (spec.size.y / 2 + top) * scale}};
+    const int w = static_cast<int>(std::ceil((look.size.x + 2 * side) * scale)) + 4;
+    const int h = static_cast<int>(std::ceil((look.size.y + top + bottom) * scale)) + 4;
+    return {w, h, {static_cast<float>(w) / 2, 2 + (look.size.y / 2 + top) * scale}};
 }
 
 // The chip's three layers drawn over one another on a clear target, as the renderer blends them (straight
 // alpha; clear texels black, the shadow's colour), over the texels [x0, x1) x [y0, y1) of its full frame.
-std::vector<std::uint8_t> ChipPixels(const ChipSpec& spec, float scale, int x0, int y0, int x1, int y1) {
-    const CoverageGrid shape = ChipShape(spec);
-    const ChipFrame frame = FullFrame(spec, scale);
+std::vector<std::uint8_t> ChipPixels(const ChipLook& look, float scale, int x0, int y0, int x1, int y1) {
+    const CoverageGrid shape = ChipShape(look);
+    const ChipFrame frame = FullFrame(look, scale);
     struct Layer {
         Vector2 centre, size;  // units from the chip's centre, y up
         Color color;
@@ -184,9 +184,9 @@ std::vector<std::uint8_t> ChipPixels(const ChipSpec& spec, float scale, int x0, 
         return Color{Byte(c.r) / 255.0f, Byte(c.g) / 255.0f, Byte(c.b) / 255.0f, Byte(c.a) / 255.0f};
     };
     const Layer layers[] = {
-        {ChipShadowOffset, spec.size + Vector2{ChipShadowGrowth, ChipShadowGrowth}, quantised(Shadow)},
-        {{0, 0}, spec.size + Vector2{ChipRimGrowth, ChipRimGrowth}, quantised(spec.rim)},
-        {{0, 0}, spec.size, quantised(spec.face)},
+        {ChipShadowOffset, look.size + Vector2{ChipShadowGrowth, ChipShadowGrowth}, quantised(Shadow)},
+        {{0, 0}, look.size + Vector2{ChipRimGrowth, ChipRimGrowth}, quantised(look.rim)},
+        {{0, 0}, look.size, quantised(look.face)},
     };
     const int w = x1 - x0, h = y1 - y0;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
@@ -223,12 +223,12 @@ std::vector<std::uint8_t> ChipPixels(const ChipSpec& spec, float scale, int x0, 
     return px;
 }
 
-constexpr int kChipBand = 16;  // texel rows of one band of a chip's parts
+constexpr int kChipBand = 16;  // texel rows of one band of a chip's pieces
 
 // Cuts a baked chip into bands: each band's quads span only its texels that are not clear (with one clear
 // texel either side, so filtering at the edge reads what it read before), and the bands that cross the
 // face's flat middle leave the largest rectangle of it to an opaque quad.
-std::vector<BakedChip::Part> ChipParts(const std::vector<std::uint8_t>& px, int w, int h, Color face) {
+std::vector<BakedChip::Piece> ChipPieces(const std::vector<std::uint8_t>& px, int w, int h, Color face) {
     auto texel = [&](int x, int y) {
         return &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
                    4];
@@ -290,7 +290,7 @@ std::vector<BakedChip::Part> ChipParts(const std::vector<std::uint8_t>& px, int 
         split(0, h);
     }
     edges.push_back(h);
-    std::vector<BakedChip::Part> parts;
+    std::vector<BakedChip::Piece> pieces;
     for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
         const int y0 = edges[i], y1 = edges[i + 1];
         if (y1 <= y0) {
@@ -311,25 +311,25 @@ std::vector<BakedChip::Part> ChipParts(const std::vector<std::uint8_t>& px, int 
         l = std::max(0, l - 1);
         r = std::min(w, r + 1);
         if (best > 0 && y0 >= cy0 && y1 <= cy1) {
-            parts.push_back({l, y0, cx0, y1, false});
-            parts.push_back({cx1, y0, r, y1, false});
+            pieces.push_back({l, y0, cx0, y1, false});
+            pieces.push_back({cx1, y0, r, y1, false});
         } else {
-            parts.push_back({l, y0, r, y1, false});
+            pieces.push_back({l, y0, r, y1, false});
         }
     }
-    // The core last and whole: its edges are the bands' own, and the blended parts go to the renderer in
+    // The core last and whole: its edges are the bands' own, and the blended pieces go to the renderer in
     // one run.
     if (best > 0) {
-        parts.push_back({cx0, cy0, cx1, cy1, true});
+        pieces.push_back({cx0, cy0, cx1, cy1, true});
     }
-    return parts;
+    return pieces;
 }
 
 // A baked chip: the layers drawn once, cropped to the texels that are not clear and one clear texel round
 // them.
-std::shared_ptr<BakedChip> BakeChip(const ChipSpec& spec, float scale) {
-    const ChipFrame frame = FullFrame(spec, scale);
-    const std::vector<std::uint8_t> full = ChipPixels(spec, scale, 0, 0, frame.width, frame.height);
+std::shared_ptr<BakedChip> BakeChip(const ChipLook& look, float scale) {
+    const ChipFrame frame = FullFrame(look, scale);
+    const std::vector<std::uint8_t> full = ChipPixels(look, scale, 0, 0, frame.width, frame.height);
     int x0 = frame.width, y0 = frame.height, x1 = 0, y1 = 0;
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
@@ -353,16 +353,16 @@ std::shared_ptr<BakedChip> BakeChip(const ChipSpec& spec, float scale) {
     x1 = std::min(frame.width, x1 + 1);
     y1 = std::min(frame.height, y1 + 1);
     auto chip = std::make_shared<BakedChip>();
-    std::vector<std::uint8_t> px = ChipPixels(spec, scale, x0, y0, x1, y1);
-    chip->parts = ChipParts(px, x1 - x0, y1 - y0, spec.face);
+    std::vector<std::uint8_t> px = ChipPixels(look, scale, x0, y0, x1, y1);
+    chip->pieces = ChipPieces(px, x1 - x0, y1 - y0, look.face);
     chip->texture = Texture::FromPixels(x1 - x0, y1 - y0, std::move(px));
     if (chip->texture) {
         // Drawn again when another renderer needs it; no CPU copy is kept once uploaded.
         chip->texture->SetRemake(
-            [spec, scale, x0, y0, x1, y1] { return ChipPixels(spec, scale, x0, y0, x1, y1); });
+            [look, scale, x0, y0, x1, y1] { return ChipPixels(look, scale, x0, y0, x1, y1); });
     }
     chip->centre = frame.centre - Vector2{static_cast<float>(x0), static_cast<float>(y0)};
-    chip->face = spec.face;
+    chip->face = look.face;
     chip->scale = scale;
     return chip;
 }
@@ -470,15 +470,15 @@ std::shared_ptr<Texture> RoundedRectTexture(Vector2 size, float radius) {
     return engine::ui_shapes::RoundedRect(size, radius);
 }
 
-std::shared_ptr<const BakedChip> Chip(const ChipSpec& spec, float scale) {
+std::shared_ptr<const BakedChip> Chip(const ChipLook& look, float scale) {
     // Steps of 1/256: a scale a layout computes a little differently each time finds the same picture.
     scale = std::clamp(std::round(scale * 256) / 256, 1.0f / 64, 8.0f);
-    const std::vector<float> key{spec.size.x, spec.size.y, spec.radius, spec.face.r, spec.face.g, spec.face.b,
-                                 spec.face.a, spec.rim.r,  spec.rim.g,  spec.rim.b,  spec.rim.a,  scale};
+    const std::vector<float> key{look.size.x, look.size.y, look.radius, look.face.r, look.face.g, look.face.b,
+                                 look.face.a, look.rim.r,  look.rim.g,  look.rim.b,  look.rim.a,  scale};
     auto& slot = Cache().chips[key];
     std::shared_ptr<const BakedChip> chip = slot.lock();
     if (!chip) {
-        chip = BakeChip(spec, scale);
+        chip = BakeChip(look, scale);
         slot = chip;
     }
     return chip;

@@ -109,7 +109,7 @@ std::shared_ptr<engine::Sprite> CheckBadgeSprite();
 // picture instead of three layers on top of each other, made once per runtime for each shape, size, pair of
 // colours and scale (texels a unit: the screen pixels a unit, so that it is drawn one texel a pixel, as
 // sharp as the layers were). `radius` < 0 makes a round chip of `size`.
-struct ChipSpec {
+struct ChipLook {
     engine::Vector2 size;
     float radius = -1;
     engine::Color face;
@@ -127,15 +127,15 @@ struct BakedChip {
     // Texel rectangles (x0, y0 inclusive, x1, y1 exclusive) that together hold every texel that is not
     // clear, in bands from the top, and last the `core`, which holds only the face's flat colour and is drawn
     // as an opaque quad of that colour, without blending.
-    struct Part {
+    struct Piece {
         int x0, y0, x1, y1;
         bool core;
     };
-    std::vector<Part> parts;
+    std::vector<Piece> pieces;
     engine::Color face;
     float scale = 1;  // texels a unit
 };
-std::shared_ptr<const BakedChip> Chip(const ChipSpec& spec, float scale = 1);
+std::shared_ptr<const BakedChip> Chip(const ChipLook& look, float scale = 1);
 // White, opaque and filtered by nearest texel, so that it is never packed with the blended small images: a
 // flat opaque surface of any colour, drawn without blending.
 std::shared_ptr<engine::Texture> OpaqueTexture();

@@ -7,9 +7,9 @@
 using engine::Color;
 using engine::Vector2;
 
-void ChipImage::SetChips(const GameLook::ChipSpec& light, const GameLook::ChipSpec& dark) {
-    _lightSpec = light;
-    _darkSpec = dark;
+void ChipImage::SetChips(const GameLook::ChipLook& light, const GameLook::ChipLook& dark) {
+    _lightLook = light;
+    _darkLook = dark;
     _light = GameLook::Chip(light);
     _dark = GameLook::Chip(dark);
     _opaque = GameLook::OpaqueTexture();
@@ -21,8 +21,8 @@ void ChipImage::UseScale(float scale) {
     if (!_light || std::fabs(scale - _scale) < 1e-4f || scale <= 0) {
         return;
     }
-    _light = GameLook::Chip(_lightSpec, scale);
-    _dark = GameLook::Chip(_darkSpec, scale);
+    _light = GameLook::Chip(_lightLook, scale);
+    _dark = GameLook::Chip(_darkLook, scale);
     _scale = scale;
 }
 
@@ -53,26 +53,26 @@ void ChipImage::Draw(engine::IDrawContext& ctx, const engine::Affine2D& m, engin
                      corners, color);
         return;
     }
-    // Every edge on a whole pixel: neighbouring parts share it exactly.
+    // Every edge on a whole pixel: neighbouring pieces share it exactly.
     auto screenX = [&](int tx) { return std::round(m.a * localX(tx) + m.tx); };
     auto screenY = [&](int ty) { return std::round(m.d * localY(ty) + m.ty); };
     const Color face{chip->face.r * color.r, chip->face.g * color.g, chip->face.b * color.b,
                      chip->face.a * color.a};
-    for (const GameLook::BakedChip::Part& part : chip->parts) {
-        const float x0 = screenX(part.x0), x1 = screenX(part.x1), top = screenY(part.y0),
-                    bottom = screenY(part.y1);
+    for (const GameLook::BakedChip::Piece& piece : chip->pieces) {
+        const float x0 = screenX(piece.x0), x1 = screenX(piece.x1), top = screenY(piece.y0),
+                    bottom = screenY(piece.y1);
         if (x0 == x1 || top == bottom) {
             continue;
         }
         const Vector2 corners[4] = {{x0, bottom}, {x0, top}, {x1, top}, {x1, bottom}};
-        if (part.core) {
+        if (piece.core) {
             ctx.DrawQuad(_opaque.get(),
                          {0, 0, static_cast<float>(_opaque->Width()), static_cast<float>(_opaque->Height())},
                          corners, face);
         } else {
             ctx.DrawQuad(texture,
-                         {static_cast<float>(part.x0), static_cast<float>(part.y0),
-                          static_cast<float>(part.x1 - part.x0), static_cast<float>(part.y1 - part.y0)},
+                         {static_cast<float>(piece.x0), static_cast<float>(piece.y0),
+                          static_cast<float>(piece.x1 - piece.x0), static_cast<float>(piece.y1 - piece.y0)},
                          corners, color);
         }
     }

@@ -18,7 +18,7 @@ class ChipImage : public engine::Graphic {
   public:
     ChipImage() : Graphic(true) {}
 
-    void SetChips(const GameLook::ChipSpec& light, const GameLook::ChipSpec& dark);
+    void SetChips(const GameLook::ChipLook& light, const GameLook::ChipLook& dark);
     // The pictures for the scale drawn last (pixels a unit of the chip), made for it when it changes.
     void SetDark(bool dark) { _isDark = dark; }
     bool IsDark() const { return _isDark; }
@@ -30,7 +30,7 @@ class ChipImage : public engine::Graphic {
               float opacity) override;
 
   private:
-    GameLook::ChipSpec _lightSpec, _darkSpec;
+    GameLook::ChipLook _lightLook, _darkLook;
     std::shared_ptr<const GameLook::BakedChip> _light, _dark;
     std::shared_ptr<engine::Texture> _opaque;
     engine::Vector2 _size{1, 1};  // units of the chip the pictures were made for

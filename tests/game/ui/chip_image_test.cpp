@@ -1,7 +1,7 @@
 // HUD chips baked into one picture (GameLook::Chip, ChipImage) look like the three layers they replace: a
 // shadow, a rim and a face drawn one over another (as the HUD drew them before), drawn by the software
 // renderer over a striped backdrop at the reference scale, a small phone's and a tall phone's, pixel for
-// pixel within a small tolerance. The baked picture's parts hold every texel that shows, once, and leave
+// pixel within a small tolerance. The baked picture's pieces hold every texel that shows, once, and leave
 // the face's flat middle to one opaque quad; a pressed tint still darkens the face in either theme. Set
 // CHIP_SCREENSHOT_DIR to keep the frames as PNG files.
 
@@ -33,10 +33,10 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
-using GameLook::ChipSpec;
+using GameLook::ChipLook;
 
 struct Placement {
-    ChipSpec light, dark;
+    ChipLook light, dark;
     Vector2 anchor, pos;  // as the HUD places its chips
 };
 
@@ -100,16 +100,16 @@ class ChipImageTest : public testsupport::EngineTest {
         auto stripes = Stripes();
         GameLook::Picture(backdrop, stripes, Color::White());
         for (const Placement& p : HudChips()) {
-            const ChipSpec& spec = dark ? p.dark : p.light;
+            const ChipLook& look = dark ? p.dark : p.light;
             auto& o = root.CreateChild("Chip");
-            GameLook::Placed(o, p.anchor, p.pos, spec.size);
+            GameLook::Placed(o, p.anchor, p.pos, look.size);
             if (baked) {
                 auto& chip = o.AddComponent<ChipImage>();
                 chip.SetChips(p.light, p.dark);
                 chip.SetDark(dark);
                 chip.SetTintMultiplier(tint);
             } else {
-                Stacked(o, spec, tint);
+                Stacked(o, look, tint);
             }
         }
         renderer->RenderFrame(Rt());
@@ -128,20 +128,20 @@ class ChipImageTest : public testsupport::EngineTest {
     }
 
     // The HUD's chip as it was drawn before: a shadow, a rim and the face, each its shape stretched.
-    static void Stacked(SceneObject& o, const ChipSpec& spec, Color tint) {
-        auto shape = spec.radius < 0 ? GameLook::CircleTexture()
-                                     : GameLook::RoundedRectTexture(spec.size, spec.radius);
+    static void Stacked(SceneObject& o, const ChipLook& look, Color tint) {
+        auto shape = look.radius < 0 ? GameLook::CircleTexture()
+                                     : GameLook::RoundedRectTexture(look.size, look.radius);
         auto& shadow = o.CreateChild("ChipShadow");
         GameLook::Placed(shadow, {0.5f, 0.5f}, GameLook::ChipShadowOffset,
-                         spec.size + Vector2{GameLook::ChipShadowGrowth, GameLook::ChipShadowGrowth});
+                         look.size + Vector2{GameLook::ChipShadowGrowth, GameLook::ChipShadowGrowth});
         GameLook::Picture(shadow, shape, GameLook::Shadow);
         auto& rim = o.CreateChild("ChipRim");
         GameLook::Placed(rim, {0.5f, 0.5f}, {0, 0},
-                         spec.size + Vector2{GameLook::ChipRimGrowth, GameLook::ChipRimGrowth});
-        GameLook::Picture(rim, shape, spec.rim);
+                         look.size + Vector2{GameLook::ChipRimGrowth, GameLook::ChipRimGrowth});
+        GameLook::Picture(rim, shape, look.rim);
         auto& face = o.CreateChild("Face");
         GameLook::Stretched(face);
-        GameLook::Picture(face, shape, spec.face).SetTintMultiplier(tint);
+        GameLook::Picture(face, shape, look.face).SetTintMultiplier(tint);
     }
 };
 
@@ -306,9 +306,9 @@ TEST_F(ChipImageTest, UprightPartsMeetOnWholePixelsWithoutGapOrOverlapAtAnyScale
 
 TEST_F(ChipImageTest, TheBakedPartsHoldEveryTexelThatShowsOnceAndTheCoreIsTheFlatFace) {
     for (const Placement& p : HudChips()) {
-        for (const ChipSpec& spec : {p.light, p.dark}) {
-            SCOPED_TRACE(std::to_string(spec.size.x) + "x" + std::to_string(spec.size.y));
-            auto chip = GameLook::Chip(spec);
+        for (const ChipLook& look : {p.light, p.dark}) {
+            SCOPED_TRACE(std::to_string(look.size.x) + "x" + std::to_string(look.size.y));
+            auto chip = GameLook::Chip(look);
             ASSERT_TRUE(chip && chip->texture);
             const engine::Texture& t = *chip->texture;
             const auto& px = t.Pixels();
@@ -316,23 +316,24 @@ TEST_F(ChipImageTest, TheBakedPartsHoldEveryTexelThatShowsOnceAndTheCoreIsTheFla
                 static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()), 0);
             long core = 0, blended = 0;
             int cores = 0;
-            for (const auto& part : chip->parts) {
-                ASSERT_TRUE(part.x0 >= 0 && part.y0 >= 0 && part.x1 <= t.Width() && part.y1 <= t.Height());
-                const long area = static_cast<long>(part.x1 - part.x0) * (part.y1 - part.y0);
-                (part.core ? core : blended) += area;
-                cores += part.core ? 1 : 0;
-                for (int y = part.y0; y < part.y1; ++y) {
-                    for (int x = part.x0; x < part.x1; ++x) {
+            for (const auto& piece : chip->pieces) {
+                ASSERT_TRUE(piece.x0 >= 0 && piece.y0 >= 0 && piece.x1 <= t.Width() &&
+                            piece.y1 <= t.Height());
+                const long area = static_cast<long>(piece.x1 - piece.x0) * (piece.y1 - piece.y0);
+                (piece.core ? core : blended) += area;
+                cores += piece.core ? 1 : 0;
+                for (int y = piece.y0; y < piece.y1; ++y) {
+                    for (int x = piece.x0; x < piece.x1; ++x) {
                         const std::size_t k =
                             static_cast<std::size_t>(y) * static_cast<std::size_t>(t.Width()) +
                             static_cast<std::size_t>(x);
                         ++covered[k];
-                        if (part.core) {
+                        if (piece.core) {
                             const std::uint8_t* texel = &px[k * 4];
                             ASSERT_EQ(texel[3], 255);
-                            ASSERT_EQ(texel[0], engine::ui_shapes::Byte(spec.face.r));
-                            ASSERT_EQ(texel[1], engine::ui_shapes::Byte(spec.face.g));
-                            ASSERT_EQ(texel[2], engine::ui_shapes::Byte(spec.face.b));
+                            ASSERT_EQ(texel[0], engine::ui_shapes::Byte(look.face.r));
+                            ASSERT_EQ(texel[1], engine::ui_shapes::Byte(look.face.g));
+                            ASSERT_EQ(texel[2], engine::ui_shapes::Byte(look.face.b));
                         }
                     }
                 }
@@ -341,15 +342,15 @@ TEST_F(ChipImageTest, TheBakedPartsHoldEveryTexelThatShowsOnceAndTheCoreIsTheFla
             for (std::size_t k = 0; k < covered.size(); ++k) {
                 ASSERT_LE(covered[k], 1) << "texel " << k << " is drawn twice";
                 if (px[k * 4 + 3] != 0) {
-                    ASSERT_EQ(covered[k], 1) << "texel " << k << " shows but no part draws it";
+                    ASSERT_EQ(covered[k], 1) << "texel " << k << " shows but no piece draws it";
                 }
             }
             // The face's flat middle goes unblended: more than half the face (a disc's inscribed square is
             // 64 % of it), and the blended rest is well under the three layers' area it replaces.
             const float face =
-                spec.radius < 0 ? 3.14159f * spec.size.x * spec.size.x / 4 : spec.size.x * spec.size.y;
+                look.radius < 0 ? 3.14159f * look.size.x * look.size.x / 4 : look.size.x * look.size.y;
             EXPECT_GT(static_cast<float>(core), 0.5f * face);
-            const Vector2 s = spec.size;
+            const Vector2 s = look.size;
             const float layers = (s.x + 20) * (s.y + 20) + (s.x + 8) * (s.y + 8) + s.x * s.y;
             EXPECT_LT(static_cast<float>(blended), 0.3f * layers);
         }
