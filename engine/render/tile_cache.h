@@ -125,6 +125,9 @@ class TileCache {
         std::string _name;
         std::vector<Slot> _slots;
         std::vector<Page> _pages;  // a freed page leaves a null texture, reused by the next
+        // Page textures made with the picture and never written yet, taken by new pages first.
+        std::vector<std::shared_ptr<Texture>> _spareTextures;
+        static constexpr std::size_t kMostPagesMadeAhead = 64;
         std::shared_ptr<const TileUnderlay> _underlay;
         std::uint32_t _generation = 0;
         int _pending = 0;  // tiles asked for and not yet in a cell (or thrown away)
