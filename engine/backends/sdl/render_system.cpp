@@ -82,7 +82,8 @@ SDL_Texture* RenderSystem::CreateRgbaTexture(int width, int height) {
     if (SDL_GL_BindTexture(t, &tw, &th) != 0) {
         return t;
     }
-    while (getError() != 0) {
+    for (int i = 0; i < 8 && getError() != 0; ++i) {
+        // errors left by earlier calls, so that the one below is the re-specification's own
     }
     // Only plain 2D textures of their own size (texture coordinates 0..1) are made again.
     if (tw == 1.0f && th == 1.0f) {
