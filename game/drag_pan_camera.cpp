@@ -39,6 +39,9 @@ void DragPanCamera::LateTick() {
     engine::Transform& t = GetTransform();
     Vector3 worldDelta;
     if (auto* touch = engine::Touch::CurrentOrNull()) {
+        if (_fingers.capacity() < kRoomForFingers) {
+            _fingers.reserve(kRoomForFingers);  // once, before the first touch: none in a pinch
+        }
         Use.GetFingers(*touch, _fingers);
     } else {
         _fingers.clear();

@@ -46,5 +46,6 @@ class DragPanCamera : public engine::Component {
     void LateTick() override;
 
   private:
+    static constexpr std::size_t kRoomForFingers = 5;
     std::vector<engine::Finger*> _fingers;  // reused between frames
 };

@@ -364,7 +364,10 @@ bool GamePlayDataService::SaveCurrentLevelProgress() {
 }
 
 bool GamePlayDataService::SaveLevelProgress(const LevelProgressData& record) {
-    return Prefs().SetString(PlayerPrefsKeys::LevelProgressKey(record.id), record.ToJson());
+    // Kept strings: the periodic save of the level being played makes no new text.
+    PlayerPrefsKeys::WriteLevelProgressKey(record.id, _saveKey);
+    record.WriteJson(_saveText);
+    return Prefs().SetString(_saveKey, _saveText);
 }
 
 void GamePlayDataService::Pause(bool paused) {

@@ -90,6 +90,7 @@ class GamePlayDataService : public Vant::Games::Core::Service, public IGamePlayD
     GuardedInt _stars;
     std::optional<LevelCompletion> _lastCompletion;
     bool _currentUnsaved = false;                          // the current record's last save failed
+    std::string _saveKey, _saveText;                       // SaveLevelProgress's, reused
     std::map<std::int32_t, std::int32_t> _compiledCounts;  // by level id, where it is not the record's
     Vant::Games::Core::Services::RangedIntReader _ranged;  // stored counts read into their sound ranges
 };

@@ -1,6 +1,7 @@
 #include "game/level_progress_data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -10,13 +11,19 @@ namespace {
 
 using nlohmann::json;
 
+void AppendNumber(std::string& out, std::int32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
 void AppendArray(std::string& out, const std::vector<std::int32_t>& values) {
     out += '[';
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0) {
             out += ',';
         }
-        out += std::to_string(values[i]);
+        AppendNumber(out, values[i]);
     }
     out += ']';
 }
@@ -254,22 +261,34 @@ bool LevelProgressData::IsCompleted() const {
 
 std::string LevelProgressData::ToJson() const {
     std::string out;
-    out.reserve(160 + 4 * (progress.size() + sequence.size()));
-    out += "{\"id\":" + std::to_string(id);
+    WriteJson(out);
+    return out;
+}
+
+void LevelProgressData::WriteJson(std::string& out) const {
+    out.clear();
+    out.reserve(160 + 12 * (progress.size() + sequence.size()));
+    out += "{\"id\":";
+    AppendNumber(out, id);
     out += ",\"progress\":";
     AppendArray(out, progress);
     out += ",\"sequence\":";
     AppendArray(out, sequence);
-    out += ",\"itemsCount\":" + std::to_string(itemsCount);
-    out += ",\"founded\":" + std::to_string(founded);
+    out += ",\"itemsCount\":";
+    AppendNumber(out, itemsCount);
+    out += ",\"founded\":";
+    AppendNumber(out, founded);
     out += ",\"isPreviewDirty\":";
     out += isPreviewDirty ? "true" : "false";
-    out += ",\"completedCount\":" + std::to_string(completedCount);
-    out += ",\"time\":" + std::to_string(time);
-    out += ",\"lastFoundedTime\":" + std::to_string(lastFoundedTime);
-    out += ",\"hintShowUse\":" + std::to_string(hintShowUse);
+    out += ",\"completedCount\":";
+    AppendNumber(out, completedCount);
+    out += ",\"time\":";
+    AppendNumber(out, time);
+    out += ",\"lastFoundedTime\":";
+    AppendNumber(out, lastFoundedTime);
+    out += ",\"hintShowUse\":";
+    AppendNumber(out, hintShowUse);
     out += '}';
-    return out;
 }
 
 ProgressTextRead ReadLevelProgress(std::string_view text, std::int32_t levelId, std::int32_t itemsCount) {

@@ -33,6 +33,9 @@ struct LevelProgressData {
     bool IsCompleted() const;
 
     std::string ToJson() const;
+    // The same text into `out` (its old contents replaced): a caller that keeps `out` saves without
+    // allocating once it has grown.
+    void WriteJson(std::string& out) const;
 
     bool operator==(const LevelProgressData&) const = default;
 };

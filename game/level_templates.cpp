@@ -1,7 +1,10 @@
 #include "game/level_templates.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -79,7 +82,15 @@ std::map<std::string, std::string>& ItemsFolders() {
 class FetchedTileSource final : public engine::ITileSource {
   public:
     FetchedTileSource(std::shared_ptr<engine::TilePyramid> folder, std::string path)
-        : _folder(std::move(folder)), _path(std::move(path)) {}
+        : _folder(std::move(folder)), _path(std::move(path)) {
+        // Each level's folder and its state, made once: the check in a frame of drawing allocates nothing.
+        const int levels = std::max(0, _folder->Layout().LevelCount());
+        _checkedAt.assign(static_cast<std::size_t>(levels), 0);
+        _held.assign(static_cast<std::size_t>(levels), false);
+        for (int level = 0; level < levels; ++level) {
+            _levelPaths.push_back(_path + "/" + std::to_string(level));
+        }
+    }
     bool Load(const engine::TileKey& key, engine::TileImage& out, std::string& error) const override {
         return _folder->Source().Load(key, out, error);
     }
@@ -96,22 +107,19 @@ class FetchedTileSource final : public engine::ITileSource {
             return true;
         }
         const auto level = static_cast<std::size_t>(key.level);
-        if (_checkedAt.size() <= level) {
-            _checkedAt.resize(level + 1, 0);
-            _held.resize(level + 1, false);
-        }
         // Looked at again only when something arrived.
         const std::uint64_t now = engine::FileFetch::Version() + 1;
         if (_checkedAt[level] != now) {
             _checkedAt[level] = now;
-            _held[level] = engine::FileFetch::Held(_path + "/" + std::to_string(key.level));
+            _held[level] = engine::FileFetch::Held(_levelPaths[level]);
         }
         return !_held[level];
     }
 
   private:
     std::shared_ptr<engine::TilePyramid> _folder;
-    std::string _path;  // the pyramid's folder under the assets root
+    std::string _path;                     // the pyramid's folder under the assets root
+    std::vector<std::string> _levelPaths;  // "<path>/<level>", by level
     mutable std::vector<std::uint64_t> _checkedAt;
     mutable std::vector<bool> _held;
 };

@@ -37,6 +37,9 @@ engine::Camera* PinchZoomCamera::ResolveCamera() const {
 void PinchZoomCamera::LateTick() {
     engine::Transform& t = GetTransform();
     if (auto* touch = engine::Touch::CurrentOrNull()) {
+        if (_fingers.capacity() < kRoomForFingers) {
+            _fingers.reserve(kRoomForFingers);  // once, before the first touch: none in a pinch
+        }
         Use.GetFingers(*touch, _fingers);
     } else {
         _fingers.clear();

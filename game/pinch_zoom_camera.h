@@ -47,5 +47,6 @@ class PinchZoomCamera : public engine::Component {
     void LateTick() override;
 
   private:
+    static constexpr std::size_t kRoomForFingers = 5;
     std::vector<engine::Finger*> _fingers;  // reused between frames
 };

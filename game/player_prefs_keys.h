@@ -1,6 +1,7 @@
 #pragma once
 // The game's keys in the player's key/value store (the framework's are in core/storage).
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,15 @@ struct PlayerPrefsKeys {
 
     // "level_progress_data_12" for level 12.
     static std::string LevelProgressKey(std::int32_t levelId) {
-        return LEVEL_PROGRESS_DATA + std::to_string(levelId);
+        std::string key;
+        WriteLevelProgressKey(levelId, key);
+        return key;
+    }
+    // The same key into `out` (its old contents replaced), for a caller that keeps the string.
+    static void WriteLevelProgressKey(std::int32_t levelId, std::string& out) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, levelId).ptr;
+        out.assign(LEVEL_PROGRESS_DATA);
+        out.append(digits, end);
     }
 };

@@ -70,14 +70,39 @@ std::vector<NetworkInterface> NetworkInterfaces::List() {
     return result;
 }
 
+// Classify(List()) without building the list: the connectivity check asks every few seconds, and its
+// frame allocates nothing. An interface's flags are the same on each of its entries, so an entry with a
+// routable address speaks for its interface.
 NetworkReachability Reachability::Platform() {
-    return NetworkInterfaces::Classify(NetworkInterfaces::List());
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return NetworkReachability::NotReachable;
+    }
+    bool carrier = false, local = false;
+    for (ifaddrs* entry = list; entry && !local; entry = entry->ifa_next) {
+        if (!entry->ifa_name || !IsRoutable(entry->ifa_addr)) {
+            continue;
+        }
+        const bool up = (entry->ifa_flags & IFF_UP) && (entry->ifa_flags & IFF_RUNNING);
+        if (!up || (entry->ifa_flags & IFF_LOOPBACK)) {
+            continue;
+        }
+        if (NetworkInterfaces::IsCarrierName(entry->ifa_name)) {
+            carrier = true;
+        } else {
+            local = true;
+        }
+    }
+    freeifaddrs(list);
+    return local ? NetworkReachability::ReachableViaLocalAreaNetwork
+                 : (carrier ? NetworkReachability::ReachableViaCarrierDataNetwork
+                            : NetworkReachability::NotReachable);
 }
 #endif
 
-bool NetworkInterfaces::IsCarrierName(const std::string& name) {
-    for (const char* prefix : {"rmnet", "wwan", "ccmni", "pdp_ip"}) {
-        if (name.rfind(prefix, 0) == 0) {
+bool NetworkInterfaces::IsCarrierName(std::string_view name) {
+    for (std::string_view prefix : {"rmnet", "wwan", "ccmni", "pdp_ip"}) {
+        if (name.substr(0, prefix.size()) == prefix) {
             return true;
         }
     }

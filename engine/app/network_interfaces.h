@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -30,7 +31,7 @@ class NetworkInterfaces {
     // One entry per interface name, addresses merged. Empty in a browser.
     static std::vector<NetworkInterface> List();
     static NetworkReachability Classify(const std::vector<NetworkInterface>& interfaces);
-    static bool IsCarrierName(const std::string& name);
+    static bool IsCarrierName(std::string_view name);
 };
 
 // The reachability the game acts on: the platform's answer, unless a test or a setting forces one.

@@ -90,6 +90,23 @@ void Ping::Finish(int time) {
     _time = time < 0 ? -1 : time;
 }
 
+void Ping::Restart() {
+    Release();
+    _done = false;
+    _time = -1;
+    _responder = InstalledResponder();
+    _start = Now();
+    if (!_responder) {
+        Begin();
+    }
+}
+
+void Ping::Cancel() {
+    if (!_done) {
+        Finish(-1);
+    }
+}
+
 bool Ping::IsDone() {
     if (_done) {
         return true;
@@ -110,9 +127,14 @@ bool Ping::IsDone() {
 Ping::Ping(std::string address, PingOptions options)
     : _address(std::move(address)), _options(std::move(options)), _responder(InstalledResponder()) {
     _start = Now();
-    if (_responder) {
-        return;
+    _sockets.reserve(_options.ports.size());
+    _polls.reserve(_options.ports.size());
+    if (!_responder) {
+        Begin();
     }
+}
+
+void Ping::Begin() {
     sockaddr_storage target{};
     socklen_t length = 0;
     if (!ParseAddress(_address, target, length)) {
@@ -155,16 +177,17 @@ void Ping::Release() {
 }
 
 void Ping::Poll(long long elapsed) {
-    std::vector<pollfd> polls;
+    // Both lists keep their room: a probe polled every frame allocates nothing.
+    _polls.clear();
     for (int fd : _sockets) {
-        polls.push_back({fd, POLLOUT, 0});
+        _polls.push_back({fd, POLLOUT, 0});
     }
-    if (::poll(polls.data(), polls.size(), 0) > 0) {
-        std::vector<int> pending;
+    if (::poll(_polls.data(), _polls.size(), 0) > 0) {
+        _sockets.clear();  // the ones still waiting, and the answered ones (closed with the rest below)
         bool answered = false;
-        for (const auto& p : polls) {
+        for (const auto& p : _polls) {
             if (p.revents == 0) {
-                pending.push_back(p.fd);
+                _sockets.push_back(p.fd);
                 continue;
             }
             int error = 0;
@@ -172,12 +195,11 @@ void Ping::Poll(long long elapsed) {
             ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size);
             if (error == 0 || error == ECONNREFUSED) {
                 answered = true;
-                pending.push_back(p.fd);  // closed with the rest below
+                _sockets.push_back(p.fd);
             } else {
                 ::close(p.fd);
             }
         }
-        _sockets = std::move(pending);
         if (answered) {
             Finish(static_cast<int>(elapsed));
             return;

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
+#include <poll.h>
+#endif
+
 namespace engine {
 
 struct PingOptions {
@@ -40,6 +44,11 @@ class Ping {
     Ping& operator=(const Ping&) = delete;
 
     const std::string& Address() const { return _address; }
+    // Begins again at the same address with the same options, as a new probe would, reusing this one's
+    // buffers (a probe checked every few seconds allocates nothing after its first).
+    void Restart();
+    // Gives up the probe in flight (its sockets are closed): it is done and has failed.
+    void Cancel();
     bool IsDone();
     int Time() const { return _time; }
     bool Succeeded() const { return _done && _time >= 0; }
@@ -51,6 +60,8 @@ class Ping {
     static Responder InstalledResponder();
     std::chrono::steady_clock::time_point Now() const;
     void Finish(int time);
+    // The platform's start of the probe in flight (no responder).
+    void Begin();
     // The platform's look at the probe in flight, `elapsed` ms after it began; Finish()es it when it is over.
     void Poll(long long elapsed);
     void Release();
@@ -63,6 +74,7 @@ class Ping {
     int _request = 0;  // the page's fetch, 0 when none is in flight
 #else
     std::vector<int> _sockets;
+    std::vector<pollfd> _polls;  // Poll's, kept
 #endif
     bool _done = false;
     int _time = -1;

@@ -73,9 +73,12 @@ namespace engine {
 Ping::Ping(std::string address, PingOptions options)
     : _address(std::move(address)), _options(std::move(options)), _responder(InstalledResponder()) {
     _start = Now();
-    if (_responder) {
-        return;
+    if (!_responder) {
+        Begin();
     }
+}
+
+void Ping::Begin() {
     _request = engine_probe_start(ProbeUrl(_address).c_str(), _options.timeoutMs);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/base/read_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,18 +15,19 @@ namespace engine {
 namespace {
 
 template <typename Buffer>
-bool ReadInto(const std::filesystem::path& path, Buffer& out, std::string& error) {
+bool ReadInto(const char* path, Buffer& out, std::string& error) {
     out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) {
-        error = Format("cannot open '{0}': {1}", path.string(), std::strerror(errno));
+        error = Format("cannot open '{0}': {1}", path, std::strerror(errno));
         return false;
     }
     // The size is a hint: a file that grows or shrinks meanwhile is still read to its end.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size < std::numeric_limits<std::size_t>::max() / 2) {
-        out.reserve(static_cast<std::size_t>(size) + 1);  // one byte over: the first read sees the end
+    struct stat info {};
+    if (::fstat(::fileno(f), &info) == 0 && info.st_size >= 0 &&
+        static_cast<std::uintmax_t>(info.st_size) < std::numeric_limits<std::size_t>::max() / 2) {
+        out.reserve(static_cast<std::size_t>(info.st_size) +
+                    1);  // one byte over: the first read sees the end
     }
     constexpr std::size_t kChunk = 1 << 16;
     std::size_t used = 0;
@@ -43,7 +46,7 @@ bool ReadInto(const std::filesystem::path& path, Buffer& out, std::string& error
     out.resize(used);
     if (failed) {
         out.clear();
-        error = Format("cannot read '{0}': {1}", path.string(), std::strerror(code));
+        error = Format("cannot read '{0}': {1}", path, std::strerror(code));
         return false;
     }
     return true;
@@ -52,10 +55,14 @@ bool ReadInto(const std::filesystem::path& path, Buffer& out, std::string& error
 }  // namespace
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string& error) {
-    return ReadInto(path, out, error);
+    return ReadInto(path.c_str(), out, error);
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::string& error) {
+    return ReadInto(path.c_str(), out, error);
+}
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out, std::string& error) {
     return ReadInto(path, out, error);
 }
 

@@ -16,5 +16,8 @@ namespace engine {
 // reason, when it cannot be opened or read; `out` is then empty.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string& error);
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::string& error);
+// The same for a path given as text (one built in a reused buffer, as a tile decoder does): no path
+// object is made, so a read into a buffer that has grown allocates nothing.
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out, std::string& error);
 
 }  // namespace engine

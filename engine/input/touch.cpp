@@ -38,6 +38,16 @@ void RaiseGuarded(const E& event, Values&... values) {
 
 Touch::Touch(Runtime& runtime) : _runtime(runtime), _lastRealTime(runtime.GetClock().RealTime()) {
     runtime.Loop().Stage(FrameStage::Input).Subscribe(Delegate<void()>::Bind<&Touch::Update>(this));
+    // Room for a hand of fingers and a frame's events, made now: a first pinch in play allocates nothing.
+    _queue.reserve(kRoomForEvents);
+    _work.reserve(kRoomForEvents);
+    _fingers.reserve(kRoomForFingers);
+    _pool.reserve(kRoomForFingers);
+    _down.reserve(kRoomForFingers + 1);  // and the simulated finger
+    _raise.reserve(kRoomForFingers);
+    for (int i = 0; i < kRoomForFingers; ++i) {
+        _pool.push_back(std::make_unique<Finger>());
+    }
 }
 
 Touch::~Touch() = default;

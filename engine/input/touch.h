@@ -121,6 +121,8 @@ class Touch : public RuntimeExtension<Touch> {
     void Select(Finger& finger);
 
     Runtime& _runtime;
+    static constexpr int kRoomForFingers = 5;
+    static constexpr int kRoomForEvents = 32;
     std::vector<PointerEvent> _queue;
     std::vector<PointerEvent> _work;
     std::vector<std::unique_ptr<Finger>> _fingers;  // down, or went up this frame

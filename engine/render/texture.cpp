@@ -111,7 +111,8 @@ std::shared_ptr<Texture> Texture::GpuOnly(int width, int height) {
     auto t = std::make_shared<Texture>(width, height, std::vector<std::uint8_t>());
     t->_gpuOnly = true;
     t->_keepPixels = false;
-    t->_opaque = true;  // until a write says otherwise
+    t->_opaque = true;      // until a write says otherwise
+    t->_writes.reserve(4);  // a few cells a frame, taken each frame: no growth in play
     return t;
 }
 

@@ -39,6 +39,20 @@ TileCache::Picture::Picture(TileCache& cache, std::shared_ptr<TilePyramid> pyram
     _cellSide = _pyramid->Layout().TileSize() + 2 * TilePyramidLayout::kBorder;
     // Never a page over the 4096 px texture limit.
     _pageCells = std::clamp(cache.Settings().pageCells, 1, std::max(1, 4096 / _cellSide));
+    // The pages the budget allows are made now, empty: a page the view needs in play then allocates
+    // nothing. An unwritten page texture has no pixels and no GPU copy, so they cost a few bytes each.
+    const int side = _pageCells * _cellSide;
+    const std::size_t pages =
+        std::min<std::size_t>(kMostPagesMadeAhead, cache.Budget() / cache.PageBytes(*this) + 1);
+    _pages.resize(pages);
+    _spareTextures.reserve(pages);
+    for (Page& p : _pages) {
+        p.tiles.reserve(static_cast<std::size_t>(_pageCells * _pageCells));
+        if (auto texture = Texture::GpuOnly(side, side)) {
+            texture->SetKind(TextureKind::TilePage);
+            _spareTextures.push_back(std::move(texture));
+        }
+    }
 }
 
 const Texture* TileCache::Picture::Use(int tileIndex, int& x, int& y) {
@@ -114,11 +128,17 @@ bool TileCache::FindCell(Picture& picture, int& page, int& cell, bool overBudget
         return false;
     }
     const int side = picture._pageCells * picture._cellSide;
-    auto texture = Texture::GpuOnly(side, side);
-    if (!texture) {
-        return false;
+    std::shared_ptr<Texture> texture;
+    if (!picture._spareTextures.empty()) {
+        texture = std::move(picture._spareTextures.back());
+        picture._spareTextures.pop_back();
+    } else {
+        texture = Texture::GpuOnly(side, side);
+        if (!texture) {
+            return false;
+        }
+        texture->SetKind(TextureKind::TilePage);
     }
-    texture->SetKind(TextureKind::TilePage);
     std::size_t slot = picture._pages.size();
     for (std::size_t i = 0; i < picture._pages.size(); ++i) {
         if (!picture._pages[i].texture) {
@@ -480,7 +500,9 @@ void TileCache::WorkerLoop() {
         Done work;
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [&] { return _stopping || _jobHead < _jobs.size(); });
+            _wake.wait(lock, [&] {
+                return _stopping || (_jobHead < _jobs.size() && _done.size() + _held < MaxHeldDecoded());
+            });
             if (_stopping) {
                 return;
             }
@@ -501,6 +523,11 @@ void TileCache::WorkerLoop() {
         std::lock_guard lock(_mutex);
         _done.push_back(std::move(work));
     }
+}
+
+std::size_t TileCache::MaxHeldDecoded() const {
+    // Enough for every worker to finish its tile while two frames' uploads wait.
+    return static_cast<std::size_t>(std::max(4, 2 * _settings.uploadsPerFrame + _settings.workerThreads));
 }
 
 void TileCache::Decode(Done& done) {
@@ -701,7 +728,20 @@ void TileCache::Update() {
         }
     }
     std::erase_if(_ready, [](const Done& d) { return !d.picture; });
+    if (_settings.workerThreads > 0) {
+        bool room = false;
+        {
+            std::lock_guard lock(_mutex);
+            _held = _ready.size();
+            room = _jobHead < _jobs.size() && _done.size() + _held < MaxHeldDecoded();
+        }
+        if (room) {
+            _wake.notify_all();  // a worker may have waited for the uploads to catch up
+        }
+    }
     _stats.uploadsLastFrame = uploads;
+    _stats.heldDecoded = static_cast<int>(_ready.size());
+    _stats.mostHeldDecoded = std::max(_stats.mostHeldDecoded, _stats.heldDecoded);
     EvictOver(Budget());
 }
 

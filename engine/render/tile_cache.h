@@ -63,6 +63,8 @@ struct TileCacheStats {
     std::uint64_t decoded = 0;  // tiles decoded so far
     std::uint64_t evicted = 0;  // tiles that gave their cell up to stay within the budget
     std::uint64_t failed = 0;   // tiles that could not be read
+    int heldDecoded = 0;        // decoded tiles waiting for their upload slot after the last frame
+    int mostHeldDecoded = 0;    // the most of them after any frame so far
 };
 
 class TileCache {
@@ -123,6 +125,9 @@ class TileCache {
         std::string _name;
         std::vector<Slot> _slots;
         std::vector<Page> _pages;  // a freed page leaves a null texture, reused by the next
+        // Page textures made with the picture and never written yet, taken by new pages first.
+        std::vector<std::shared_ptr<Texture>> _spareTextures;
+        static constexpr std::size_t kMostPagesMadeAhead = 64;
         std::shared_ptr<const TileUnderlay> _underlay;
         std::uint32_t _generation = 0;
         int _pending = 0;  // tiles asked for and not yet in a cell (or thrown away)
@@ -144,6 +149,9 @@ class TileCache {
     void Configure(const TileStreamingSettings& settings);
     const TileStreamingSettings& Settings() const { return _settings; }
     const TileCacheStats& Stats() const { return _stats; }
+    // Decoded tiles waiting for an upload (a tile's pixels each) before the workers stop decoding: a
+    // decoder outruns the uploads a frame allows, and what it ran ahead was memory held for nothing.
+    std::size_t MaxHeldDecoded() const;
 
     // Adds a picture; its coarsest tile is read now. Null with an error line when even that fails.
     std::shared_ptr<Picture> Add(std::shared_ptr<TilePyramid> pyramid, std::string name);
@@ -220,6 +228,9 @@ class TileCache {
     std::vector<Job> _jobs;  // taken from _jobHead on
     std::size_t _jobHead = 0;
     std::vector<Done> _done;
+    // Decoded tiles the main thread still holds for their upload slot; with `_done`, what the workers
+    // wait on before decoding more (MaxHeldDecoded).
+    std::size_t _held = 0;
     bool _stopping = false;
     std::vector<std::thread> _workers;
 

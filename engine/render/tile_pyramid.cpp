@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -345,18 +346,37 @@ bool FolderTileSource::Load(const TileKey& key, TileImage& out, std::string& err
     return Read(key, bytes, error) && Decode(key, bytes, out, error);
 }
 
+namespace {
+// TilePath's text into `out`, built in place: the decoding threads' reads make no path objects.
+void WriteTilePath(const std::filesystem::path& folder, const TileKey& key, std::string& out) {
+    char digits[16];
+    auto append = [&](int v) { out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr); };
+    out.assign(folder.native());
+    if (!out.empty() && out.back() != '/') {
+        out += '/';
+    }
+    append(key.level);
+    out += '/';
+    append(key.column);
+    out += '_';
+    append(key.row);
+    out += ".png";
+}
+}  // namespace
+
 bool FolderTileSource::Read(const TileKey& key, std::vector<std::uint8_t>& bytes, std::string& error) const {
     bytes.clear();
     if (!_layout.Contains(key)) {
         error = Format("no tile {0}/{1}_{2}", key.level, key.column, key.row);
         return false;
     }
-    auto path = TilePath(_folder, key);
-    if (!ReadWholeFile(path, bytes, error)) {
+    thread_local std::string path;  // each decoding thread's, reused tile after tile
+    WriteTilePath(_folder, key, path);
+    if (!ReadWholeFile(path.c_str(), bytes, error)) {
         return false;
     }
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        error = Format("'{0}' is empty or too large", path.string());
+        error = Format("'{0}' is empty or too large", path);
         bytes.clear();
         return false;
     }
@@ -365,13 +385,12 @@ bool FolderTileSource::Read(const TileKey& key, std::vector<std::uint8_t>& bytes
 
 bool FolderTileSource::Decode(const TileKey& key, std::vector<std::uint8_t>& bytes, TileImage& out,
                               std::string& error) const {
-    auto path = TilePath(_folder, key);
     if (!_layout.Contains(key)) {
         error = Format("no tile {0}/{1}_{2}", key.level, key.column, key.row);
         return false;
     }
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        error = Format("'{0}' is empty or too large", path.string());
+        error = Format("'{0}' is empty or too large", TilePath(_folder, key).string());
         return false;
     }
     int w = 0, h = 0, n = 0;
@@ -382,7 +401,7 @@ bool FolderTileSource::Decode(const TileKey& key, std::vector<std::uint8_t>& byt
     }
     stbi_uc* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
     if (px == nullptr) {
-        error = Format("cannot decode '{0}': {1}", path.string(), stbi_failure_reason());
+        error = Format("cannot decode '{0}': {1}", TilePath(_folder, key).string(), stbi_failure_reason());
         return false;
     }
     if (!CheckSize(_layout, key, w, h, error)) {

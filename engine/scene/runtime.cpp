@@ -281,8 +281,9 @@ void Runtime::DestroyObject(SceneObject& object) {
 
 void Runtime::FreePending() {
     // Components destroyed on their own.
-    auto comps = std::move(_pendingFreeComponents);
-    _pendingFreeComponents.clear();
+    std::vector<Component*>& comps = _freeingComponents;
+    comps.clear();
+    comps.swap(_pendingFreeComponents);
     for (Component* c : comps) {
         SceneObject* o = c->_object;
         if (o == nullptr || o->_destroyed) {
@@ -292,8 +293,10 @@ void Runtime::FreePending() {
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                    list.end());
     }
-    auto objects = std::move(_pendingFree);
-    _pendingFree.clear();
+    comps.clear();
+    std::vector<SceneObject*>& objects = _freeing;
+    objects.clear();
+    objects.swap(_pendingFree);
     for (SceneObject* o : objects) {
         auto& list = o->_parent ? o->_parent->_children : o->_scene->_roots;
         auto it = std::find_if(list.begin(), list.end(), [o](const auto& p) { return p.get() == o; });
@@ -301,6 +304,7 @@ void Runtime::FreePending() {
             list.erase(it);
         }
     }
+    objects.clear();
     _live.erase(std::remove(_live.begin(), _live.end(), nullptr), _live.end());
 }
 

@@ -195,6 +195,9 @@ class Runtime {
     std::vector<Weak<Component>> _startQueue;
     std::vector<SceneObject*> _pendingFree;
     std::vector<Component*> _pendingFreeComponents;
+    // FreePending's working copies: swapped with the pending lists so both keep their room between frames.
+    std::vector<SceneObject*> _freeing;
+    std::vector<Component*> _freeingComponents;
     std::vector<Weak<Component>> _deferredComponents;
     std::vector<Weak<SceneObject>> _deferredObjects;
     std::vector<std::shared_ptr<AsyncOperation>> _asyncLoads;

@@ -23,6 +23,8 @@ class EnginePingProbe final : public IConnectionProbe {
     EnginePingProbe(const std::string& address, float timeLimit) : _ping(address, Options(timeLimit)) {}
     // A refused or failed probe is no answer: the check then waits out its time limit, as for silence.
     bool HasAnswered() override { return _ping.IsDone() && _ping.Succeeded(); }
+    void Restart() { _ping.Restart(); }
+    void Cancel() { _ping.Cancel(); }
 
   private:
     static engine::PingOptions Options(float timeLimit) {
@@ -43,6 +45,12 @@ ConnectionProbeFactory& Factory() {
 constexpr float MIN_POOLING_RATE = 0.1f;  // seconds
 
 }  // namespace
+
+struct InternetStatusService::Check {
+    std::unique_ptr<IConnectionProbe> probe;
+    EnginePingProbe* enginePing = nullptr;  // `probe`, when it is the engine's own
+    double startTime = 0;                   // game clock, seconds
+};
 
 std::unique_ptr<IConnectionProbe> StartEnginePing(const std::string& address, float timeLimit) {
     return std::make_unique<EnginePingProbe>(address, timeLimit);
@@ -72,35 +80,71 @@ void InternetStatusService::ForceCheckInternetConnection() {
 }
 
 engine::Routine InternetStatusService::Monitor() {
+    // The checks run in this routine itself, not in a routine of their own each: a check every few
+    // seconds then allocates nothing (no routine frame, no new probe).
+    Check check;
     for (;;) {
-        co_await CheckInternetConnection();
+        co_await engine::EndOfFrame();
+        if (!BeginCheck(check)) {
+            // A probe answers on a later frame at the earliest, as a network reply would.
+            do {
+                co_await engine::NextFrame();
+            } while (!PollCheck(check));
+        }
+        EndCheck(check);
         co_await engine::Seconds(_poolingRate);
     }
 }
 
 engine::Routine InternetStatusService::CheckInternetConnection() {
+    Check check;
     co_await engine::EndOfFrame();
-    const auto& clock = engine::Runtime::Current().GetClock();
+    if (!BeginCheck(check)) {
+        do {
+            co_await engine::NextFrame();
+        } while (!PollCheck(check));
+    }
+    EndCheck(check);
+}
+
+bool InternetStatusService::BeginCheck(Check& check) {
     const ConnectionProbeFactory& factory = Factory();
-    std::unique_ptr<IConnectionProbe> probe =
-        factory ? factory(_pingAddress, _poolingRate) : StartEnginePing(_pingAddress, _poolingRate);
+    if (!factory && check.enginePing != nullptr) {
+        check.enginePing->Restart();
+    } else if (factory) {
+        check.probe = factory(_pingAddress, _poolingRate);
+        check.enginePing = nullptr;
+    } else {
+        auto ping = std::make_unique<EnginePingProbe>(_pingAddress, _poolingRate);
+        check.enginePing = ping.get();
+        check.probe = std::move(ping);
+    }
     // Each check keeps its own deadline: a forced check must not stretch the monitor's.
-    const double startTime = _pingStartTime = clock.GameTime();
+    check.startTime = _pingStartTime = engine::Runtime::Current().GetClock().GameTime();
     if (engine::Application::InternetReachability() == engine::NetworkReachability::NotReachable) {
         SetConnected(false);
-        co_return;
+        return true;
     }
-    // A probe answers on a later frame at the earliest, as a network reply would.
-    for (;;) {
-        co_await engine::NextFrame();
-        if (probe && probe->HasAnswered()) {
-            SetConnected(true);
-            co_return;
-        }
-        if (clock.GameTime() - startTime >= _poolingRate) {
-            SetConnected(false);
-            co_return;
-        }
+    return false;
+}
+
+bool InternetStatusService::PollCheck(Check& check) {
+    if (check.probe && check.probe->HasAnswered()) {
+        SetConnected(true);
+        return true;
+    }
+    if (engine::Runtime::Current().GetClock().GameTime() - check.startTime >= _poolingRate) {
+        SetConnected(false);
+        return true;
+    }
+    return false;
+}
+
+void InternetStatusService::EndCheck(Check& check) {
+    if (check.enginePing != nullptr) {
+        check.enginePing->Cancel();  // its sockets closed, as when a check's probe was destroyed
+    } else {
+        check.probe.reset();
     }
 }
 

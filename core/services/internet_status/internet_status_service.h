@@ -31,8 +31,17 @@ class InternetStatusService : public Service, public IInternetStatusService {
     void ForceCheckInternetConnection() override;
 
   private:
+    // One check in flight: its probe and when it began. The monitor keeps its own from check to check.
+    struct Check;
     engine::Routine Monitor();
     engine::Routine CheckInternetConnection();
+    // Starts a probe (the engine's is started again rather than made anew); true when the check is over
+    // already (no network).
+    bool BeginCheck(Check& check);
+    // Looks at the probe once; true when the check is over (answered, or out of time).
+    bool PollCheck(Check& check);
+    // The probe in flight is given up; a probe of a factory is let go, as each check makes its own.
+    static void EndCheck(Check& check);
     void SetConnected(bool connected);
 
     Settings::InternetStatusSettings* _settings = nullptr;

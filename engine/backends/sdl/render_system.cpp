@@ -101,6 +101,12 @@ RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool so
     : _renderer(renderer), _surface(surface), _software(software) {
     _white = Texture::Solid(1, 1, Color::White());
     Texture::AddObserver(this);
+    // Records for textures made in play (the tile cache's pages) come from kept entries: no allocation.
+    _textures.reserve(kSpareEntries * 8);
+    _spareEntries.reserve(kSpareEntries);
+    for (std::uint64_t k = 0; k < kSpareEntries; ++k) {
+        _spareEntries.push_back(_textures.extract(_textures.try_emplace(~k).first));
+    }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(_renderer, &info) == 0 && info.max_texture_width > 0 &&
         info.max_texture_height > 0) {
@@ -254,7 +260,7 @@ void RenderSystem::OnTextureDestroyed(std::uint64_t id) {
     auto it = _textures.find(id);
     if (it != _textures.end()) {
         if (it->second.inAtlas) {
-            _textures.erase(it);  // its slot stays used; the atlas lives on
+            KeepEntry(it);  // its slot stays used; the atlas lives on
             return;
         }
         if (&it->second == _batchGpu) {
@@ -262,6 +268,29 @@ void RenderSystem::OnTextureDestroyed(std::uint64_t id) {
         }
         Book(it->second.kind, static_cast<std::size_t>(it->second.width) * it->second.height * 4, false);
         SDL_DestroyTexture(it->second.texture);
+        KeepEntry(it);
+    }
+}
+
+RenderSystem::GpuTexture& RenderSystem::Entry(std::uint64_t id) {
+    auto it = _textures.find(id);
+    if (it != _textures.end()) {
+        return it->second;
+    }
+    if (_spareEntries.empty()) {
+        return _textures[id];
+    }
+    auto node = std::move(_spareEntries.back());
+    _spareEntries.pop_back();
+    node.key() = id;
+    node.mapped() = GpuTexture{};
+    return _textures.insert(std::move(node)).position->second;
+}
+
+void RenderSystem::KeepEntry(std::unordered_map<std::uint64_t, GpuTexture>::iterator it) {
+    if (_spareEntries.size() < kSpareEntries) {
+        _spareEntries.push_back(_textures.extract(it));
+    } else {
         _textures.erase(it);
     }
 }
@@ -270,7 +299,7 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
     if (texture == nullptr) {
         texture = _white.get();
     }
-    GpuTexture& gpu = _textures[texture->Id()];
+    GpuTexture& gpu = Entry(texture->Id());
     if (gpu.texture != nullptr && gpu.version == texture->Version()) {
         return gpu.texture;
     }

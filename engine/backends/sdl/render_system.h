@@ -150,6 +150,11 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     bool _software;
     int _width = 0, _height = 0;
     std::unordered_map<std::uint64_t, GpuTexture> _textures;
+    // Entries kept for new textures (Entry), so that a texture made in play allocates no map node.
+    static constexpr std::uint64_t kSpareEntries = 64;
+    std::vector<std::unordered_map<std::uint64_t, GpuTexture>::node_type> _spareEntries;
+    GpuTexture& Entry(std::uint64_t id);
+    void KeepEntry(std::unordered_map<std::uint64_t, GpuTexture>::iterator it);
     static constexpr int kAtlasSize = 1024;     // pixels
     static constexpr int kAtlasEntryMax = 256;  // pixels a side
     GpuTexture _atlas;

@@ -454,6 +454,30 @@ TEST_F(TiledPictureTest, AWorkerThreadStreamsTilesWithoutTheFrameWaiting) {
     EXPECT_EQ(cache.Stats().pendingTiles, 0);
 }
 
+// Decoders faster than the uploads a frame allows stop once a few decoded tiles wait: each holds a tile's
+// pixels, and a decoder running ahead once held 26 MB of them. The picture still streams in full.
+TEST_F(TiledPictureTest, DecodersWaitForTheUploadsToCatchUp) {
+    Image img = LineArt(1024, 1024);
+    auto& cache = TileCache::Of(Rt());
+    TileStreamingSettings s;
+    s.workerThreads = 2;
+    s.uploadsPerFrame = 1;
+    cache.Configure(s);
+    auto& picture = MakePicture(TilePyramid::FromImage(img.width, img.height, img.rgba, 128));
+    MakeCamera(200);
+    StepFrame();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((picture.LastStandIns() > 0 || cache.Stats().pendingTiles > 0) &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // time for the decoders to run ahead
+        StepFrame();
+        ASSERT_LE(static_cast<std::size_t>(cache.Stats().heldDecoded), cache.MaxHeldDecoded());
+    }
+    EXPECT_EQ(picture.LastStandIns(), 0);
+    EXPECT_EQ(cache.Stats().pendingTiles, 0);
+    EXPECT_GT(cache.Stats().mostHeldDecoded, 0);
+}
+
 // A browser's workers must never touch a file (their file access waits for the main thread): the main thread
 // reads, the workers only decode, and the picture still streams in full.
 TEST_F(TiledPictureTest, WorkersGivenTheBytesReadOnTheMainThreadOnlyDecode) {
