@@ -47,11 +47,12 @@ void RenderSystem::RequestGlContextAttributes() {
 
 void RenderSystem::SetUpGlTextures() {
 #ifndef __EMSCRIPTEN__
-    // SDL's desktop GL renderer asks for GL_RGBA8 storage, which Mesa keeps as RGBA; its software GL draws
-    // textured rectangles on its linear path (axis-aligned, nearest or bilinear, blended or not: a tenth
-    // to a half of the time) only from BGRA textures into a BGRA target without a depth buffer. Each
-    // texture's storage is made again as unsized RGBA read from BGRA, which the driver keeps as BGRA; the
-    // RGBA pixels uploaded later are swizzled by the driver on the way (0.08 ms for a 514 px tile).
+    // SDL's desktop GL renderer asks for GL_RGBA8 storage, which Mesa keeps as RGBA. Mesa's software GL
+    // has a fast path for screen-aligned textured rectangles (nearest or bilinear, blended or not) that
+    // takes only BGRA textures drawn into a BGRA target without a depth buffer; on it the game's frame
+    // costs about half the time on two cores. So each texture's storage is made again as unsized RGBA
+    // read from BGRA, which the driver keeps as BGRA; the RGBA pixels uploaded later are swizzled by the
+    // driver on the way (0.08 ms more for a 514 px tile).
     if (_software || RendererName() != "opengl") {
         return;
     }
