@@ -20,9 +20,12 @@
 // Flags: --frames N (timed game frames, default 3000), --software (SDL's software renderer),
 // --tile-budget MB (the tile cache's budget instead of the game's), --level-frames-only (no limit blocks),
 // --filtered-limit (the limit's quad drawn 2 % larger with bilinear filtering, as the picture's tiles are
-// drawn: what filtering alone costs; the headline limit is the unscaled, unfiltered copy),
+// drawn: what filtering alone costs; the headline limit is the unscaled, unfiltered copy), --no-ui (the
+// UI's canvases off), --ui-alone (no picture or backdrop, and blocks of frames without the UI instead of
+// the limit's: the UI's own cost), --atlas-blends (count the shared atlas of small images as blended),
 // --sdl-limit-texture (the limit's texture made by SDL itself rather than the way the render system makes
 // the game's: on desktop GL that keeps it RGBA, off the driver's fast rectangle path).
+// Every run prints what the UI canvases cover: quads, and screens of pixels blended and copied.
 // For the two-core figures run it under `taskset -c 0,1` with LP_NUM_THREADS=2 (docs/rendering.md).
 
 #include <SDL.h>
@@ -46,6 +49,7 @@
 #include "app/script_runner.h"
 #include "bench/frame_samples.h"
 #include "bench/process_memory.h"
+#include "bench/ui_overdraw.h"
 #include "core/program.h"
 #include "engine/backends/sdl/render_system.h"
 #include "engine/backends/sdl/sdl_app.h"
@@ -53,6 +57,7 @@
 #include "engine/render/texture_budget.h"
 #include "engine/render/tile_cache.h"
 #include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
 #include "game/program/game_scenes.h"
 #include "game/program/game_services.h"
 #include "tests/support/counting_allocator.h"
@@ -154,6 +159,9 @@ int main(int argc, char** argv) {
     double tileBudgetMb = 0;
     bool filteredLimit = false;
     bool sdlLimitTexture = false;
+    bool noUi = false;
+    bool uiAlone = false;
+    bool atlasBlends = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
@@ -168,10 +176,17 @@ int main(int argc, char** argv) {
             sdlLimitTexture = true;
         } else if (a == "--level-frames-only") {
             withLimit = false;
+        } else if (a == "--no-ui") {
+            noUi = true;
+        } else if (a == "--ui-alone") {
+            uiAlone = true;
+        } else if (a == "--atlas-blends") {
+            atlasBlends = true;
         } else {
             std::fprintf(stderr,
                          "usage: %s [--frames N] [--software] [--tile-budget MB] [--filtered-limit] "
-                         "[--sdl-limit-texture] [--level-frames-only]\n",
+                         "[--sdl-limit-texture] [--level-frames-only] [--no-ui] [--ui-alone] "
+                         "[--atlas-blends]\n",
                          argv[0]);
             return 2;
         }
@@ -235,6 +250,34 @@ int main(int argc, char** argv) {
         return 1;
     }
     const float wholeSize = camera->OrthographicSize();
+    const engine::Vector2 screenSize{static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    const auto uiCover = benchsupport::MeasureCanvases(runtime, screenSize, atlasBlends);
+    if (noUi) {
+        // What the UI costs: the frame without it (the backdrop stays, the picture takes its gradient).
+        runtime.ForEachComponent<engine::Canvas>([](engine::Canvas& canvas) { canvas.SetEnabled(false); });
+    }
+    // The UI's own cost: no picture and no backdrop, the limit's blocks replaced by game frames without the
+    // UI, so the difference of the two means is what drawing the UI takes.
+    auto setUi = [&runtime](bool on) {
+        runtime.ForEachComponent<engine::Canvas>([on](engine::Canvas& canvas) {
+            if (canvas.Object().Name() != "LevelGradientCanvas") {
+                canvas.SetEnabled(on);
+            }
+        });
+    };
+    if (uiAlone) {
+        for (engine::SceneObject* root : runtime.Roots()) {
+            if (root->Name() == "Levels") {
+                root->SetActive(false);
+            }
+        }
+        runtime.ForEachComponent<engine::Canvas>([](engine::Canvas& canvas) {
+            if (canvas.Object().Name() == "LevelGradientCanvas") {
+                canvas.SetEnabled(false);
+            }
+        });
+        withLimit = false;
+    }
     const long launchRss = StatusKb("VmRSS:"), launchPeak = StatusKb("VmHWM:");
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on is the pan/zoom run's
     Limit limit;
@@ -284,6 +327,14 @@ int main(int argc, char** argv) {
                 limit.Frame();
                 bound[zoom].ms.push_back(Ms(Steady::now() - start));
             }
+        } else if (uiAlone) {
+            setUi(false);
+            for (int k = 0; k < kBlock && !runner.Finished(); ++k) {
+                auto start = Steady::now();
+                program.RunFrames(1);
+                bound[zoom].ms.push_back(Ms(Steady::now() - start));
+            }
+            setUi(true);
         }
     }
     testsupport::CountOtherThreads(false);
@@ -310,6 +361,18 @@ int main(int argc, char** argv) {
                     g.ms.size(), g.Mean(), g.Percentile(50), g.Percentile(99), l.Mean(), l.Percentile(50),
                     l.Percentile(99), ratio);
     }
+    if (uiAlone) {
+        Samples with, without;
+        for (int z = 0; z < kZooms; ++z) {
+            with.ms.insert(with.ms.end(), game[z].ms.begin(), game[z].ms.end());
+            without.ms.insert(without.ms.end(), bound[z].ms.begin(), bound[z].ms.end());
+        }
+        std::printf(
+            "UI alone (no picture; \"limit\" columns: the same frames without the UI): %.2f ms a frame "
+            "with it, %.2f without, the UI %.2f ms (p50 %.2f)\n",
+            with.Mean(), without.Mean(), with.Mean() - without.Mean(),
+            with.Percentile(50) - without.Percentile(50));
+    }
     const std::uint64_t decoded = tiles.Stats().decoded - decodedBefore;
     const double panCycles = static_cast<double>(timed) / (3.0 * kPanCycleFrames + 3 * 66) * 3;
     std::printf(
@@ -325,6 +388,13 @@ int main(int argc, char** argv) {
         static_cast<double>(testsupport::OtherThreadsAllocations()) / std::max(1, timed),
         static_cast<double>(testsupport::OtherThreadsAllocations()) /
             std::max<double>(1.0, static_cast<double>(decoded)));
+    std::printf("UI after the launch:\n");
+    benchsupport::PrintCanvases(uiCover, screenSize);
+    if (!noUi) {
+        std::printf("UI at the end:\n");
+        benchsupport::PrintCanvases(benchsupport::MeasureCanvases(runtime, screenSize, atlasBlends),
+                                    screenSize);
+    }
     std::printf("draw calls per game frame: %.1f\n", static_cast<double>(drawCalls) / std::max(1, timed));
     if (renderer->IsSoftware()) {
         std::printf(

@@ -7,9 +7,11 @@
 // The play screen and the menus were drawn to slightly different scales and inks; both are kept here side
 // by side, so a screen's pixels do not move when it changes which helper it calls.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/math.h"
 #include "engine/scene/component.h"
@@ -102,6 +104,41 @@ std::shared_ptr<engine::Sprite> StarSprite();
 std::shared_ptr<engine::Sprite> CheckSprite();
 // In colour (not tinted): a green disc with a white check, 128 pixels at 100 per unit.
 std::shared_ptr<engine::Sprite> CheckBadgeSprite();
+
+// A HUD chip over the picture: a soft drop shadow, a rim that reads on white art and a face, drawn as one
+// picture instead of three layers on top of each other, made once per runtime for each shape, size, pair of
+// colours and scale (texels a unit: the screen pixels a unit, so that it is drawn one texel a pixel, as
+// sharp as the layers were). `radius` < 0 makes a round chip of `size`.
+struct ChipLook {
+    engine::Vector2 size;
+    float radius = -1;
+    engine::Color face;
+    engine::Color rim;
+};
+// The stacked layers a chip bakes, relative to the chip of `size` (units, y up).
+inline constexpr engine::Vector2 ChipShadowOffset{0, -8};
+inline constexpr float ChipShadowGrowth = 20;  // units wider and taller than the chip
+inline constexpr float ChipRimGrowth = 8;
+struct BakedChip {
+    // Straight alpha; edges of one clear texel.
+    std::shared_ptr<engine::Texture> texture;
+    // Texel coordinates (rows from the top) of the chip's centre.
+    engine::Vector2 centre;
+    // Texel rectangles (x0, y0 inclusive, x1, y1 exclusive) that together hold every texel that is not
+    // clear, in bands from the top, and last the `core`, which holds only the face's flat colour and is drawn
+    // as an opaque quad of that colour, without blending.
+    struct Piece {
+        int x0, y0, x1, y1;
+        bool core;
+    };
+    std::vector<Piece> pieces;
+    engine::Color face;
+    float scale = 1;  // texels a unit
+};
+std::shared_ptr<const BakedChip> Chip(const ChipLook& look, float scale = 1);
+// White, opaque and filtered by nearest texel, so that it is never packed with the blended small images: a
+// flat opaque surface of any colour, drawn without blending.
+std::shared_ptr<engine::Texture> OpaqueTexture();
 
 // Builders (the framework's, engine/ui/ui_build.h).
 using engine::ui_build::Label;

@@ -1,5 +1,6 @@
 #include "game/ui/game_ui_templates.h"
 
+#include <optional>
 #include <string>
 
 #include "core/services/locale/localized_item.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/game_look.h"
 #include "game/loading_logo.h"
+#include "game/ui/chip_image.h"
 #include "game/ui/finish_dialog.h"
 #include "game/ui/game_screen.h"
 #include "game/ui/privacy_dialog.h"
@@ -31,15 +33,15 @@ namespace {
 constexpr int kSplashOrder = 4;
 constexpr int kLogoOrder = 5;
 
-// A rim and a soft shadow behind a HUD chip of `size`, so it reads over white art and over dark art alike;
-// `texture` is the chip's own shape.
-void ChipBacking(SceneObject& o, Vector2 size, const std::shared_ptr<engine::Texture>& texture) {
-    auto& shadow = o.CreateChild("ChipShadow");
-    Placed(shadow, {0.5f, 0.5f}, {0, -8}, size + Vector2{20, 20});
-    Picture(shadow, texture, Color{0, 0, 0, 0.22f}).SetRaycastTarget(false);
-    auto& rim = o.CreateChild("ChipRim");
-    Placed(rim, {0.5f, 0.5f}, {0, 0}, size + Vector2{8, 8});
-    Themed(Picture(rim, texture, Light().chipRim)).SetRaycastTarget(false);
+// A HUD chip of `size` (corners of `radius`; round when < 0) on `o`: a soft shadow, a rim that reads over
+// white art and over dark art alike, and a face of `face` (the theme's chip colour when none), baked into
+// one picture (GameLook::Chip) that follows the dark theme.
+ChipImage& ChipFace(SceneObject& o, Vector2 size, float radius, std::optional<Color> face = std::nullopt) {
+    auto& chip = o.AddComponent<ChipImage>();
+    chip.SetChips({size, radius, face.value_or(Light().chip), Light().chipRim},
+                  {size, radius, face.value_or(Dark().chip), Dark().chipRim});
+    o.AddComponent<ChipThemeController>().chip = &chip;
+    return chip;
 }
 
 engine::Text& Localized(SceneObject& o, const char* key, float size, bool bold, Color colour) {
@@ -71,13 +73,12 @@ void CatEmblem(SceneObject& parent, Vector2 pos, float size, Color colour) {
 // A round button with a glyph, on a chip over the picture.
 engine::Button& ChipButton(SceneObject& parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 pos,
                            const char* glyph) {
-    // The backing sits behind the chip: a holder carries both, the chip (the button) on top.
+    // A holder places it; the chip (the button) fills it.
     auto& holder = parent.CreateChild(std::string(name) + "Holder");
     Placed(holder, anchor, pos, {RoundButton, RoundButton}, pivot);
-    ChipBacking(holder, {RoundButton, RoundButton}, CircleTexture());
     auto& o = holder.CreateChild(name);
     Stretched(o);
-    Themed(Picture(o, CircleTexture(), Light().chip));
+    ChipFace(o, {RoundButton, RoundButton}, -1);
     auto& button = o.AddComponent<engine::Button>();
     button.SetPressedTint(Color{0.85f, 0.85f, 0.85f, 1});
     auto& g = o.CreateChild("Glyph");
@@ -198,10 +199,7 @@ void BuildGameScreen(SceneObject& root) {
 
     auto& top = content.CreateChild("LevelChip");
     Placed(top, {0.5f, 1}, {0, -32}, {440, 150}, {0.5f, 1});
-    ChipBacking(top, {440, 150}, RoundedRectTexture({440, 150}, 56));
-    auto& chip = top.CreateChild("Chip");
-    Stretched(chip);
-    Themed(Picture(chip, RoundedRectTexture({440, 150}, 56), Light().chip));
+    ChipFace(top, {440, 150}, 56);
     auto& level = top.CreateChild("LevelNumber");
     Placed(level, {0.5f, 1}, {0, -36}, {400, 56});
     screen.levelNumberText = &Themed(Label(level, CaptionSize, true, Light().playSoftInk));
@@ -215,16 +213,10 @@ void BuildGameScreen(SceneObject& root) {
     auto& help = content.CreateChild("HelpButton");
     auto& helpRect = Placed(help, {1, 0}, {GameScreen::HELP_SHOWN_X, 360}, {210, 210});
     screen.helpButton = &helpRect;
-    ChipBacking(help, {210, 210}, CircleTexture());
-    auto& helpDisc = help.CreateChild("Disc");
-    Stretched(helpDisc);
-    auto& helpDiscImage = Picture(helpDisc, CircleTexture(), Reward);
-    helpDiscImage.SetRaycastTarget(false);
-    // The button's own target: clear, the disc above draws it.
-    help.AddComponent<engine::Image>().SetColor(Color{0, 0, 0, 0});
+    // The chip is the button's target and its pressed tint's.
+    ChipFace(help, {210, 210}, -1, Reward);
     auto& helpButton = help.AddComponent<engine::Button>();
     helpButton.SetPressedTint(Color{0.85f, 0.85f, 0.85f, 1});
-    helpButton.SetTargetGraphic(&helpDiscImage);
     helpButton.AddListener(engine::Delegate<void()>::Bind<&GameScreen::OnHelpButtonClick>(&screen));
     auto& helpLabel = help.CreateChild("Label");
     Placed(helpLabel, {0.5f, 0.5f}, {0, -6}, {200, 80});

@@ -515,7 +515,9 @@ bool RenderSystem::UploadToAtlas(const Texture& texture, GpuTexture& gpu) {
     SDL_UpdateTexture(_atlas.texture, &r, _atlasScratch.data(), pw * 4);
     ++_fullUploads;
     gpu.version = texture.Version();
-    gpu.opaque = false;  // the atlas is drawn blended as a whole
+    // An opaque image is copied like any other (its gutter repeats its own opaque edge): flat fills, which
+    // draw the one white texel, are the commonest.
+    gpu.opaque = texture.IsOpaque();
     texture.SettleChanges();
     if (!texture.KeepsPixels()) {
         texture.ReleasePixels();
