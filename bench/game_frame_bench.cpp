@@ -22,7 +22,9 @@
 // --filtered-limit (the limit's quad drawn 2 % larger with bilinear filtering, as the picture's tiles are
 // drawn: what filtering alone costs; the headline limit is the unscaled, unfiltered copy), --no-ui (the
 // UI's canvases off), --ui-alone (no picture or backdrop, and blocks of frames without the UI instead of
-// the limit's: the UI's own cost), --atlas-blends (count the shared atlas of small images as blended).
+// the limit's: the UI's own cost), --atlas-blends (count the shared atlas of small images as blended),
+// --sdl-limit-texture (the limit's texture made by SDL itself rather than the way the render system makes
+// the game's: on desktop GL that keeps it RGBA, off the driver's fast rectangle path).
 // Every run prints what the UI canvases cover: quads, and screens of pixels blended and copied.
 // For the two-core figures run it under `taskset -c 0,1` with LP_NUM_THREADS=2 (docs/rendering.md).
 
@@ -104,9 +106,14 @@ struct Limit {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool filtered = false;
-    bool Make(SDL_Renderer* r) {
-        renderer = r;
-        texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
+    bool sdlTexture = false;
+    bool Make(engine::RenderSystem& system) {
+        renderer = system.Handle();
+        // Made as the game's textures are, so the limit's quad takes the driver's fastest path whenever
+        // the game's could.
+        texture = sdlTexture ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                 kWidth, kHeight)
+                             : system.CreateRgbaTexture(kWidth, kHeight);
         if (texture == nullptr) {
             return false;
         }
@@ -151,6 +158,7 @@ int main(int argc, char** argv) {
     bool withLimit = true;
     double tileBudgetMb = 0;
     bool filteredLimit = false;
+    bool sdlLimitTexture = false;
     bool noUi = false;
     bool uiAlone = false;
     bool atlasBlends = false;
@@ -164,6 +172,8 @@ int main(int argc, char** argv) {
             tileBudgetMb = std::atof(argv[++i]);
         } else if (a == "--filtered-limit") {
             filteredLimit = true;
+        } else if (a == "--sdl-limit-texture") {
+            sdlLimitTexture = true;
         } else if (a == "--level-frames-only") {
             withLimit = false;
         } else if (a == "--no-ui") {
@@ -175,7 +185,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--frames N] [--software] [--tile-budget MB] [--filtered-limit] "
-                         "[--level-frames-only] [--no-ui] [--ui-alone] [--atlas-blends]\n",
+                         "[--sdl-limit-texture] [--level-frames-only] [--no-ui] [--ui-alone] "
+                         "[--atlas-blends]\n",
                          argv[0]);
             return 2;
         }
@@ -271,7 +282,8 @@ int main(int argc, char** argv) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on is the pan/zoom run's
     Limit limit;
     limit.filtered = filteredLimit;
-    if (withLimit && !limit.Make(renderer->Handle())) {
+    limit.sdlTexture = sdlLimitTexture;
+    if (withLimit && !limit.Make(*renderer)) {
         std::fprintf(stderr, "cannot make the limit's texture: %s\n", SDL_GetError());
         return 1;
     }
@@ -334,9 +346,11 @@ int main(int argc, char** argv) {
         timed += static_cast<int>(g.ms.size());
     }
 
-    std::printf("game frame against the limit%s, %dx%d, %s (%s), %d timed game frames\n",
-                filteredLimit ? " (its quad scaled by 1.02 and filtered)" : "", kWidth, kHeight,
-                renderer->RendererName().c_str(), software ? "software" : "GPU renderer", timed);
+    std::printf("game frame against the limit%s%s, %dx%d, %s (%s%s), %d timed game frames\n",
+                filteredLimit ? " (its quad scaled by 1.02 and filtered)" : "",
+                sdlLimitTexture ? " (its texture made by SDL)" : "", kWidth, kHeight,
+                renderer->RendererName().c_str(), software ? "software" : "GPU renderer",
+                renderer->UsesBgraTextures() ? ", textures stored as BGRA" : "", timed);
     std::printf("%-8s %6s %26s %26s %7s\n", "zoom", "frames", "game mean / p50 / p99 ms",
                 "limit mean / p50 / p99 ms", "ratio");
     for (int z = 0; z < kZooms; ++z) {

@@ -30,7 +30,74 @@ std::uint8_t ToByte(float v) {
 }
 constexpr float kAxisEpsilon = 1e-3f;  // pixels
 constexpr std::size_t kRateSampleBytes = 64 * 1024;
+
+// The few GL names the BGRA texture storage needs (desktop GL 1.2), without the GL headers.
+using GlTexImage2D = void (*)(unsigned target, int level, int internalFormat, int width, int height,
+                              int border, unsigned format, unsigned type, const void* pixels);
+using GlGetError = unsigned (*)();
+constexpr unsigned kGlTexture2D = 0x0DE1;
+constexpr int kGlRgba = 0x1908;
+constexpr unsigned kGlBgra = 0x80E1;
+constexpr unsigned kGlUnsignedByte = 0x1401;
 }  // namespace
+
+void RenderSystem::RequestGlContextAttributes() {
+#ifndef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+#endif
+}
+
+void RenderSystem::SetUpGlTextures() {
+#ifndef __EMSCRIPTEN__
+    // SDL's desktop GL renderer asks for GL_RGBA8 storage, which Mesa keeps as RGBA. Mesa's software GL
+    // has a fast path for screen-aligned textured rectangles (nearest or bilinear, blended or not) that
+    // takes only BGRA textures drawn into a BGRA target without a depth buffer; on it the game's frame
+    // costs about half the time on two cores. So each texture's storage is made again as unsized RGBA
+    // read from BGRA, which the driver keeps as BGRA; the RGBA pixels uploaded later are swizzled by the
+    // driver on the way (0.08 ms more for a 514 px tile).
+    if (_software || RendererName() != "opengl") {
+        return;
+    }
+    _glTexImage2D = SDL_GL_GetProcAddress("glTexImage2D");
+    _glGetError = SDL_GL_GetProcAddress("glGetError");
+    if (_glTexImage2D == nullptr || _glGetError == nullptr) {
+        _glTexImage2D = nullptr;
+    }
+#endif
+}
+
+void RenderSystem::SetBgraTextures(bool on) {
+    _glTexImage2D = nullptr;
+    if (on) {
+        SetUpGlTextures();
+    }
+}
+
+SDL_Texture* RenderSystem::CreateRgbaTexture(int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, TextureAccess(), width, height);
+    if (t == nullptr || _glTexImage2D == nullptr) {
+        return t;
+    }
+    auto texImage = reinterpret_cast<GlTexImage2D>(_glTexImage2D);
+    auto getError = reinterpret_cast<GlGetError>(_glGetError);
+    float tw = 0, th = 0;
+    if (SDL_GL_BindTexture(t, &tw, &th) != 0) {
+        return t;
+    }
+    for (int i = 0; i < 8 && getError() != 0; ++i) {
+        // errors left by earlier calls, so that the one below is the re-specification's own
+    }
+    // Only plain 2D textures of their own size (texture coordinates 0..1) are made again.
+    if (tw == 1.0f && th == 1.0f) {
+        texImage(kGlTexture2D, 0, kGlRgba, width, height, 0, kGlBgra, kGlUnsignedByte, nullptr);
+        if (getError() != 0) {
+            Log::Warning("RenderSystem: cannot keep textures as BGRA; they stay RGBA");
+            _glTexImage2D = nullptr;
+        }
+    }
+    SDL_GL_UnbindTexture(t);
+    return t;
+}
 
 RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
     : _renderer(renderer), _surface(surface), _software(software) {
@@ -49,6 +116,7 @@ RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool so
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     UpdateTargetSize();
+    SetUpGlTextures();
     if (_software && SDL_GetRendererInfo(_renderer, &info) == 0 &&
         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0) {
         _scaledCopies.reserve(kScaledCopySlots);
@@ -70,6 +138,7 @@ std::unique_ptr<RenderSystem> RenderSystem::ForWindow(SDL_Window* window, Render
     SDL_Renderer* r = nullptr;
     bool software = kind == RendererKind::Software;
     if (!software) {
+        RequestGlContextAttributes();  // in case the GL library is not loaded yet
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (r == nullptr) {
             Log::Warning(Format("RenderSystem: no accelerated renderer ({0}); using the software one",
@@ -268,7 +337,7 @@ SDL_Texture* RenderSystem::Upload(const Texture* texture) {
             Book(gpu.kind, static_cast<std::size_t>(gpu.width) * gpu.height * 4, false);
             SDL_DestroyTexture(gpu.texture);
         }
-        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, TextureAccess(), w, h);
+        gpu.texture = CreateRgbaTexture(w, h);
         if (gpu.texture == nullptr) {
             Log::Error(Format("RenderSystem: cannot create a {0}x{1} texture: {2}", w, h, SDL_GetError()));
             _textures.erase(texture->Id());
@@ -344,8 +413,7 @@ SDL_Texture* RenderSystem::UploadWrites(const Texture& texture, GpuTexture& gpu)
             _textures.erase(texture.Id());
             return nullptr;
         }
-        gpu.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, TextureAccess(), texture.Width(),
-                                        texture.Height());
+        gpu.texture = CreateRgbaTexture(texture.Width(), texture.Height());
         if (gpu.texture == nullptr) {
             Log::Error(Format("RenderSystem: cannot create a {0}x{1} texture: {2}", texture.Width(),
                               texture.Height(), SDL_GetError()));
@@ -394,8 +462,7 @@ bool RenderSystem::UploadToAtlas(const Texture& texture, GpuTexture& gpu) {
             if (_atlasFull) {
                 return false;
             }
-            _atlas.texture =
-                SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, TextureAccess(), kAtlasSize, kAtlasSize);
+            _atlas.texture = CreateRgbaTexture(kAtlasSize, kAtlasSize);
             if (_atlas.texture == nullptr) {
                 _atlasFull = true;
                 return false;

@@ -38,6 +38,10 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     static std::unique_ptr<RenderSystem> ForWindow(SDL_Window* window, RendererKind kind);
     // A memory surface of `width` x `height` pixels drawn by the software renderer; needs no video driver.
     static std::unique_ptr<RenderSystem> ForSurface(int width, int height);
+    // Asks SDL for GL contexts without a depth buffer (none of our drawing uses one). Must come before
+    // the GL library is loaded: offscreen, SDL picks the context's configuration then. Without a depth
+    // buffer Mesa's software GL draws screen-aligned textured rectangles on its linear path.
+    static void RequestGlContextAttributes();
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
@@ -86,6 +90,14 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     int MaxTextureSide() const { return _maxTextureSide; }
     void SetMaxTextureSide(int side) { _maxTextureSide = std::clamp(side, 16, kTextureLimit); }
     SDL_Renderer* Handle() const { return _renderer; }
+    // A static texture of RGBA pixels made the way this renderer makes its own: on desktop GL its texels
+    // are kept in the driver's BGRA order (see UsesBgraTextures). For drawing beside the render system.
+    SDL_Texture* CreateRgbaTexture(int width, int height);
+    // Desktop GL: textures stored as BGRA by the driver (RGBA pixels are swizzled on upload), the layout
+    // Mesa's software GL needs for its fast rectangle path.
+    bool UsesBgraTextures() const { return _glTexImage2D != nullptr; }
+    // Turns that off for textures made from now on (tests compare both).
+    void SetBgraTextures(bool on);
 
     // IDrawContext
     void DrawQuad(const Texture* texture, Rect source, const Vector2 corners[4], Color color,
@@ -100,6 +112,7 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
   private:
     RenderSystem(SDL_Renderer* renderer, SDL_Surface* surface, bool software);
     void OnRenderStage();
+    void SetUpGlTextures();
     SDL_Texture* Upload(const Texture* texture);
     void UpdateTargetSize();
     struct GpuTexture;
@@ -197,6 +210,8 @@ class RenderSystem final : public IDrawContext, public ITextureObserver {
     int _culled = 0;
     int _maxTextureSide = kTextureLimit;
     std::size_t _textureBytes = 0;
+    void* _glTexImage2D = nullptr;  // glTexImage2D, while textures are stored as BGRA
+    void* _glGetError = nullptr;
     std::size_t _bookedBytes[kTextureKinds] = {};  // handed back to the budget when the renderer goes
     std::uint64_t _fullUploads = 0;
     std::uint64_t _partialUploads = 0;

@@ -40,6 +40,7 @@ bool EnsureVideo(bool headless) {
         Log::Error(Format("SDL: cannot start the video system: {0}", SDL_GetError()));
         return false;
     }
+    RenderSystem::RequestGlContextAttributes();
     SDL_GL_LoadLibrary(nullptr);  // may fail (no GL at all): the software renderer still works
     started = true;
     return true;
