@@ -85,7 +85,7 @@ SDL_Texture* RenderSystem::CreateRgbaTexture(int width, int height) {
         return t;
     }
     for (int i = 0; i < 8 && getError() != 0; ++i) {
-        // errors left by earlier calls, so that the one below is the re-specification's own
+        // errors left by earlier calls, so that the one below is the new storage's own
     }
     // Only plain 2D textures of their own size (texture coordinates 0..1) are made again.
     if (tw == 1.0f && th == 1.0f) {
