@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -13,6 +14,23 @@
 #endif
 
 namespace engine::softblit {
+
+namespace {
+std::atomic<bool> gAvx2Allowed{true};
+}  // namespace
+
+void AllowAvx2(bool allowed) {
+    gAvx2Allowed.store(allowed, std::memory_order_relaxed);
+}
+
+bool UsesAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && gAvx2Allowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
 
 namespace {
 
@@ -138,7 +156,7 @@ template <Order kOrder>
 void BlendRows(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
                const std::uint8_t mod[4], bool alpha) {
 #if defined(SOFT_BLIT_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = UsesAvx2();
 #endif
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_setr_epi16(mod[0], mod[1], mod[2], mod[3], mod[0], mod[1], mod[2], mod[3]);
@@ -367,7 +385,7 @@ bool StretchLinear(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw
     const bool bgra = target.order == Order::Bgra;
     std::uint16_t* row = scratch.row.data();
 #if defined(SOFT_BLIT_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = UsesAvx2();
 #endif
     for (int y = y0; y < y1; ++y) {
         int index = 0, weight = 0;

@@ -48,4 +48,9 @@ struct StretchScratch {
 bool StretchLinear(const std::uint8_t* src, int srcPitch, int sx, int sy, int sw, int sh,
                    const Target& target, int dx, int dy, int dw, int dh, StretchScratch& scratch);
 
+// Whether the AVX2 loops may run where the processor has them (on by default). Off, the SSE2 loops do all
+// the work: for tests of the narrower path on a machine that has the wider one.
+void AllowAvx2(bool allowed);
+bool UsesAvx2();
+
 }  // namespace engine::softblit

@@ -40,9 +40,17 @@ bool SamePixels(SDL_Surface* a, SDL_Surface* b) {
     return true;
 }
 
+// Each case runs on the widest loops this processor has and on the SSE2 ones alone, which a processor
+// without AVX2 runs for all of it.
+class SoftBlitTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { engine::softblit::AllowAvx2(GetParam()); }
+    void TearDown() override { engine::softblit::AllowAvx2(true); }
+};
+
 // The loop must give SDL's own modulated blend to the byte, on every target format it is used for,
 // clipped as SDL clips: any difference would change the software renderer's still frames.
-TEST(SoftBlitTest, ATintedBlendGivesSdlsOwnPixelsOnEveryTargetFormat) {
+TEST_P(SoftBlitTest, ATintedBlendGivesSdlsOwnPixelsOnEveryTargetFormat) {
     struct Mod {
         std::uint8_t r, g, b, a;
     };
@@ -93,7 +101,7 @@ TEST(SoftBlitTest, ATintedBlendGivesSdlsOwnPixelsOnEveryTargetFormat) {
 
 // Copies and zoomed tiles are made by this stretch instead of SDL's: it must give SDL's pixels to the bit,
 // whole or only the part of the picture inside the target.
-TEST(SoftBlitTest, AFilteredStretchGivesSdlsOwnPixelsWholeOrClipped) {
+TEST_P(SoftBlitTest, AFilteredStretchGivesSdlsOwnPixelsWholeOrClipped) {
     std::mt19937 rng(11);
     SDL_Surface* texture = RandomSurface(300, 200, SDL_PIXELFORMAT_RGBA32, rng);
     struct Case {
@@ -139,5 +147,10 @@ TEST(SoftBlitTest, AFilteredStretchGivesSdlsOwnPixelsWholeOrClipped) {
     }
     SDL_FreeSurface(texture);
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, SoftBlitTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& loops) {
+                             return loops.param ? "Widest" : "Sse2Only";
+                         });
 
 }  // namespace
