@@ -1,7 +1,9 @@
 #pragma once
 // A runtime drawn into a memory surface by the software renderer, so frames are exact and repeatable.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/backends/sdl/render_system.h"
 #include "engine/render/camera.h"
@@ -50,6 +52,19 @@ inline ::testing::AssertionResult ColorNear(engine::Color actual, engine::Color 
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// RGBA texels every one of which differs from its neighbours, so any shift or rounding shows; every alpha
+// is `alpha`.
+inline std::vector<std::uint8_t> PatternPixels(int w, int h, std::uint8_t alpha) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 9));
+    }
+    for (std::size_t i = 3; i < px.size(); i += 4) {
+        px[i] = alpha;
+    }
+    return px;
 }
 
 }  // namespace testsupport

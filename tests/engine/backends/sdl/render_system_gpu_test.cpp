@@ -8,6 +8,7 @@
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_test_support.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
@@ -76,18 +77,6 @@ TEST(RenderSystemGpuTest, AHudOfLabelsAndSmallImagesBatchesIntoAFewDraws) {
     SDL_DestroyWindow(window);
 }
 
-// Texels every one of which differs from its neighbours, so any shift or rounding shows.
-std::vector<std::uint8_t> Pattern(int w, int h, std::uint8_t alpha) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); ++i) {
-        px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 9));
-    }
-    for (std::size_t i = 3; i < px.size(); i += 4) {
-        px[i] = alpha;
-    }
-    return px;
-}
-
 // One frame of what the game draws, on the GL renderer of `window`: a tile page's cell scaled up and a
 // picture scaled down (opaque, filtered), a tinted translucent sprite over them, and a canvas of a small
 // tinted image and a label (the HUD's atlases, blended). Returns the frame's RGBA pixels.
@@ -109,20 +98,21 @@ std::vector<std::uint8_t> DrawGameLikeFrame(SDL_Window* window, bool bgraTexture
     cam.SetBackgroundColor(Color::FromBytes(30, 60, 90));
     cam.SetMain();
     auto page = Texture::GpuOnly(1028, 1028);
-    page->WriteRegion(0, 0, 514, 514, Pattern(514, 514, 255), true);
+    page->WriteRegion(0, 0, 514, 514, testsupport::PatternPixels(514, 514, 255), true);
     page->DeclareOpaque(true);
     auto& tile = SceneObject::Create("Tile").AddComponent<engine::SpriteRenderer>();
     tile.SetSprite(Sprite::Create(page, {1, 1, 512, 512}, {0.5f, 0.5f}, 1));
     tile.GetTransform().SetLocalScale({1.37f, 1.37f, 1});
     tile.GetTransform().SetPosition({-60, 150, 0});
-    auto picture = Texture::FromPixels(300, 300, Pattern(300, 300, 255));
+    auto picture = Texture::FromPixels(300, 300, testsupport::PatternPixels(300, 300, 255));
     auto& small = SceneObject::Create("Picture").AddComponent<engine::SpriteRenderer>();
     small.SetSprite(Sprite::Create(picture, 1));
     small.GetTransform().SetLocalScale({0.77f, 0.77f, 1});
     small.GetTransform().SetPosition({120, -300, 0});
     small.SetSortingOrder(1);
     auto& over = SceneObject::Create("Over").AddComponent<engine::SpriteRenderer>();
-    over.SetSprite(Sprite::Create(Texture::FromPixels(300, 300, Pattern(300, 300, 160)), 1));
+    over.SetSprite(
+        Sprite::Create(Texture::FromPixels(300, 300, testsupport::PatternPixels(300, 300, 160)), 1));
     over.SetColor({1, 0.5f, 1, 0.6f});
     over.GetTransform().SetLocalScale({1.1f, 0.9f, 1});
     over.GetTransform().SetPosition({40, -100, 0});
@@ -136,7 +126,8 @@ std::vector<std::uint8_t> DrawGameLikeFrame(SDL_Window* window, bool bgraTexture
     iconRect.SetSizeDelta({150, 90});
     iconRect.SetAnchoredPosition({120, 120});
     auto& image = icon.AddComponent<engine::Image>();
-    image.SetSprite(Sprite::Create(Texture::FromPixels(64, 64, Pattern(64, 64, 200)), 100));
+    image.SetSprite(
+        Sprite::Create(Texture::FromPixels(64, 64, testsupport::PatternPixels(64, 64, 200)), 100));
     image.SetColor({0.9f, 1, 0.7f, 0.8f});
     auto& label = ui.CreateChild("Label");
     auto& labelRect = label.AddComponent<engine::UIRect>();

@@ -111,15 +111,7 @@ TEST_F(RenderSystemTest, ATextureThatNeedNotBeReadGivesUpItsPixelsOnceUploaded) 
 
 TEST_F(RenderSystemTest, ScaledQuadsDrawnAgainComeFromCopiesWithTheSamePixels) {
     MakeCamera(200);
-    // A pattern every texel of which differs from its neighbours, so any shift or rounding shows.
-    std::vector<std::uint8_t> px(300 * 300 * 4);
-    for (std::size_t i = 0; i < px.size(); ++i) {
-        px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 9));
-    }
-    for (std::size_t i = 3; i < px.size(); i += 4) {
-        px[i] = 255;
-    }
-    auto tex = Texture::FromPixels(300, 300, std::move(px));
+    auto tex = Texture::FromPixels(300, 300, testsupport::PatternPixels(300, 300, 255));
     FullScreen(tex);  // scaled, opaque
     auto& over = FullScreen(tex);
     over.SetSortingOrder(1);
@@ -151,14 +143,7 @@ TEST_F(RenderSystemTest, ScaledQuadsDrawnAgainComeFromCopiesWithTheSamePixels) {
 
 TEST_F(RenderSystemTest, AZoomAndTheScreenItComesToRestOnAreDrawnWithSdlsOwnPixels) {
     MakeCamera(200);
-    std::vector<std::uint8_t> px(300 * 300 * 4);
-    for (std::size_t i = 0; i < px.size(); ++i) {
-        px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 9));
-    }
-    for (std::size_t i = 3; i < px.size(); i += 4) {
-        px[i] = 255;
-    }
-    auto tex = Texture::FromPixels(300, 300, std::move(px));
+    auto tex = Texture::FromPixels(300, 300, testsupport::PatternPixels(300, 300, 255));
     auto& picture = FullScreen(tex);  // opaque, scaled, reaching past the edges as it grows
     auto& tint = FullScreen(tex);     // blended and tinted on top, as a HUD's shapes are
     tint.SetSortingOrder(1);
